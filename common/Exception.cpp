@@ -1,0 +1,40 @@
+#include "common/Exception.h"
+
+#include "platform/errors/SystemErrorText.h"
+
+#include <utility>
+
+Exception::Exception() = default;
+
+Exception::Exception(std::wstring text) : message_(std::move(text)) {}
+
+Exception::Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file)
+    : message_(L"Error: " + text + L" (" + std::to_wstring(line) + L" " + FileNameFromPath(file) + L")") {}
+
+Exception::Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file) : code_(code) {
+    const std::wstring where = L" (" + std::to_wstring(line) + L" " + FileNameFromPath(file) + L")";
+    if (auto text = platform::errors::SystemErrorText(code)) {
+        message_ = *text + L" " + std::to_wstring(code) + where;
+    } else {
+        message_ = L"Error: " + std::to_wstring(code) + where;
+    }
+}
+
+Exception::~Exception() = default;
+
+std::wstring FileNameFromPath(std::wstring_view path) {
+    const auto slash = path.rfind(L'\\');
+    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+std::wstring FileNameFromPath(const wchar_t* path) {
+    return path ? FileNameFromPath(std::wstring_view(path)) : std::wstring();
+}
+
+namespace tv {
+std::wstring SourceName(std::string_view path) {
+    if (const auto slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    return std::wstring(path.begin(), path.end());
+}
+}  // namespace tv

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The one error type of the system. Thrown by value, caught by reference at the edges.
+class Exception {
+public:
+    static constexpr std::uint32_t kTextCode = 0x20000000;
+
+    // Shown or logged unchanged.
+    explicit Exception(std::wstring text);
+    // "Error: <text> (<line> <file>)"
+    Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file);
+    // System-error form: the system's text for an errno code (or the platform layer's own code).
+    Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file);
+    Exception(const Exception&) = default;
+    Exception& operator=(const Exception&) = default;
+    virtual ~Exception();
+
+    const std::wstring& GetMessage() const { return message_; }
+    std::uint32_t GetCode() const { return code_; }
+
+protected:
+    // For the mail-library exceptions, which fill text and code themselves.
+    Exception();
+    std::wstring message_;
+    std::uint32_t code_ = kTextCode;
+};
+
+// The part of a path after its last backslash; the whole path without one; empty for null.
+std::wstring FileNameFromPath(const wchar_t* path);
+std::wstring FileNameFromPath(std::wstring_view path);
+
+namespace tv {
+// Base name of a source file without folder and extension, as exception texts carry it.
+std::wstring SourceName(std::string_view path);
+}
+
+// Line and file of the calling source, for the line-and-file exception forms.
+#define TV_HERE static_cast<std::uint32_t>(__LINE__), ::tv::SourceName(__FILE__)
+
+// Throws the system-error form for the current errno.
+#define TV_THROW_ERRNO() throw ::Exception(static_cast<std::uint32_t>(errno), TV_HERE)

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Code pages callers name. On this platform the "ANSI" code page is UTF-8.
+enum CodePage : unsigned {
+    CP_ACP = 0,
+    CP_UTF8 = 65001,
+    CP_WINDOWS1252 = 1252,
+    CP_LATIN1 = 28591,
+};
+
+// Narrow text up to its first zero byte to wide text. Invalid input becomes U+FFFD; never fails.
+std::wstring ToWide(std::string_view narrow, unsigned codePage = CP_ACP);
+// Wide text up to its first zero character to narrow text. Unpaired surrogates become U+FFFD
+// (or "?" in a single-byte code page); never fails.
+std::string ToNarrow(std::wstring_view wide, unsigned codePage = CP_ACP);
+
+std::wstring ToLower(std::wstring_view text);        // A-Z only
+std::string ToLowerNarrow(std::string_view text);    // A-Z only
+std::wstring Trim(std::wstring_view text);           // space, tab, CR, LF
+std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking);
+
+bool IsValidUtf8(std::string_view bytes);
+
+// UTF-16 little-endian for the binary formats (database record, pipe message). Characters outside
+// the BMP become surrogate pairs; EncodeUtf16LE never splits a pair when it must stop at maxUnits.
+std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits = std::wstring_view::npos);
+// Decodes up to the first zero unit; lone surrogates become U+FFFD.
+std::wstring DecodeUtf16LE(std::string_view bytes);
+
+class CommaSeparatedList {
+public:
+    explicit CommaSeparatedList(std::wstring_view text);
+    CommaSeparatedList(const CommaSeparatedList&) = delete;
+    CommaSeparatedList& operator=(const CommaSeparatedList&) = delete;
+    std::size_t GetCount() const { return items_.size(); }
+    const std::wstring& GetItem(std::size_t index) const { return items_.at(index); }
+
+private:
+    std::vector<std::wstring> items_;
+};
+
+using COLORREF = std::uint32_t;
+
+class Colour {
+public:
+    Colour() = default;
+    explicit Colour(std::wstring_view text);
+    COLORREF GetValue() const { return value_; }
+
+private:
+    COLORREF value_ = 0;
+};
+
+unsigned HexDigitValue(wchar_t c);
+bool IsHexText(std::wstring_view text);
+void InitColourNames();

@@ -1,0 +1,38 @@
+#include "platform/errors/SystemErrorText.h"
+
+#include <cstring>
+#include <string>
+
+namespace platform::errors {
+namespace {
+
+const wchar_t* PlatformText(std::uint32_t code) {
+    switch (code) {
+    case kServiceNotInstalled: return L"The specified service does not exist as an installed service.";
+    case kServiceControlNotAccepted: return L"The requested control is not valid for this service.";
+    case kServiceNotRunning: return L"The service has not been started.";
+    case kServiceAlreadyRunning: return L"An instance of the service is already running.";
+    case kServiceAccessDenied: return L"Access is denied.";
+    case kServiceNotStartedByManager: return L"The service process could not connect to the service controller.";
+    case kPrinterNotFound: return L"The printer name is invalid.";
+    case kPrinterJobFailed: return L"The print job could not be completed.";
+    case kKeyNotFound: return L"The system cannot find the file specified.";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::optional<std::wstring> SystemErrorText(std::uint32_t code) {
+    if (const wchar_t* text = PlatformText(code)) return std::wstring(text);
+    if (code == 0 || code > 4095) return std::nullopt;
+    char buffer[256] = {};
+    // The GNU strerror_r returns its text, which for unknown codes reads "Unknown error N".
+    const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
+    if (!text || std::strncmp(text, "Unknown error", 13) == 0) return std::nullopt;
+    std::wstring wide;
+    for (const char* p = text; *p; ++p) wide += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return wide;
+}
+
+}  // namespace platform::errors

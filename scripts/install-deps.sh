@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tavrel needs to build, run and test. Idempotent: installs only what is
+# missing. This file is the single list of dependencies.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries
+  libboost-dev libboost-date-time-dev
+  libsodium-dev libsystemd-dev
+  libsndfile1-dev libasound2-dev
+  libetpan-dev libgmime-3.0-dev libcurl4-gnutls-dev
+  libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev fonts-liberation2 fontconfig
+  libcups2-dev libpoppler-glib-dev libtiff-dev
+  qt6-base-dev
+  # test peers and tools
+  dovecot-imapd dovecot-pop3d
+  cups cups-bsd cups-filters cups-client poppler-utils qpdf
+  python3-aiosmtpd openssl iproute2 util-linux procps psmisc
+  xvfb
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# Package scripts must not start system services on this machine: the tests start their own peers.
+policy_created=0
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod 755 /usr/sbin/policy-rc.d
+  policy_created=1
+fi
+cleanup() { if [ "$policy_created" = 1 ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi; }
+trap cleanup EXIT
+
+if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

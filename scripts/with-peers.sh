@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a command with the test peers (Dovecot, CUPS, SMTP, HTTP) started on their standard ports in a
+# private network namespace, so runs never clash with each other or with the host.
+# Each scripts/peers/NAME.sh takes "start DIR" (printing KEY=VALUE lines to export) and "stop DIR".
+# Usage: scripts/with-peers.sh COMMAND [ARG...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${TAVREL_IN_NAMESPACE:-}" ]; then
+  exec unshare --net --mount --propagation private env TAVREL_IN_NAMESPACE=1 "$0" "$@"
+fi
+
+ip link set lo up
+work="$(mktemp -d /tmp/tavrel-peers-XXXXXX)"
+chmod 755 "$work"
+started=()
+stop_all() {
+  for ((i=${#started[@]}-1; i>=0; i--)); do
+    "${started[$i]}" stop "$work/$(basename "${started[$i]}" .sh)" >/dev/null 2>&1 || true
+  done
+  rm -rf "$work"
+}
+trap stop_all EXIT
+
+for peer in "$here"/peers/*.sh; do
+  [ -e "$peer" ] || continue
+  name="$(basename "$peer" .sh)"
+  mkdir -p "$work/$name"
+  if ! out="$("$peer" start "$work/$name")"; then
+    echo "with-peers: $name did not start" >&2
+    exit 1
+  fi
+  started+=("$peer")
+  while IFS= read -r line; do
+    [[ "$line" == *=* ]] && export "$line"
+  done <<<"$out"
+done
+export TAVREL_PEERS=1
+"$@"
