@@ -1,0 +1,306 @@
+#include "common/Strings.h"
+
+#include <array>
+#include <map>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Bytes 0x80 to 0x9F of windows-1252. The five bytes the code page leaves undefined map to the C1
+// control of the same value, as the system's own converter does.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool IsUtf8(unsigned codePage) { return codePage != CP_WINDOWS1252 && codePage != CP_LATIN1; }
+
+// Decodes one UTF-8 sequence at `pos`. An ill-formed sequence yields U+FFFD and consumes its
+// maximal valid prefix (at least one byte), so each broken sequence becomes one replacement.
+char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(pos++);
+    if (lead < 0x80) return lead;
+
+    std::size_t length;
+    char32_t value;
+    unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;          // overlong
+        if (lead == 0xED) high = 0x9F;         // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;          // overlong
+        if (lead == 0xF4) high = 0x8F;         // above U+10FFFF
+    } else {
+        return kReplacement;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (pos >= bytes.size()) return kReplacement;
+        const unsigned char c = byte(pos);
+        const unsigned char lo = i == 1 ? low : 0x80;
+        const unsigned char hi = i == 1 ? high : 0xBF;
+        if (c < lo || c > hi) return kReplacement;
+        value = (value << 6) | (c & 0x3F);
+        ++pos;
+    }
+    return value;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads one character of wide text. Wide strings hold code points, but a surrogate pair that
+// arrived in two elements is joined; any other surrogate or out-of-range value is U+FFFD.
+char32_t NextCodePoint(std::wstring_view text, std::size_t& pos) {
+    const auto c = static_cast<char32_t>(text[pos++]);
+    if (IsHighSurrogate(c) && pos < text.size() && IsLowSurrogate(static_cast<char32_t>(text[pos]))) {
+        const auto low = static_cast<char32_t>(text[pos++]);
+        return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (IsSurrogate(c) || c > 0x10FFFF) return kReplacement;
+    return c;
+}
+
+char SingleByte(char32_t c, unsigned codePage) {
+    if (codePage == CP_LATIN1) return c <= 0xFF ? static_cast<char>(c) : '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (std::size_t i = 0; i < kWindows1252High.size(); ++i) {
+        if (kWindows1252High[i] == c) return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+std::map<std::wstring, COLORREF>& ColourNames() {
+    static std::map<std::wstring, COLORREF> names;
+    return names;
+}
+
+constexpr COLORREF Rgb(unsigned red, unsigned green, unsigned blue) { return red | (green << 8) | (blue << 16); }
+
+COLORREF HexPair(wchar_t high, wchar_t low) { return HexDigitValue(high) * 16 + HexDigitValue(low); }
+
+}  // namespace
+
+std::wstring ToWide(std::string_view narrow, unsigned codePage) {
+    if (const auto zero = narrow.find('\0'); zero != std::string_view::npos) narrow = narrow.substr(0, zero);
+    std::wstring wide;
+    wide.reserve(narrow.size());
+    if (!IsUtf8(codePage)) {
+        for (const char ch : narrow) {
+            const auto byte = static_cast<unsigned char>(ch);
+            if (codePage == CP_WINDOWS1252 && byte >= 0x80 && byte <= 0x9F) {
+                wide += static_cast<wchar_t>(kWindows1252High[byte - 0x80]);
+            } else {
+                wide += static_cast<wchar_t>(byte);
+            }
+        }
+        return wide;
+    }
+    for (std::size_t pos = 0; pos < narrow.size();) wide += static_cast<wchar_t>(DecodeUtf8(narrow, pos));
+    return wide;
+}
+
+std::string ToNarrow(std::wstring_view wide, unsigned codePage) {
+    if (const auto zero = wide.find(L'\0'); zero != std::wstring_view::npos) wide = wide.substr(0, zero);
+    std::string narrow;
+    narrow.reserve(wide.size());
+    for (std::size_t pos = 0; pos < wide.size();) {
+        const char32_t c = NextCodePoint(wide, pos);
+        if (IsUtf8(codePage)) {
+            AppendUtf8(narrow, c);
+        } else {
+            narrow += SingleByte(c, codePage);
+        }
+    }
+    return narrow;
+}
+
+std::wstring ToLower(std::wstring_view text) {
+    std::wstring lower(text);
+    for (auto& c : lower) {
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
+    }
+    return lower;
+}
+
+std::string ToLowerNarrow(std::string_view text) {
+    std::string lower(text);
+    for (auto& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return lower;
+}
+
+std::wstring Trim(std::wstring_view text) {
+    constexpr std::wstring_view kBlank = L" \t\r\n";
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::wstring_view::npos) return {};
+    const auto last = text.find_last_not_of(kBlank);
+    return std::wstring(text.substr(first, last - first + 1));
+}
+
+std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking) {
+    std::wstring html;
+    html.reserve(text.size());
+    for (const wchar_t c : text) {
+        switch (c) {
+            case L'\n': html += L"<br>"; break;
+            case L'\r': break;
+            case L' ': html += spacesAsNonBreaking ? L"&nbsp;" : L" "; break;
+            case L'"': html += L"&quot;"; break;
+            case L'&': html += L"&amp;"; break;
+            case L'<': html += L"&lt;"; break;
+            case L'>': html += L"&gt;"; break;
+            default: html += c; break;
+        }
+    }
+    return html;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        if (DecodeUtf8(bytes, pos) == kReplacement) {
+            // A literal U+FFFD (EF BF BD) is valid; a replacement from a broken sequence is not.
+            if (pos - start != 3 || bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
+        }
+    }
+    return true;
+}
+
+std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
+    std::string bytes;
+    std::size_t units = 0;
+    const auto put = [&](char32_t unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    };
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = NextCodePoint(text, pos);
+        const std::size_t needed = c >= 0x10000 ? 2 : 1;
+        if (maxUnits != std::wstring_view::npos && units + needed > maxUnits) break;
+        if (needed == 2) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+        units += needed;
+    }
+    return bytes;
+}
+
+std::wstring DecodeUtf16LE(std::string_view bytes) {
+    std::wstring text;
+    const std::size_t count = bytes.size() / 2;
+    const auto unit = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t u = unit(i);
+        if (u == 0) return text;
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(unit(i + 1))) {
+            text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else {
+            text += static_cast<wchar_t>(IsSurrogate(u) ? kReplacement : u);
+        }
+    }
+    // A dangling odd byte is half a unit.
+    if (bytes.size() % 2 != 0) text += static_cast<wchar_t>(kReplacement);
+    return text;
+}
+
+CommaSeparatedList::CommaSeparatedList(std::wstring_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(L',', start);
+        if (end == std::wstring_view::npos) end = text.size();
+        auto piece = text.substr(start, end - start);
+        const auto first = piece.find_first_not_of(L' ');
+        if (first != std::wstring_view::npos) {
+            const auto last = piece.find_last_not_of(L' ');
+            items_.emplace_back(piece.substr(first, last - first + 1));
+        }
+        start = end + 1;
+    }
+}
+
+Colour::Colour(std::wstring_view text) {
+    if (text.size() == 7 && text[0] == L'#') {
+        value_ = Rgb(HexPair(text[1], text[2]), HexPair(text[3], text[4]), HexPair(text[5], text[6]));
+        return;
+    }
+    if (text.size() == 6 && IsHexText(text)) {
+        value_ = Rgb(HexPair(text[0], text[1]), HexPair(text[2], text[3]), HexPair(text[4], text[5]));
+        return;
+    }
+    InitColourNames();
+    const auto& names = ColourNames();
+    if (const auto found = names.find(ToLower(text)); found != names.end()) value_ = found->second;
+}
+
+unsigned HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return static_cast<unsigned>(c - L'0');
+    if (c >= L'a' && c <= L'f') return static_cast<unsigned>(c - L'a' + 10);
+    if (c >= L'A' && c <= L'F') return static_cast<unsigned>(c - L'A' + 10);
+    return 0;
+}
+
+bool IsHexText(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        const bool hex = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+        if (!hex) return false;
+    }
+    return true;
+}
+
+void InitColourNames() {
+    // Filled once, then only read; the static guard makes the first fill safe from any thread.
+    static const bool filled = [] {
+        auto& names = ColourNames();
+        names = {
+            {L"red", Rgb(0xFF, 0x00, 0x00)},     {L"lime", Rgb(0x00, 0xFF, 0x00)},
+            {L"pink", Rgb(0xFF, 0xC0, 0xCB)},    {L"maroon", Rgb(0x80, 0x00, 0x00)},
+            {L"green", Rgb(0x00, 0x80, 0x00)},   {L"navy", Rgb(0x00, 0x00, 0x80)},
+            {L"blue", Rgb(0x00, 0x00, 0xFF)},    {L"olive", Rgb(0x80, 0x80, 0x00)},
+            {L"aqua", Rgb(0x00, 0xFF, 0xFF)},    {L"purple", Rgb(0x80, 0x00, 0x80)},
+            {L"black", Rgb(0x00, 0x00, 0x00)},   {L"silver", Rgb(0xC0, 0xC0, 0xC0)},
+            {L"fuchsia", Rgb(0xFF, 0x00, 0xFF)}, {L"teal", Rgb(0x00, 0x80, 0x80)},
+            {L"gray", Rgb(0x80, 0x80, 0x80)},    {L"yellow", Rgb(0xFF, 0xFF, 0x00)},
+            {L"grey", Rgb(0x80, 0x80, 0x80)},    {L"white", Rgb(0xFF, 0xFF, 0xFF)},
+        };
+        return true;
+    }();
+    (void)filled;
+}
