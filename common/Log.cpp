@@ -1,0 +1,135 @@
+#include "common/Log.h"
+
+#include "common/Exception.h"
+#include "common/NamedPipe.h"
+#include "common/Strings.h"
+#include "common/VersionInfo.h"
+#include "platform/paths/Root.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_instanceMutex;
+std::unique_ptr<Log> g_instance;
+std::atomic<bool> g_pipeServer{false};
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// A character that would break the line in the file, the pipe or a terminal.
+bool IsLineBreaking(wchar_t c) {
+    return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// TODO(files): the data folder's log path from common/Files.h once it exists.
+std::filesystem::path LogFilePath() {
+    const auto folder = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(folder);
+    return folder / "log.txt";
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            TV_THROW_ERRNO();
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace
+
+Log& Log::Instance() {
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance) {
+        std::unique_ptr<Log> log(new Log());
+        if (g_pipeServer) log->StartPipe();
+        g_instance = std::move(log);
+    }
+    return *g_instance;
+}
+
+void Log::EnablePipeServer() {
+    std::lock_guard lock(g_instanceMutex);
+    g_pipeServer = true;
+    if (g_instance) g_instance->StartPipe();
+}
+
+Log::Log() : buildNumber_(VersionInfo(ProgramFilePath()).GetBuildNumber()), clock_(LocalNow) {}
+
+Log::~Log() = default;
+
+void Log::StartPipe() {
+    std::lock_guard lock(mutex_);
+    if (!pipe_) pipe_ = std::make_unique<NamedPipe>();
+}
+
+void Log::SetClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = clock ? std::move(clock) : Clock(LocalNow);
+}
+
+std::wstring Log::FormatLine(std::int32_t buildNumber, const std::tm& t, std::wstring_view text) {
+    wchar_t stamp[64];
+    std::swprintf(stamp, sizeof(stamp) / sizeof(stamp[0]), L"%d %04d-%02d-%02d %02d:%02d:%02d ", buildNumber,
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    // A caller's own line end is dropped; any other break becomes a space, so that text taken from
+    // mail (a folded header, a file name) can never start a line of its own.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.remove_suffix(1);
+    std::wstring line(stamp);
+    line.reserve(line.size() + text.size());
+    for (wchar_t c : text) line += IsLineBreaking(c) ? L' ' : c;
+    return line;
+}
+
+void Log::SendMsg(const std::wstring& text) { SendMsg(text.c_str()); }
+
+void Log::SendMsg(const wchar_t* text) {
+    std::lock_guard lock(mutex_);
+    try {
+        const std::wstring line = FormatLine(buildNumber_, clock_(), text ? text : L"");
+        if (pipe_) pipe_->Send(line);
+        const std::string narrow = ToNarrow(line, CP_UTF8);
+        AppendToFile(narrow + "\r\n");
+        const std::string out = narrow + "\n";
+        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) TV_THROW_ERRNO();
+        std::fflush(stdout);
+    } catch (...) {
+        std::fputs("Unknown exception in Log::SendMsg\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+void Log::AppendToFile(const std::string& line) {
+    const auto path = LogFilePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) TV_THROW_ERRNO();
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+    if (fd < 0) TV_THROW_ERRNO();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    WriteAll(fd, line);
+}
+
+void Log::ConnectClient() {
+    std::lock_guard lock(mutex_);
+    if (pipe_) pipe_->Connect();
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class NamedPipe;
+
+// The one log of a program. Every line is stamped with the build number and the local time,
+// sent to the status pipe's client (only in the program that serves the pipe), appended to
+// "log.txt" in the data folder and written to the standard output.
+class Log {
+public:
+    // Local time of a line's stamp; the clock is replaceable so tests can fix the time.
+    using Clock = std::function<std::tm()>;
+
+    static constexpr std::uintmax_t kMaxFileSize = 1'000'000;
+
+    // The program's log, created on the first call. Throws when it cannot be created; a later
+    // call tries again.
+    static Log& Instance();
+
+    // Makes this program the server of the status pipe. Only the service calls it, once, before
+    // it logs its first line; every other program logs to the file and standard output only, so
+    // no second server end of the pipe ever exists.
+    static void EnablePipeServer();
+
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+    ~Log();
+
+    // Stamps and distributes one line. Never throws.
+    void SendMsg(const wchar_t* text);
+    void SendMsg(const std::wstring& text);
+
+    // Lets go of a pipe client that has gone and readies the pipe for the next one.
+    void ConnectClient();
+
+    // The stamped line: "<build> YYYY-MM-DD hh:mm:ss <text>", control characters in the text
+    // replaced so that one call makes one line.
+    static std::wstring FormatLine(std::int32_t buildNumber, const std::tm& localTime,
+                                   std::wstring_view text);
+
+    void SetClock(Clock clock);
+
+private:
+    Log();
+    void StartPipe();
+    void AppendToFile(const std::string& line);
+
+    std::mutex mutex_;
+    std::unique_ptr<NamedPipe> pipe_;
+    std::int32_t buildNumber_ = 0;
+    Clock clock_;
+};

@@ -1,0 +1,42 @@
+#include "common/VersionInfo.h"
+
+#include "BuildVersion.h"
+#include "common/Exception.h"
+#include "common/Strings.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <utility>
+
+VersionInfo::VersionInfo(std::wstring path) : path_(std::move(path)) {}
+
+FixedFileInfo VersionInfo::GetFixedFileInfo() const {
+    struct stat info {};
+    if (::stat(ToNarrow(path_, CP_UTF8).c_str(), &info) != 0) TV_THROW_ERRNO();
+    using namespace platform::version;
+    FixedFileInfo fixed;
+    fixed.fileVersionMS = (kMajor & 0xFFFF) << 16 | (kMinor & 0xFFFF);
+    fixed.fileVersionLS = (kPatch & 0xFFFF) << 16 | (kBuild & 0xFFFF);
+    fixed.productVersionMS = fixed.fileVersionMS;
+    fixed.productVersionLS = fixed.fileVersionLS;
+    return fixed;
+}
+
+std::int32_t VersionInfo::GetBuildNumber() const {
+    return static_cast<std::int32_t>(GetFixedFileInfo().fileVersionLS & 0xFFFF);
+}
+
+std::int32_t VersionInfo::GetMajor() const {
+    return static_cast<std::int32_t>(GetFixedFileInfo().fileVersionMS >> 16);
+}
+
+std::int32_t VersionInfo::GetMinor() const {
+    return static_cast<std::int32_t>(GetFixedFileInfo().fileVersionMS & 0xFFFF);
+}
+
+std::wstring ProgramFilePath() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) throw Exception(static_cast<std::uint32_t>(error.value()), TV_HERE);
+    return ToWide(path.native(), CP_UTF8);
+}

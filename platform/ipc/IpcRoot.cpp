@@ -1,0 +1,121 @@
+#include "platform/ipc/IpcRoot.h"
+
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "platform/paths/Root.h"
+
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::ipc {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+}
+
+int UniqueFd::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UniqueFd::Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+std::optional<gid_t> TavrelGroup() {
+    std::vector<char> buffer(4096);
+    group entry{};
+    group* found = nullptr;
+    while (getgrnam_r("tavrel", &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found) return std::nullopt;
+    return found->gr_gid;
+}
+
+void ShareWithGroup(int fd, mode_t mode) {
+    if (auto group = TavrelGroup()) {
+        if (::fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
+            // Not root and not a member: the file keeps the caller's group.
+        }
+    }
+    if (::fchmod(fd, mode) != 0) TV_THROW_ERRNO();
+}
+
+void ShareWithGroup(const std::filesystem::path& path, mode_t mode) {
+    if (auto group = TavrelGroup()) {
+        if (::chown(path.c_str(), static_cast<uid_t>(-1), *group) != 0) {
+            // As above.
+        }
+    }
+    if (::chmod(path.c_str(), mode) != 0) TV_THROW_ERRNO();
+}
+
+namespace {
+
+// Creates a folder when missing. Only a folder this call made gets the given mode, so an
+// installed folder keeps the rights that installation gave it.
+void EnsureFolder(const std::filesystem::path& folder, mode_t mode) {
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ShareWithGroup(folder, mode);
+        return;
+    }
+    if (errno != EEXIST) TV_THROW_ERRNO();
+}
+
+bool IsPlainNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+// A file name that stands for exactly one object name and cannot leave its folder.
+std::string EscapeName(std::wstring_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (unsigned char c : ToNarrow(name, CP_UTF8)) {
+        if (IsPlainNameCharacter(static_cast<char>(c))) {
+            result += static_cast<char>(c);
+        } else {
+            result += '%';
+            result += kHex[c >> 4];
+            result += kHex[c & 15];
+        }
+    }
+    if (result.empty() || result[0] == '.') result.insert(0, "%");
+    return result;
+}
+
+}  // namespace
+
+std::filesystem::path IpcRoot() {
+    const auto root = platform::paths::UnderRoot("/run/tavrel");
+    std::error_code error;
+    std::filesystem::create_directories(root.parent_path(), error);
+    // setgid, so that whatever is made inside belongs to the group.
+    EnsureFolder(root, 02770);
+    return root;
+}
+
+ObjectLocation LocateObject(std::string_view kind, std::wstring_view name) {
+    static constexpr std::wstring_view kGlobal = L"Global\\";
+    const bool global = name.substr(0, kGlobal.size()) == kGlobal;
+    if (global) name.remove_prefix(kGlobal.size());
+    auto folder = IpcRoot();
+    if (global) {
+        folder /= "global";
+        EnsureFolder(folder, 02770);
+    } else {
+        folder /= "user-" + std::to_string(::geteuid());
+        EnsureFolder(folder, 0700);
+    }
+    folder /= std::string(kind);
+    EnsureFolder(folder, global ? 02770 : 0700);
+    return {folder, EscapeName(name)};
+}
+
+}  // namespace platform::ipc

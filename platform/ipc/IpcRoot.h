@@ -1,0 +1,51 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform::ipc {
+
+// Owner of one file descriptor; closes it when destroyed.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release();
+    void Reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// The group whose members (the desktop users running the manager) may use the shared objects;
+// nothing when the group does not exist on this machine.
+std::optional<gid_t> TavrelGroup();
+
+// Gives a file or folder that this process just made to the group tavrel (when it exists) with
+// the given mode. Failures to change the owner are ignored: the caller may not be root.
+void ShareWithGroup(int fd, mode_t mode);
+void ShareWithGroup(const std::filesystem::path& path, mode_t mode);
+
+// The folder under which the named objects live ("/run/tavrel" under the platform root),
+// created when missing.
+std::filesystem::path IpcRoot();
+
+// Folder of the named objects of one kind. A name that starts with "Global\" lives in the
+// machine-wide folder, shared between users; any other name in a folder of the calling user.
+// Returns the folder (created when missing) and the file name for the object.
+struct ObjectLocation {
+    std::filesystem::path folder;
+    std::string fileName;
+};
+ObjectLocation LocateObject(std::string_view kind, std::wstring_view name);
+
+}  // namespace platform::ipc
