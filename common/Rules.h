@@ -1,0 +1,38 @@
+#pragma once
+#include "common/IRule.h"
+#include "common/RuleBody.h"
+#include "common/RuleConstant.h"
+#include "common/RuleEmailAddress.h"
+#include "common/RuleHeader.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The rules of one account: every rule must pass ("all", mode 0) or one suffices ("any"); while
+// disabled every message passes.
+class Rules : public IRule {
+public:
+    using RuleList = std::vector<std::shared_ptr<IRule>>;
+
+    void StartElement(const std::wstring& name, XMLReader& reader) override;
+    void EndElement(const std::wstring& name, XMLReader& reader) override;
+    void Write(XMLStream& stream) const override;
+    bool Evaluate(std::shared_ptr<Message> message) override;
+
+    // The account wizard binds its controls to these two.
+    bool& Enabled() { return enabled_; }
+    std::int32_t& Mode() { return mode_; }
+    bool Enabled() const { return enabled_; }
+    std::int32_t Mode() const { return mode_; }
+
+    RuleList::const_iterator Begin() const { return rules_.begin(); }
+    RuleList::const_iterator End() const { return rules_.end(); }
+    void Clear() { rules_.clear(); }
+    void Add(std::shared_ptr<IRule> rule) { rules_.push_back(std::move(rule)); }
+
+private:
+    bool enabled_ = false;
+    std::int32_t mode_ = 0;
+    RuleList rules_;
+};

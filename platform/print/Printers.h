@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The printers of the CUPS server that the process talks to (CUPS_SERVER when it is set, else the
+// local scheduler). Names are UTF-8.
+namespace platform::print {
+
+// The default destination's name; empty when there is none or the server cannot be reached.
+std::string DefaultPrinterName();
+
+// Every destination, in the server's order ("queue" or "queue/instance"). Throws Exception when the
+// server cannot be asked; an empty list when it has no printers.
+std::vector<std::string> PrinterNames();
+
+}  // namespace platform::print
