@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The configuration file on disk: written as UTF-8 without a byte-order mark, read as UTF-8 or,
+// when the bytes are not valid UTF-8 (files from older installs), as Latin-1.
+
+// The file's text; nothing when it cannot be opened.
+std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path);
+
+// Replaces the file through a temporary file in the same folder, flushed to disk and renamed over
+// it, so readers see the old or the new file, never a partial one. False when it cannot be
+// written; the old file is then untouched.
+bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text);

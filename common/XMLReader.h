@@ -1,0 +1,41 @@
+#pragma once
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IEventHandler;
+
+// Reader of the configuration's XML dialect. It hands every tag to the handler on top of its
+// stack (see IEventHandler for the hand-over between containers and children).
+class XMLReader {
+public:
+    XMLReader() = default;
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    // The caller pushes the root handler before parsing. Handlers are not owned.
+    void Push(IEventHandler* handler);
+    void Pop();
+
+    // The text of the element that just ended, entities decoded. Throws on an unknown entity.
+    std::wstring Value() const;
+    // The text read as a signed decimal integer (leading white space, optional sign, digits,
+    // stopping at the first other character). Text that holds no number reads as 0; a number out
+    // of range reads as the nearest limit.
+    int IntValue() const;
+    // True only when the text is exactly "true".
+    bool FlagValue() const;
+
+    // Reads the whole stream, driving the handlers.
+    void ParseXml(std::wistream& input);
+
+private:
+    void Tag(const std::wstring& text);
+
+    std::vector<IEventHandler*> handlers_;
+    std::wstring pending_;
+};
+
+// Decodes the five entities; any other entity throws "Error unknown entity reading config file".
+std::wstring UnescapeXml(std::wstring_view text);

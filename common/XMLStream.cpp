@@ -1,0 +1,52 @@
+#include "common/XMLStream.h"
+
+#include "common/Exception.h"
+
+XMLStream::XMLStream(std::wostream& output) : output_(output) {}
+
+void XMLStream::OpenElement(const std::wstring& name) {
+    output_ << L'<' << name << L'>';
+    open_.push_back(name);
+}
+
+void XMLStream::CloseElement() {
+    if (open_.empty()) throw Exception(L"Stack empty, XMLStream failure, please contact support", TV_HERE);
+    output_ << L"</" << open_.back() << L'>';
+    open_.pop_back();
+}
+
+void XMLStream::WriteText(std::wstring_view text) { output_ << Escape(text); }
+
+void XMLStream::WriteNumber(long long value) { output_ << std::to_wstring(value); }
+
+void XMLStream::WriteElement(const std::wstring& name, std::wstring_view text) {
+    OpenElement(name);
+    WriteText(text);
+    CloseElement();
+}
+
+void XMLStream::WriteNumberElement(const std::wstring& name, long long value) {
+    OpenElement(name);
+    WriteNumber(value);
+    CloseElement();
+}
+
+void XMLStream::WriteFlagElement(const std::wstring& name, bool value) {
+    WriteElement(name, value ? L"true" : L"false");
+}
+
+std::wstring XMLStream::Escape(std::wstring_view text) {
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (const wchar_t c : text) {
+        switch (c) {
+            case L'"': escaped += L"&quot;"; break;
+            case L'&': escaped += L"&amp;"; break;
+            case L'\'': escaped += L"&apos;"; break;
+            case L'<': escaped += L"&lt;"; break;
+            case L'>': escaped += L"&gt;"; break;
+            default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
