@@ -130,14 +130,15 @@ PipeConnection::PipeConnection(const std::filesystem::path& socketPath) {
     }
 }
 
-PipeConnection::ReadStatus PipeConnection::Read(std::string& message, int timeoutMs) {
-    pollfd entry{fd_.Get(), POLLIN, 0};
+PipeConnection::ReadStatus PipeConnection::Read(std::string& message, int timeoutMs, int wakeFd) {
+    pollfd entries[2] = {{fd_.Get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(&entry, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        const int ready = ::poll(entries, wakeFd >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
         if (ready == 0) return ReadStatus::TimedOut;
         if (ready > 0) break;
         if (errno != EINTR) TV_THROW_ERRNO();
     }
+    if (wakeFd >= 0 && (entries[1].revents & POLLIN)) return ReadStatus::Woken;
     message.assign(4096, '\0');
     for (;;) {
         const ssize_t got = ::recv(fd_.Get(), message.data(), message.size(), MSG_DONTWAIT);

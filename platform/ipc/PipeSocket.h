@@ -44,7 +44,7 @@ private:
 // The client end: reads whole messages.
 class PipeConnection {
 public:
-    enum class ReadStatus { Message, TimedOut, Closed };
+    enum class ReadStatus { Message, TimedOut, Closed, Woken };
 
     // Connects to the pipe's socket; throws the system-error Exception when it cannot (ENOENT or
     // ECONNREFUSED: no server).
@@ -52,8 +52,9 @@ public:
     PipeConnection(const PipeConnection&) = delete;
     PipeConnection& operator=(const PipeConnection&) = delete;
 
-    // Waits up to timeoutMs (negative: without limit) for the next message.
-    ReadStatus Read(std::string& message, int timeoutMs);
+    // Waits up to timeoutMs (negative: without limit) for the next message. When wakeFd is given,
+    // its becoming readable ends the wait with Woken.
+    ReadStatus Read(std::string& message, int timeoutMs, int wakeFd = -1);
 
     int Descriptor() const { return fd_.Get(); }
 
