@@ -1,0 +1,80 @@
+#include "PrintPdfFile.h"
+
+#include "Output.h"
+#include "PdfLibrary.h"
+#include "Utf8.h"
+#include "Watchdog.h"
+
+namespace docspool {
+
+namespace {
+
+// Analysis item that gives the encryption kind, and the kinds that need decrypting.
+constexpr int EncryptionItem = 30;
+
+bool NeedsDecrypting(const std::wstring& kind) {
+    return kind == L"7" || kind == L"8" || kind == L"12";
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Docspool\n"
+           "Copyright Kestrane\n"
+           "\n"
+           "Syntax:\n"
+           "\n"
+           "docspool printername filename\n"
+           "\n";
+}
+
+int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) {
+    EnterStage(Stage::LoadLibrary);
+    const auto library = PdfLibrary::LoadBesideProgram();
+    if (!library) {
+        Say("Unable to load quick pdf library\n");
+        return LibraryNotLoaded;
+    }
+    // Released before the library is unloaded (declared after it).
+    const PdfInstance instance(*library);
+    const int id = instance.Id();
+
+    EnterStage(Stage::Analyse);
+    const int analysis = library->AnalyseFile(id, fileName.c_str(), L"");
+    if (analysis == 0) {
+        Say("Unable to analyse file\n");
+        return NotAnalysable;
+    }
+    const wchar_t* info = library->GetAnalysisInfo(id, analysis, EncryptionItem);
+    const int length = library->StringResultLength(id);
+    const std::wstring kind = info != nullptr && length > 0 ? std::wstring(info, length) : L"";
+    Say("Analysis info: " + ToUtf8(kind) + "\n");
+
+    EnterStage(Stage::LoadDocument);
+    if (library->LoadFromFile(id, fileName.c_str(), L"") != 1) {
+        Say("Unable to load PDF document (" + std::to_string(library->LastErrorCode(id)) + ")\n");
+        return DocumentNotLoaded;
+    }
+    if (NeedsDecrypting(kind)) {
+        library->Decrypt(id);
+    }
+
+    EnterStage(Stage::Print);
+    const int pages = library->PageCount(id);
+    const int options = library->PrintOptions(id, 2, 1, JobTitle);
+    if (library->PrintDocument(id, printerName.c_str(), 1, pages, options) != 1) {
+        Say("Error printing PDF document\n");
+        return PrintingFailed;
+    }
+    return Printed;
+}
+
+}  // namespace docspool
+
+int wmain(int argc, const wchar_t* const* argv) {
+    if (argc != 3) {
+        docspool::Say(docspool::UsageText());
+        return docspool::WrongArguments;
+    }
+    return docspool::PrintPdfFile(argv[1], argv[2]);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace docspool {
+
+// Where the run is; the watchdog ends a run that is stuck with that stage's exit code and line.
+enum class Stage { LoadLibrary, Analyse, LoadDocument, Print };
+
+// Starts the watchdog: after `seconds` the program writes the current stage's failure line and
+// ends with its exit code. The library bounds its own work; this catches anything else (a printing
+// system that stops answering) before the caller gives up on us.
+void StartWatchdog(unsigned seconds);
+void EnterStage(Stage stage);
+
+}  // namespace docspool

@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::pdf {
+
+// What a quick look at a file, without parsing it, says about it.
+struct FileAnalysis {
+    std::string encryptionKind;  // the text of the encryption item ("0" when not encrypted)
+};
+
+// Nothing when the file cannot be read or does not start like a PDF document. A damaged PDF still
+// analyses; loading finds the damage.
+std::optional<FileAnalysis> AnalyseFile(const std::string& path);
+
+// The encryption kind of a document given as bytes (exposed for the tests).
+std::string EncryptionKindOf(std::string_view bytes);
+
+}  // namespace platform::pdf

@@ -1,0 +1,108 @@
+#include "CupsPrinter.h"
+
+#include "TavrelPdf.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform::pdf {
+
+namespace {
+
+constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
+constexpr int ConnectTimeoutMs = 10000;
+
+struct HttpCloser {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+
+}  // namespace
+
+std::unique_ptr<CupsPrinter> CupsPrinter::Find(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    if (dest == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<CupsPrinter>(new CupsPrinter(dest));
+}
+
+CupsPrinter::CupsPrinter(cups_dest_t* dest)
+    : dest_(dest), info_(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+
+CupsPrinter::~CupsPrinter() {
+    if (info_ != nullptr) {
+        cupsFreeDestInfo(info_);
+    }
+    cupsFreeDests(1, dest_);
+}
+
+PaperSize CupsPrinter::DefaultPaper() const {
+    PaperSize paper;
+    cups_size_t size{};
+    if (info_ != nullptr &&
+        cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+        size.width > 0 && size.length > 0) {
+        paper.width = size.width * PointsPerHundredthMm;
+        paper.height = size.length * PointsPerHundredthMm;
+    }
+    return paper;
+}
+
+int CupsPrinter::PrintPdf(const std::string& title, int fd) {
+    if (info_ == nullptr) {
+        return TavrelPdfErrorPrinter;
+    }
+    // A connection of its own: closing it in the middle of the document makes the scheduler drop
+    // the unfinished document instead of printing what it got.
+    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                                          cupsEncryption(), 1, ConnectTimeoutMs,
+                                                          nullptr));
+    if (!http) {
+        return TavrelPdfErrorPrinter;
+    }
+    int job = 0;
+    if (cupsCreateDestJob(http.get(), dest_, info_, &job, title.c_str(), 0, nullptr) !=
+            IPP_STATUS_OK ||
+        job <= 0) {
+        return TavrelPdfErrorPrinter;
+    }
+    const auto cancel = [&] {
+        http.reset();
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job);
+        return TavrelPdfErrorPrinter;
+    };
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        return cancel();
+    }
+    if (cupsStartDestDocument(http.get(), dest_, info_, job, title.c_str(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        return cancel();
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return cancel();
+        }
+        if (n == 0) {
+            break;
+        }
+        if (cupsWriteRequestData(http.get(), buffer, static_cast<size_t>(n)) !=
+            HTTP_STATUS_CONTINUE) {
+            return cancel();
+        }
+    }
+    if (cupsFinishDestDocument(http.get(), dest_, info_) != IPP_STATUS_OK) {
+        return cancel();
+    }
+    return TavrelPdfNoError;
+}
+
+}  // namespace platform::pdf

@@ -1,0 +1,33 @@
+#pragma once
+#include "Render.h"
+
+#include <cups/cups.h>
+
+#include <memory>
+#include <string>
+
+namespace platform::pdf {
+
+// One CUPS destination and what it can do, looked up by name.
+class CupsPrinter {
+public:
+    // Null when there is no printer of that name (an empty name is no printer).
+    static std::unique_ptr<CupsPrinter> Find(const std::string& name);
+    ~CupsPrinter();
+    CupsPrinter(const CupsPrinter&) = delete;
+    CupsPrinter& operator=(const CupsPrinter&) = delete;
+
+    // The printer's default paper; A4 when it names none.
+    PaperSize DefaultPaper() const;
+
+    // Sends the PDF document read from `fd` (from its start) as one job with the title. A job that
+    // fails after it was created is cancelled. Returns a TavrelPdfError code.
+    int PrintPdf(const std::string& title, int fd);
+
+private:
+    explicit CupsPrinter(cups_dest_t* dest);
+    cups_dest_t* dest_;
+    cups_dinfo_t* info_;
+};
+
+}  // namespace platform::pdf
