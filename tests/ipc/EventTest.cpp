@@ -1,0 +1,199 @@
+#include "common/Event.h"
+#include "ipc/ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tvtest::ChildProcess;
+
+const std::string kLoadConfig = "Global\\com.tavrel.load-config";
+const std::string kCheckMail = "Global\\com.tavrel.check-mail";
+
+std::string Peer() { return tvtest::TestProgram("ipc_peer").string(); }
+
+// Runs the peer to its end and gives its last line.
+std::string RunPeer(const std::vector<std::string>& arguments) {
+    ChildProcess child(Peer(), arguments);
+    std::string last;
+    while (auto line = child.ReadLine()) last = *line;
+    EXPECT_EQ(child.Wait(), 0);
+    return last;
+}
+
+class EventTest : public ::testing::Test {
+protected:
+    tvtest::TempRoot root_;
+};
+
+TEST_F(EventTest, SetInOneProcessIsSeenInAnother) {
+    EventLoadConfig event;
+    EXPECT_EQ(RunPeer({"event-set", kLoadConfig, "manual"}), "set");
+    EXPECT_TRUE(event.IsSignalled());
+    EXPECT_TRUE(event.IsSignalled()) << "a manual-reset event stays set";
+
+    event.Reset();
+    EXPECT_EQ(RunPeer({"event-wait", kLoadConfig, "manual", "0"}), "timeout");
+    event.Set();
+    EXPECT_EQ(RunPeer({"event-wait", kLoadConfig, "manual", "0"}), "signalled");
+    EXPECT_EQ(RunPeer({"event-wait", kLoadConfig, "manual", "0"}), "signalled");
+}
+
+TEST_F(EventTest, AutomaticResetEventIsConsumedByOneWait) {
+    EventCheckMail event;
+    event.Set();
+    EXPECT_EQ(RunPeer({"event-wait", kCheckMail, "auto", "0"}), "signalled");
+    EXPECT_EQ(RunPeer({"event-wait", kCheckMail, "auto", "0"}), "timeout");
+    EXPECT_FALSE(event.IsSignalled());
+    event.Set();
+    EXPECT_TRUE(event.IsSignalled());
+    EXPECT_FALSE(event.IsSignalled()) << "the test itself consumed the signal";
+}
+
+TEST_F(EventTest, PulseWithNobodyWaitingIsLost) {
+    for (bool manual : {true, false}) {
+        Event event(L"Global\\com.tavrel.test-pulse", manual);
+        event.Pulse();
+        EXPECT_FALSE(event.IsSignalled());
+        EXPECT_EQ(RunPeer({"event-wait", "Global\\com.tavrel.test-pulse", manual ? "manual" : "auto", "0"}), "timeout");
+    }
+}
+
+TEST_F(EventTest, PulseReleasesWaitersOfAnotherProcess) {
+    struct Case {
+        bool manual;
+        int released;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 1}}) {
+        SCOPED_TRACE(c.manual ? "manual" : "automatic");
+        Event event(L"Global\\com.tavrel.test-pulse", c.manual);
+        const std::string mode = c.manual ? "manual" : "auto";
+        ChildProcess first(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "3000"});
+        ChildProcess second(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "3000"});
+        ASSERT_EQ(first.ReadLine(), "waiting");
+        ASSERT_EQ(second.ReadLine(), "waiting");
+        // Each peer sleeps in its wait well within this time.
+        std::this_thread::sleep_for(500ms);
+        event.Pulse();
+        int released = 0;
+        for (ChildProcess* child : {&first, &second}) released += child->ReadLine() == "signalled" ? 1 : 0;
+        EXPECT_EQ(released, c.released);
+        EXPECT_FALSE(event.IsSignalled()) << "a pulse leaves the event non-signalled";
+    }
+}
+
+TEST_F(EventTest, BlockedWaiterIsReleasedByRepeatedPulses) {
+    EventCheckMail event;
+    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "infinite"});
+    ASSERT_EQ(waiter.ReadLine(), "waiting");
+    std::optional<std::string> result;
+    for (int i = 0; i < 250 && !result; ++i) {
+        event.Pulse();
+        result = waiter.ReadLine(20);
+    }
+    EXPECT_EQ(result, "signalled");
+}
+
+TEST_F(EventTest, LowestSignalledPositionWinsAndTheOtherStaysSet) {
+    Event first(L"Global\\com.tavrel.test-first", false);
+    Event second(L"Global\\com.tavrel.test-second", true);
+    first.Set();
+    second.Set();
+    EXPECT_EQ(RunPeer({"event-wait-any", "1000", "Global\\com.tavrel.test-first:auto", "Global\\com.tavrel.test-second:manual"}),
+              "position 0");
+    EXPECT_FALSE(first.IsSignalled()) << "the automatic event was consumed by the winning wait";
+    EXPECT_TRUE(second.IsSignalled());
+    EXPECT_EQ(RunPeer({"event-wait-any", "1000", "Global\\com.tavrel.test-first:auto", "Global\\com.tavrel.test-second:manual"}),
+              "position 1");
+
+    const EventHandle handles[] = {first.GetHandle(), second.GetHandle()};
+    second.Reset();
+    first.Set();
+    EXPECT_EQ(WaitForEvents(handles, 0), kWaitObject0 + 0);
+    EXPECT_EQ(WaitForEvents(handles, 0), kWaitTimeout);
+}
+
+TEST_F(EventTest, SetFromAnotherProcessEndsAWaitOnSeveral) {
+    Event first(L"Global\\com.tavrel.test-first", false);
+    Event second(L"Global\\com.tavrel.test-second", false);
+    const EventHandle handles[] = {first.GetHandle(), second.GetHandle()};
+    std::thread setter([] { RunPeer({"event-set", "Global\\com.tavrel.test-second", "auto"}); });
+    const auto result = WaitForEvents(handles, 10000);
+    setter.join();
+    EXPECT_EQ(result, kWaitObject0 + 1);
+}
+
+TEST_F(EventTest, TimeOutEndsTheWaitOnTime) {
+    Event named(L"Global\\com.tavrel.test-timeout", true);
+    Event unnamed(false);
+    const EventHandle handles[] = {named.GetHandle(), unnamed.GetHandle()};
+    for (std::uint32_t timeout : {0u, 200u}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForEvents(handles, timeout), kWaitTimeout);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(timeout));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(timeout) + 2s);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunPeer({"event-wait", "Global\\com.tavrel.test-timeout", "manual", "300"}), "timeout");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+}
+
+TEST_F(EventTest, ObjectIsFreshOnceEveryHandleIsClosed) {
+    {
+        EventLoadConfig event;
+        event.Set();
+        EventLoadConfig again;
+        EXPECT_TRUE(again.IsSignalled()) << "a second handle opens the same object";
+    }
+    {
+        EventLoadConfig fresh;
+        EXPECT_FALSE(fresh.IsSignalled());
+    }
+
+    // A process that sets the event and ends takes the only handle, and the signal, with it.
+    EXPECT_EQ(RunPeer({"event-set", kLoadConfig, "manual"}), "set");
+    EventLoadConfig afterPeer;
+    EXPECT_FALSE(afterPeer.IsSignalled());
+}
+
+TEST_F(EventTest, OpeningKeepsTheResetModeOfTheExistingObject) {
+    Event manual(L"Global\\com.tavrel.test-mode", true);
+    Event openedAsAutomatic(L"Global\\com.tavrel.test-mode", false);
+    openedAsAutomatic.Set();
+    EXPECT_TRUE(openedAsAutomatic.IsSignalled());
+    EXPECT_TRUE(manual.IsSignalled());
+}
+
+TEST_F(EventTest, UnnamedEventStopsAThreadWaitingOnSeveral) {
+    Event stop(true);
+    EventClientConnect connect;
+    const EventHandle handles[] = {stop.GetHandle(), connect.GetHandle()};
+    std::uint32_t result = kWaitFailed;
+    std::thread waiter([&] { result = WaitForEvents(handles, kInfinite); });
+    std::this_thread::sleep_for(50ms);
+    stop.Set();
+    waiter.join();
+    EXPECT_EQ(result, kWaitObject0 + 0);
+    EXPECT_TRUE(stop.IsSignalled());
+}
+
+TEST_F(EventTest, ManualPulseReleasesEveryThreadWaitingAtThatMoment) {
+    EventClientConnect event;
+    std::atomic<int> released = 0;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] { released += event.Wait(5000) == kWaitObject0 ? 1 : 0; });
+    std::this_thread::sleep_for(300ms);
+    event.Pulse();
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(released, 3);
+    EXPECT_FALSE(event.IsSignalled());
+}
+
+}  // namespace

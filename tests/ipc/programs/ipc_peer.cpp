@@ -1,0 +1,76 @@
+// Another process for the event and mutex tests. Prints one line per step on standard output.
+//   event-set NAME manual|auto
+//   event-wait NAME manual|auto TIMEOUT_MS        prints "waiting", then "signalled" or "timeout"
+//   event-wait-any TIMEOUT_MS NAME:mode...        prints "waiting", then "position N" or "timeout"
+//   mutex NAME                                    prints "created" or "existed", holds it until
+//                                                 standard input ends
+#include "common/Event.h"
+#include "common/Exception.h"
+#include "common/Mutex.h"
+#include "common/Strings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::uint32_t Timeout(const char* text) {
+    return std::string(text) == "infinite" ? kInfinite : static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string command = argc > 1 ? argv[1] : "";
+        if (command == "event-set" && argc == 4) {
+            Event event(ToWide(argv[2]).c_str(), std::string(argv[3]) == "manual");
+            event.Set();
+            Say("set");
+            return 0;
+        }
+        if (command == "event-wait" && argc == 5) {
+            Event event(ToWide(argv[2]).c_str(), std::string(argv[3]) == "manual");
+            Say("waiting");
+            const std::uint32_t result = event.Wait(Timeout(argv[4]));
+            Say(result == kWaitObject0 ? "signalled" : result == kWaitTimeout ? "timeout" : "failed");
+            return 0;
+        }
+        if (command == "event-wait-any" && argc >= 4) {
+            std::vector<std::unique_ptr<Event>> events;
+            std::vector<EventHandle> handles;
+            for (int i = 3; i < argc; ++i) {
+                const std::string spec = argv[i];
+                const auto colon = spec.rfind(':');
+                events.push_back(std::make_unique<Event>(ToWide(spec.substr(0, colon)).c_str(), spec.substr(colon + 1) == "manual"));
+                handles.push_back(events.back()->GetHandle());
+            }
+            Say("waiting");
+            const std::uint32_t result = WaitForEvents(handles, Timeout(argv[2]));
+            Say(result == kWaitTimeout ? "timeout" : result == kWaitFailed ? "failed" : "position " + std::to_string(result));
+            return 0;
+        }
+        if (command == "mutex" && argc == 3) {
+            Mutex mutex(ToWide(argv[2]));
+            Say(mutex.Create() ? "created" : "existed");
+            char byte;
+            while (::read(0, &byte, 1) > 0) {
+            }
+            return 0;
+        }
+        Say("usage");
+        return 2;
+    } catch (const Exception& e) {
+        Say("exception " + ToNarrow(e.GetMessage()));
+        return 3;
+    }
+}
