@@ -1,0 +1,80 @@
+#include "common/ActionList.h"
+
+#include "common/ActionDeleteMessage.h"
+#include "common/ActionForwardMessage.h"
+#include "common/ActionMoveIMAPMessage.h"
+#include "common/ActionPrintAttachments.h"
+#include "common/ActionPrintBody.h"
+#include "common/ActionRunProgram.h"
+#include "common/ActionSaveMessage.h"
+#include "common/ActionSound.h"
+#include "common/ActionThrowException.h"
+#include "common/CheckedCast.h"
+#include "common/XMLReader.h"
+#include "common/XMLStream.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// A kind with its defaults, for the element that stores it; null for any other name.
+std::shared_ptr<IAction> NewActionFor(const std::wstring& element) {
+    if (element == L"printbody") return std::make_shared<PrintBody>();
+    if (element == L"printattachments") return std::make_shared<PrintAttachments>();
+    if (element == L"playsound") return std::make_shared<Sound>();
+    if (element == L"deletemessage") return std::make_shared<DeleteMessage>();
+    if (element == L"actions") return std::make_shared<ActionList>();
+    if (element == L"throwexception") return std::make_shared<ThrowException>();
+    if (element == L"savemessage") return std::make_shared<SaveMessage>();
+    if (element == L"runprogram") return std::make_shared<RunProgram>();
+    if (element == L"movemessage") return std::make_shared<MoveIMAPMessage>();
+    if (element == L"forward") return std::make_shared<ForwardMessage>();
+    return nullptr;
+}
+
+std::size_t Checked(int index, std::size_t size) {
+    if (index < 0 || static_cast<std::size_t>(index) >= size) throw std::out_of_range("action index out of range");
+    return static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
+void ActionList::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (auto action = NewActionFor(name)) {
+        actions_.push_back(action);
+        reader.Push(action.get());
+    }
+}
+
+void ActionList::EndElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"actions") reader.Pop();
+}
+
+void ActionList::Write(XMLStream& stream) const {
+    stream.OpenElement(L"actions");
+    for (const auto& action : actions_) action->Write(stream);
+    stream.CloseElement();
+}
+
+std::shared_ptr<IObject> ActionList::Create() const { return std::make_shared<ActionList>(); }
+
+std::shared_ptr<IAction> ActionList::Clone() const {
+    auto copy = std::make_shared<ActionList>();
+    for (const auto& action : actions_) copy->Add(CheckedCast<IAction>(action, TV_HERE)->Clone());
+    return copy;
+}
+
+std::wstring ActionList::GetName(bool) const { return L"Action List"; }
+
+std::shared_ptr<IObject> ActionList::GetAt(int index) const { return actions_[Checked(index, actions_.size())]; }
+
+void ActionList::SetAt(int index, std::shared_ptr<IObject> action) {
+    actions_[Checked(index, actions_.size())] = std::move(action);
+}
+
+void ActionList::RemoveAt(int index) {
+    actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(Checked(index, actions_.size())));
+}
+
+void ActionList::Add(std::shared_ptr<IObject> action) { actions_.push_back(std::move(action)); }
