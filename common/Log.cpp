@@ -1,10 +1,10 @@
 #include "common/Log.h"
 
 #include "common/Exception.h"
+#include "common/Files.h"
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
-#include "platform/paths/Root.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,12 +32,6 @@ bool IsLineBreaking(wchar_t c) {
     return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-// TODO(files): the data folder's log path from common/Files.h once it exists.
-std::filesystem::path LogFilePath() {
-    const auto folder = platform::paths::UnderRoot("/var/lib/Tavrel");
-    std::filesystem::create_directories(folder);
-    return folder / "log.txt";
-}
 
 void WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -69,7 +63,7 @@ void Log::EnablePipeServer() {
     if (g_instance) g_instance->StartPipe();
 }
 
-Log::Log() : buildNumber_(VersionInfo(ProgramFilePath()).GetBuildNumber()), clock_(LocalNow) {}
+Log::Log() : buildNumber_(VersionInfo(GetModuleFilePath()).GetBuildNumber()), clock_(LocalNow) {}
 
 Log::~Log() = default;
 
@@ -115,7 +109,7 @@ void Log::SendMsg(const wchar_t* text) {
 }
 
 void Log::AppendToFile(const std::string& line) {
-    const auto path = LogFilePath();
+    const auto path = PathFromWide(GetLogPath());
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) TV_THROW_ERRNO();

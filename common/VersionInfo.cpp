@@ -33,10 +33,3 @@ std::int32_t VersionInfo::GetMajor() const {
 std::int32_t VersionInfo::GetMinor() const {
     return static_cast<std::int32_t>(GetFixedFileInfo().fileVersionMS & 0xFFFF);
 }
-
-std::wstring ProgramFilePath() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) throw Exception(static_cast<std::uint32_t>(error.value()), TV_HERE);
-    return ToWide(path.native(), CP_UTF8);
-}

@@ -26,6 +26,3 @@ public:
 private:
     std::wstring path_;
 };
-
-// Path of the running program's file.
-std::wstring ProgramFilePath();

@@ -76,6 +76,16 @@ public:
         }
     }
 
+    // Writes to the child's standard input.
+    void Write(const std::string& text) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t written = ::write(stdin_, text.data() + done, text.size() - done);
+            if (written <= 0) throw std::runtime_error("cannot write to the child");
+            done += static_cast<std::size_t>(written);
+        }
+    }
+
     void CloseInput() {
         if (stdin_ >= 0) ::close(stdin_);
         stdin_ = -1;
