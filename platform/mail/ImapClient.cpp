@@ -1,0 +1,365 @@
+#include "platform/mail/ImapClient.h"
+
+#include "platform/mail/MailError.h"
+#include "platform/mail/MailboxName.h"
+#include "platform/mail/ServerText.h"
+#include "platform/mail/TraceFile.h"
+#include "platform/mail/Transport.h"
+
+#include <libetpan/libetpan.h>
+
+#include <cstring>
+
+namespace platform::mail {
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const {
+        if (p) Free(p);
+    }
+};
+using SetPtr = std::unique_ptr<mailimap_set, Deleter<mailimap_set, mailimap_set_free>>;
+using FetchTypePtr = std::unique_ptr<mailimap_fetch_type, Deleter<mailimap_fetch_type, mailimap_fetch_type_free>>;
+using FetchListPtr = std::unique_ptr<clist, Deleter<clist, mailimap_fetch_list_free>>;
+using SearchKeyPtr = std::unique_ptr<mailimap_search_key, Deleter<mailimap_search_key, mailimap_search_key_free>>;
+using SearchResultPtr = std::unique_ptr<clist, Deleter<clist, mailimap_search_result_free>>;
+using StoreAttPtr =
+    std::unique_ptr<mailimap_store_att_flags, Deleter<mailimap_store_att_flags, mailimap_store_att_flags_free>>;
+using ListResultPtr = std::unique_ptr<clist, Deleter<clist, mailimap_list_result_free>>;
+using StatusAttPtr =
+    std::unique_ptr<mailimap_status_att_list, Deleter<mailimap_status_att_list, mailimap_status_att_list_free>>;
+using StatusPtr = std::unique_ptr<mailimap_mailbox_data_status,
+                                  Deleter<mailimap_mailbox_data_status, mailimap_mailbox_data_status_free>>;
+
+template <typename T>
+T* Checked(T* p) {
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+// Calls `visit` with every static attribute of the FETCH responses for message `number`.
+template <typename Visit>
+void ForEachStatic(clist* responses, std::uint32_t number, Visit visit) {
+    if (!responses) return;
+    for (clistiter* i = clist_begin(responses); i; i = clist_next(i)) {
+        auto* att = static_cast<mailimap_msg_att*>(clist_content(i));
+        if (!att || att->att_number != number || !att->att_list) continue;
+        for (clistiter* j = clist_begin(att->att_list); j; j = clist_next(j)) {
+            auto* item = static_cast<mailimap_msg_att_item*>(clist_content(j));
+            if (item && item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC && item->att_data.att_static) {
+                visit(*item->att_data.att_static);
+            }
+        }
+    }
+}
+
+bool IsUnselectable(const mailimap_mailbox_list& entry) {
+    const mailimap_mbx_list_flags* flags = entry.mb_flag;
+    if (!flags) return false;
+    if (flags->mbf_type == MAILIMAP_MBX_LIST_FLAGS_SFLAG && flags->mbf_sflag == MAILIMAP_MBX_LIST_SFLAG_NOSELECT) {
+        return true;
+    }
+    if (!flags->mbf_oflags) return false;
+    for (clistiter* i = clist_begin(flags->mbf_oflags); i; i = clist_next(i)) {
+        auto* flag = static_cast<mailimap_mbx_list_oflag*>(clist_content(i));
+        if (flag && flag->of_type == MAILIMAP_MBX_LIST_OFLAG_FLAG_EXT && flag->of_flag_ext &&
+            (strcasecmp(flag->of_flag_ext, "Noselect") == 0 || strcasecmp(flag->of_flag_ext, "NonExistent") == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ImapClient::ImapFree::operator()(mailimap* imap) const {
+    mailimap_free(imap);
+}
+
+ImapClient::ImapClient() : cancel_(std::make_shared<CancelSignal>()) {}
+
+ImapClient::~ImapClient() {
+    Disconnect();
+}
+
+void ImapClient::SetTrace(std::shared_ptr<TraceFile> trace) {
+    trace_ = std::move(trace);
+}
+
+void ImapClient::Cancel() {
+    cancel_->Signal();
+}
+
+bool ImapClient::Failed(int result, std::uint32_t refusedCode) {
+    if (result == MAILIMAP_NO_ERROR) return false;
+    std::string words = imap_ && imap_->imap_response ? ServerText(imap_->imap_response) : std::string();
+    switch (result) {
+    case MAILIMAP_ERROR_STREAM:
+        transport_->ReportFailure(kErrorConnectionClosed);
+        break;
+    case MAILIMAP_ERROR_PARSE:
+        transport_->ReportFailure(kErrorProtocol);
+        break;
+    case MAILIMAP_ERROR_MEMORY:
+        SetLastError(kErrorOutOfMemory);
+        break;
+    case MAILIMAP_ERROR_BAD_STATE:
+        SetLastError(imap_ && imap_->imap_state == MAILIMAP_STATE_DISCONNECTED ? kErrorNotConnected : kErrorProtocol,
+                     "not possible in the connection's present state");
+        break;
+    default:
+        transport_->ReportFailure(refusedCode, words);
+        break;
+    }
+    return true;
+}
+
+bool ImapClient::Connect(const std::string& host, std::uint16_t port, Security security,
+                         std::chrono::seconds timeout) {
+    Disconnect();
+    ClearLastError();
+    if (security == Security::StartTls) {
+        SetLastError(kErrorInvalidArgument, "STARTTLS is not offered for IMAP");
+        return false;
+    }
+    transport_ = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
+    if (!transport_) return false;
+    imap_.reset(Checked(mailimap_new(0, nullptr)));
+    mailstream* stream = transport_->CreateStream();
+    if (!stream) throw std::bad_alloc();
+    int r = mailimap_connect(imap_.get(), stream);  // owns the stream from here, also on failure
+    if (r != MAILIMAP_NO_ERROR_AUTHENTICATED && r != MAILIMAP_NO_ERROR_NON_AUTHENTICATED) {
+        if (r == MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION) {
+            transport_->ReportFailure(kErrorServerRefused, "the server does not accept the connection");
+        } else {
+            Failed(r, kErrorProtocol);
+        }
+        imap_.reset();
+        transport_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ImapClient::Login(const std::string& user, const std::string& password) {
+    if (HasLineBreakOrNul(user) || HasLineBreakOrNul(password)) {
+        SetLastError(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
+        return false;
+    }
+    if (!imap_) {
+        SetLastError(kErrorNotConnected);
+        return false;
+    }
+    TraceMask mask(trace_.get());
+    return !Failed(mailimap_login(imap_.get(), user.c_str(), password.c_str()), kErrorLoginFailed);
+}
+
+bool ImapClient::Select(const std::string& mailbox) {
+    if (!imap_) {
+        SetLastError(kErrorNotConnected);
+        return false;
+    }
+    selected_ = false;
+    selectedMailbox_.clear();
+    std::string wire = EncodeMailboxName(mailbox);
+    if (Failed(mailimap_select(imap_.get(), wire.c_str()), kErrorServerRefused)) return false;
+    selected_ = true;
+    selectedMailbox_ = mailbox;
+    return true;
+}
+
+bool ImapClient::Close() {
+    if (!imap_ || !selected_) {
+        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
+        return false;
+    }
+    selected_ = false;
+    selectedMailbox_.clear();
+    return !Failed(mailimap_close(imap_.get()), kErrorServerRefused);
+}
+
+bool ImapClient::CheckSelected(std::uint32_t number) {
+    if (!imap_) {
+        SetLastError(kErrorNotConnected);
+        return false;
+    }
+    if (!selected_ || !imap_->imap_selection_info) {
+        SetLastError(kErrorNoMailboxSelected);
+        return false;
+    }
+    if (number == 0 || number > imap_->imap_selection_info->sel_exists) {
+        SetLastError(kErrorNoSuchMessage, "message " + std::to_string(number));
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> ImapClient::MessageCount() {
+    if (!imap_ || !selected_ || !imap_->imap_selection_info) {
+        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
+        return std::nullopt;
+    }
+    return imap_->imap_selection_info->sel_exists;
+}
+
+std::optional<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
+    if (!imap_) {
+        SetLastError(kErrorNotConnected);
+        return std::nullopt;
+    }
+    if (selected_ && imap_->imap_selection_info && mailbox == selectedMailbox_) {
+        return imap_->imap_selection_info->sel_uidvalidity;
+    }
+    StatusAttPtr atts(Checked(mailimap_status_att_list_new_empty()));
+    if (mailimap_status_att_list_add(atts.get(), MAILIMAP_STATUS_ATT_UIDVALIDITY) != MAILIMAP_NO_ERROR) {
+        throw std::bad_alloc();
+    }
+    std::string wire = EncodeMailboxName(mailbox);
+    mailimap_mailbox_data_status* raw = nullptr;
+    if (Failed(mailimap_status(imap_.get(), wire.c_str(), atts.get(), &raw), kErrorServerRefused)) {
+        return std::nullopt;
+    }
+    StatusPtr status(raw);
+    if (status && status->st_info_list) {
+        for (clistiter* i = clist_begin(status->st_info_list); i; i = clist_next(i)) {
+            auto* info = static_cast<mailimap_status_info*>(clist_content(i));
+            if (info && info->st_att == MAILIMAP_STATUS_ATT_UIDVALIDITY) return info->st_value;
+        }
+    }
+    SetLastError(kErrorProtocol, "STATUS gave no UIDVALIDITY for " + mailbox);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
+    if (!CheckSelected(number)) return std::nullopt;
+    SetPtr set(Checked(mailimap_set_new_single(number)));
+    FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_uid()))));
+    clist* raw = nullptr;
+    if (Failed(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) return std::nullopt;
+    FetchListPtr responses(raw);
+    std::optional<std::uint32_t> uid;
+    ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+        if (att.att_type == MAILIMAP_MSG_ATT_UID) uid = att.att_data.att_uid;
+    });
+    if (!uid) SetLastError(kErrorNoSuchMessage, "the server gave no UID for message " + std::to_string(number));
+    return uid;
+}
+
+std::optional<std::string> ImapClient::FetchMessage(std::uint32_t number) {
+    if (!CheckSelected(number)) return std::nullopt;
+    SetPtr set(Checked(mailimap_set_new_single(number)));
+    {
+        FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_rfc822_size()))));
+        clist* raw = nullptr;
+        if (Failed(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) {
+            return std::nullopt;
+        }
+        FetchListPtr responses(raw);
+        std::optional<std::uint32_t> size;
+        ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+            if (att.att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) size = att.att_data.att_rfc822_size;
+        });
+        if (!size) {
+            SetLastError(kErrorNoSuchMessage, "the server gave no size for message " + std::to_string(number));
+            return std::nullopt;
+        }
+        if (*size > kMaxMessageSize) {
+            SetLastError(kErrorMessageTooLarge,
+                         "message " + std::to_string(number) + " has " + std::to_string(*size) + " bytes");
+            return std::nullopt;
+        }
+    }
+    FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(
+        Checked(mailimap_fetch_att_new_body_peek_section(Checked(mailimap_section_new(nullptr)))))));
+    // The size announced above may be a lie: the transfer itself is bounded too.
+    transport_->LimitReads(std::size_t{kMaxMessageSize} + 64 * 1024);
+    clist* raw = nullptr;
+    int r = mailimap_fetch(imap_.get(), set.get(), type.get(), &raw);
+    transport_->UnlimitReads();
+    if (Failed(r, kErrorServerRefused)) return std::nullopt;
+    FetchListPtr responses(raw);
+    std::optional<std::string> text;
+    ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+        if (att.att_type == MAILIMAP_MSG_ATT_BODY_SECTION && att.att_data.att_body_section &&
+            att.att_data.att_body_section->sec_body_part) {
+            const auto* body = att.att_data.att_body_section;
+            text.emplace(body->sec_body_part, body->sec_length);
+        }
+    });
+    if (!text) SetLastError(kErrorNoSuchMessage, "the server gave no text for message " + std::to_string(number));
+    return text;
+}
+
+std::optional<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
+    if (!imap_ || !selected_) {
+        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
+        return std::nullopt;
+    }
+    SearchKeyPtr key(Checked(mailimap_search_key_new_uid(Checked(mailimap_set_new_interval(uid, uid)))));
+    clist* raw = nullptr;
+    if (Failed(mailimap_search(imap_.get(), nullptr, key.get(), &raw), kErrorServerRefused)) return std::nullopt;
+    SearchResultPtr result(raw);
+    std::vector<std::uint32_t> numbers;
+    for (clistiter* i = result ? clist_begin(result.get()) : nullptr; i; i = clist_next(i)) {
+        if (auto* n = static_cast<std::uint32_t*>(clist_content(i))) numbers.push_back(*n);
+    }
+    return numbers;
+}
+
+bool ImapClient::MarkDeleted(std::uint32_t number) {
+    if (!CheckSelected(number)) return false;
+    SetPtr set(Checked(mailimap_set_new_single(number)));
+    mailimap_flag_list* flags = Checked(mailimap_flag_list_new_empty());
+    mailimap_flag* deleted = mailimap_flag_new_deleted();
+    if (!deleted || mailimap_flag_list_add(flags, deleted) != MAILIMAP_NO_ERROR) {
+        if (deleted) mailimap_flag_free(deleted);
+        mailimap_flag_list_free(flags);
+        throw std::bad_alloc();
+    }
+    StoreAttPtr att(mailimap_store_att_flags_new_add_flags_silent(flags));
+    if (!att) {
+        mailimap_flag_list_free(flags);
+        throw std::bad_alloc();
+    }
+    return !Failed(mailimap_store(imap_.get(), set.get(), att.get()), kErrorServerRefused);
+}
+
+bool ImapClient::Copy(std::uint32_t number, const std::string& mailbox) {
+    if (!CheckSelected(number)) return false;
+    SetPtr set(Checked(mailimap_set_new_single(number)));
+    std::string wire = EncodeMailboxName(mailbox);
+    return !Failed(mailimap_copy(imap_.get(), set.get(), wire.c_str()), kErrorServerRefused);
+}
+
+std::optional<std::vector<std::string>> ImapClient::ListTopLevel() {
+    if (!imap_) {
+        SetLastError(kErrorNotConnected);
+        return std::nullopt;
+    }
+    clist* raw = nullptr;
+    if (Failed(mailimap_list(imap_.get(), "", "%", &raw), kErrorServerRefused)) return std::nullopt;
+    ListResultPtr result(raw);
+    std::vector<std::string> names;
+    for (clistiter* i = result ? clist_begin(result.get()) : nullptr; i; i = clist_next(i)) {
+        auto* entry = static_cast<mailimap_mailbox_list*>(clist_content(i));
+        if (!entry || !entry->mb_name || entry->mb_name[0] == '.' || IsUnselectable(*entry)) continue;
+        names.push_back(DecodeMailboxName(entry->mb_name));
+    }
+    return names;
+}
+
+void ImapClient::Disconnect() {
+    if (imap_ && transport_ && !transport_->HasFailed()) {
+        Error saved = LastError();
+        mailimap_logout(imap_.get());
+        RestoreLastError(saved);
+    }
+    selected_ = false;
+    selectedMailbox_.clear();
+    imap_.reset();
+    transport_.reset();
+}
+
+}  // namespace platform::mail

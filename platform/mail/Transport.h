@@ -1,0 +1,103 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <libetpan/libetpan.h>
+
+namespace platform::mail {
+
+class TraceFile;
+
+// Cancelling a session from another thread: once signalled, every wait of the session's
+// connection ends at once with kErrorCancelled, now and later. Safe to signal at any time while
+// the object lives.
+class CancelSignal {
+public:
+    CancelSignal();
+    ~CancelSignal();
+    CancelSignal(const CancelSignal&) = delete;
+    CancelSignal& operator=(const CancelSignal&) = delete;
+
+    void Signal() noexcept;
+    bool IsSignalled() const noexcept;
+    int Fd() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Test-only: trust this CA file instead of the system's store (empty: back to the default).
+// Without it the environment variable TAVREL_TEST_CA, read here only, names a CA file for tests;
+// the installed product has neither and trusts the system's store.
+void SetTrustedCaFileForTesting(const std::string& path);
+
+// One TCP connection to a mail server, in clear or with TLS, with a time-out on every wait,
+// cancellation and the network trace. It is the bottom layer of a libetpan stream (CreateStream).
+// TLS certificates and the server name are always verified before the handshake is complete,
+// so nothing is ever sent to a server whose identity was not proved.
+class Transport {
+public:
+    // Resolves the host, connects to the port and, with implicitTls, negotiates TLS. nullptr with
+    // the thread's last error set on failure.
+    static std::unique_ptr<Transport> Open(const std::string& host, std::uint16_t port, bool implicitTls,
+                                           std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+                                           std::shared_ptr<TraceFile> trace);
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // Switches the connection to TLS (after the server accepted STLS or STARTTLS).
+    bool StartTls();
+    bool IsSecure() const { return tls_ != nullptr; }
+
+    // A libetpan stream over this connection; the transport must outlive it.
+    mailstream* CreateStream();
+
+    // Blocking reads and writes with the time-out and cancellation; -1 on failure (see
+    // ReportFailure), 0 when the server closed the connection.
+    ssize_t Read(void* buffer, std::size_t size);
+    ssize_t Write(const void* buffer, std::size_t size);
+    bool WriteAll(const void* buffer, std::size_t size);
+
+    // Reads beyond this many bytes (from now) fail with kErrorMessageTooLarge.
+    void LimitReads(std::size_t maxBytes);
+    void UnlimitReads();
+
+    // Sets the thread's last error to why the connection failed, or to `fallback` when the
+    // connection did not fail (the server's answer was wrong).
+    void ReportFailure(std::uint32_t fallback, const std::string& detail = {}) const;
+    bool HasFailed() const { return failureCode_ != 0; }
+
+    const std::string& Host() const { return host_; }
+
+private:
+    friend struct TransportDriver;
+    struct TlsSession;
+
+    Transport(int fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+              std::shared_ptr<TraceFile> trace);
+    static int ConnectSocket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout,
+                             const CancelSignal& cancel);
+    bool Wait(short events);
+    void Fail(std::uint32_t code, const std::string& detail = {});
+    void CloseTls() noexcept;
+
+    int fd_;
+    std::string host_;
+    std::chrono::seconds timeout_;
+    std::shared_ptr<CancelSignal> cancel_;
+    std::shared_ptr<TraceFile> trace_;
+    std::unique_ptr<TlsSession> tls_;
+    std::optional<std::size_t> readBudget_;
+    std::uint32_t failureCode_ = 0;
+    std::string failureDetail_;
+};
+
+// True when the text holds a CR, LF or NUL, which would let it end a protocol line early.
+bool HasLineBreakOrNul(const std::string& text);
+
+}  // namespace platform::mail

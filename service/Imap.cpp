@@ -1,0 +1,182 @@
+#include "service/Imap.h"
+
+#include "common/Files.h"
+#include "common/Log.h"
+#include "common/Strings.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/TraceFile.h"
+#include "service/LastSeenPositions.h"
+#include "service/MailExceptions.h"
+
+#if __has_include("service/Message.h")
+#include "service/Message.h"
+#define TAVREL_HAVE_MESSAGE 1
+#endif
+
+#include <charconv>
+#include <cstdio>
+
+namespace mail = platform::mail;
+
+namespace {
+
+std::uint32_t ToNumber(std::int32_t number) {
+    return number > 0 ? static_cast<std::uint32_t>(number) : 0;
+}
+
+// FNV-1a of the mailbox name: a short, stable tag that keeps the identifiers of different
+// mailboxes apart even when their UID validities happen to be equal.
+std::wstring MailboxTag(const std::wstring& mailbox) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : ToNarrow(mailbox, CP_UTF8)) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    wchar_t text[9];
+    std::swprintf(text, 9, L"%08x", static_cast<unsigned>(hash));
+    return text;
+}
+
+}  // namespace
+
+Imap::Imap() = default;
+
+Imap::~Imap() {
+    try {
+        UnselectMailbox();
+        Disconnect();
+        DisableTrace();
+    } catch (...) {
+        // Ending a session must not throw.
+    }
+}
+
+void Imap::Login(const std::wstring& account, const std::wstring& password) {
+    account_ = account;
+    if (!client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8))) throw ImapException(262, L"mail");
+}
+
+void Imap::Connect(const std::wstring& server, bool secure) {
+    server_ = server;
+    if (!client_.Connect(ToNarrow(server, CP_UTF8), secure ? mail::kImapsPort : mail::kImapPort,
+                         secure ? mail::Security::Implicit : mail::Security::None, mail::kImapTimeout)) {
+        throw ImapException(229, L"mail");
+    }
+}
+
+void Imap::Disconnect() {
+    selected_ = false;
+    client_.Disconnect();
+}
+
+void Imap::SelectMailbox(const std::wstring& mailbox) {
+    if (!client_.Select(ToNarrow(mailbox, CP_UTF8))) throw ImapException(237, L"mail");
+    selected_ = true;
+    mailbox_ = mailbox;
+}
+
+void Imap::UnselectMailbox() {
+    if (!selected_) return;
+    selected_ = false;
+    try {
+        if (!client_.Close()) Log::Instance().SendMsg(L"Error unselecting imap mailbox");
+    } catch (...) {
+        // Runs in the destructor, which must not throw.
+    }
+}
+
+std::int32_t Imap::GetMessageCount() {
+    auto count = client_.MessageCount();
+    if (!count) throw ImapException(271, L"mail");
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(*count, 0x7FFFFFFF));
+}
+
+std::shared_ptr<Message> Imap::GetMessage(std::int32_t number) {
+    auto text = client_.FetchMessage(ToNumber(number));
+    if (!text) throw ImapException(326, L"mail");
+#ifdef TAVREL_HAVE_MESSAGE
+    return std::make_shared<Message>(text->data(), text->size(), number);
+#else
+    throw Exception(L"Messages are not available in this build", TV_HERE);
+#endif
+}
+
+void Imap::EnableTrace() {
+    const std::wstring path = GetTracePath();
+    Log::Instance().SendMsg(L"Tracing to file " + path);
+    auto trace = mail::TraceFile::Open(PathFromWide(path));
+    if (!trace) throw ImapException(357, L"mail");
+    if (trace_) trace_->Stop();
+    trace_ = trace;
+    client_.SetTrace(trace_);
+}
+
+void Imap::DisableTrace() {
+    if (trace_) trace_->Stop();
+    trace_.reset();
+    client_.SetTrace(nullptr);
+}
+
+void Imap::DeleteMessage(std::int32_t number) {
+    if (!client_.MarkDeleted(ToNumber(number))) throw ImapException(340, L"mail");
+}
+
+void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
+    if (!client_.Copy(ToNumber(number), ToNarrow(mailbox, CP_UTF8))) throw ImapException(438, L"mail");
+    DeleteMessage(number);
+}
+
+std::wstring Imap::GetMessageUid(std::int32_t number) {
+    auto uid = client_.MessageUid(ToNumber(number));
+    if (!uid) throw ImapException(382, L"mail");
+    if (!selected_ || IsInboxName(mailbox_)) return GetInboxUid() + L"_" + std::to_wstring(*uid);
+    auto validity = client_.UidValidity(ToNarrow(mailbox_, CP_UTF8));
+    if (!validity) throw ImapException(382, L"mail");
+    return MailboxTag(mailbox_) + L"." + std::to_wstring(*validity) + L"_" + std::to_wstring(*uid);
+}
+
+std::wstring Imap::GetInboxUid() {
+    // The selected mailbox's validity came with SELECT; the name "INBOX" is matched without case.
+    const std::string inbox = selected_ && IsInboxName(mailbox_) ? ToNarrow(mailbox_, CP_UTF8) : "INBOX";
+    auto validity = client_.UidValidity(inbox);
+    if (!validity) throw ImapException(371, L"mail");
+    return std::to_wstring(*validity);
+}
+
+std::wstring Imap::PositionKey() const {
+    return LastSeenPositions::ImapKey(server_, account_, selected_ ? mailbox_ : std::wstring());
+}
+
+std::int32_t Imap::FindFirstNew() {
+    auto kept = LastSeenPositions::Instance().Find(PositionKey());
+    if (!kept) return 1;
+    std::string uidText = ToNarrow(kept->uid, CP_UTF8);
+    if (auto underscore = uidText.find('_'); underscore != std::string::npos) uidText.erase(0, underscore + 1);
+    std::uint32_t uid = 0;
+    auto [end, error] = std::from_chars(uidText.data(), uidText.data() + uidText.size(), uid);
+    if (error != std::errc() || end != uidText.data() + uidText.size() || uid == 0) return 1;
+    auto found = client_.SearchUid(uid);
+    if (!found || found->size() != 1 || (*found)[0] == 0 || (*found)[0] > 0x7FFFFFFF) return 1;
+    return static_cast<std::int32_t>((*found)[0]);
+}
+
+void Imap::RememberPosition(std::int32_t number) {
+    LastSeenPositions::Instance().Set(PositionKey(), SeenPosition{GetMessageUid(number), number});
+}
+
+std::vector<std::wstring> Imap::ListMailboxes() {
+    auto names = client_.ListTopLevel();
+    if (!names) throw ImapException(409, L"mail");
+    if (names->empty()) {
+        mail::SetLastError(mail::kErrorNoMoreMailboxes);
+        throw ImapException(409, L"mail");
+    }
+    std::vector<std::wstring> result;
+    result.reserve(names->size());
+    for (const auto& name : *names) result.push_back(ToWide(name, CP_UTF8));
+    return result;
+}
+
+void Imap::Cancel() {
+    client_.Cancel();
+}

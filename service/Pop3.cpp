@@ -1,0 +1,140 @@
+#include "service/Pop3.h"
+
+#include "common/Files.h"
+#include "common/Log.h"
+#include "common/Strings.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/TraceFile.h"
+#include "service/LastSeenPositions.h"
+#include "service/MailExceptions.h"
+
+#if __has_include("service/Message.h")
+#include "service/Message.h"
+#define TAVREL_HAVE_MESSAGE 1
+#endif
+
+#include <algorithm>
+
+namespace mail = platform::mail;
+
+namespace {
+
+// Message numbers of the interface are signed; 0 and below name no message.
+std::uint32_t ToNumber(std::int32_t number) {
+    return number > 0 ? static_cast<std::uint32_t>(number) : 0;
+}
+
+}  // namespace
+
+Pop3::Pop3() = default;
+
+Pop3::~Pop3() {
+    try {
+        Disconnect();
+        DisableTrace();
+    } catch (...) {
+        // Ending a session must not throw.
+    }
+}
+
+void Pop3::Login(const std::wstring& account, const std::wstring& password) {
+    account_ = account;
+    if (!client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8))) throw PopException(38, L"mail");
+}
+
+void Pop3::Connect(const std::wstring& server, bool secure) {
+    server_ = server;
+    const std::string host = ToNarrow(server, CP_UTF8);
+    if (!secure) {
+        if (!client_.Connect(host, mail::kPop3Port, mail::Security::None, mail::kPop3Timeout)) {
+            throw PopException(54, L"mail");
+        }
+        return;
+    }
+    if (client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::kPop3Timeout)) return;
+    const mail::Error first = mail::LastError();
+    if (first.code == mail::kErrorCancelled || first.code == mail::kErrorHostNotFound) throw PopException(54, L"mail");
+    if (client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::kPop3Timeout)) return;
+    // When port 995 is simply not there, why STLS failed on 110 says more.
+    const auto second = mail::LastError().code;
+    if ((second == mail::kErrorConnectionRefused || second == mail::kErrorTimedOut) &&
+        first.code != mail::kErrorConnectionRefused && first.code != mail::kErrorTimedOut) {
+        mail::RestoreLastError(first);
+    }
+    throw PopException(54, L"mail");
+}
+
+void Pop3::Disconnect() {
+    client_.Disconnect();
+}
+
+void Pop3::SelectMailbox(const std::wstring&) {}
+
+void Pop3::UnselectMailbox() {}
+
+std::int32_t Pop3::GetMessageCount() {
+    auto count = client_.MessageCount();
+    if (!count) throw PopException(82, L"mail");
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(*count, 0x7FFFFFFF));
+}
+
+std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
+    auto size = client_.MessageSize(ToNumber(number));
+    if (!size) throw PopException(147, L"mail");
+    // The size is at most kMaxMessageSize, so twice it fits.
+    const std::size_t room = 2 * std::size_t{*size};
+    auto text = client_.Retrieve(ToNumber(number));
+    if (!text) throw PopException(154, L"mail");
+    const std::size_t length = std::min(text->size(), room);
+#ifdef TAVREL_HAVE_MESSAGE
+    return std::make_shared<Message>(text->data(), length, number);
+#else
+    (void)length;
+    throw Exception(L"Messages are not available in this build", TV_HERE);
+#endif
+}
+
+void Pop3::EnableTrace() {
+    const std::wstring path = GetTracePath();
+    Log::Instance().SendMsg(L"Tracing to file " + path);
+    auto trace = mail::TraceFile::Open(PathFromWide(path));
+    if (!trace) throw PopException(175, L"mail");
+    if (trace_) trace_->Stop();
+    trace_ = trace;
+    client_.SetTrace(trace_);
+}
+
+void Pop3::DisableTrace() {
+    if (trace_) trace_->Stop();
+    trace_.reset();
+    client_.SetTrace(nullptr);
+}
+
+void Pop3::DeleteMessage(std::int32_t number) {
+    if (!client_.Delete(ToNumber(number))) throw PopException(166, L"mail");
+}
+
+void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
+    throw Exception(L"Not supported on POP3", 193, L"mail");
+}
+
+std::wstring Pop3::GetMessageUid(std::int32_t number) {
+    auto uid = client_.MessageUid(ToNumber(number));
+    if (!uid) throw PopException(135, L"mail");
+    std::wstring text = ToWide(*uid, CP_UTF8);
+    if (text.size() > 259) text.resize(259);
+    return text;
+}
+
+std::int32_t Pop3::FindFirstNew() {
+    auto kept = LastSeenPositions::Instance().Find(LastSeenPositions::Pop3Key(server_, account_));
+    if (!kept) return 1;
+    if (kept->number < 1 || kept->number > GetMessageCount()) return 1;
+    if (GetMessageUid(kept->number) != kept->uid) return 1;
+    return kept->number;
+}
+
+void Pop3::RememberPosition(std::int32_t number) {
+    LastSeenPositions::Instance().Set(LastSeenPositions::Pop3Key(server_, account_),
+                                      SeenPosition{GetMessageUid(number), number});
+}
