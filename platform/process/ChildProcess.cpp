@@ -1,0 +1,224 @@
+#include "platform/process/ChildProcess.h"
+
+#include "common/Exception.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace platform::process {
+namespace {
+
+// Reaps children whose owners stopped waiting for them. One thread, started on first use, sleeps in
+// poll() on their pidfds and on an eventfd that announces new ones.
+class Reaper {
+public:
+    static Reaper& Instance() {
+        static Reaper reaper;
+        return reaper;
+    }
+
+    void Adopt(int pidfd) {
+        {
+            const std::lock_guard guard(lock_);
+            pending_.push_back(pidfd);
+            StartLocked();
+        }
+        Wake();
+    }
+
+    std::size_t Count() {
+        const std::lock_guard guard(lock_);
+        return pending_.size() + watched_;
+    }
+
+    ~Reaper() {
+        {
+            const std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        Wake();
+        if (thread_.joinable()) thread_.join();
+        for (const int fd : pending_) close(fd);
+        if (wake_ >= 0) close(wake_);
+    }
+
+private:
+    Reaper() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void Wake() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0) (void)!write(wake_, &one, sizeof one);
+    }
+
+    void StartLocked() {
+        if (thread_.joinable()) return;
+        // The thread takes no signals: they belong to the program's own threads.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        thread_ = std::thread([this] { Run(); });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    void Run() {
+        std::vector<int> children;
+        for (;;) {
+            {
+                const std::lock_guard guard(lock_);
+                if (stopping_) break;
+                children.insert(children.end(), pending_.begin(), pending_.end());
+                pending_.clear();
+                watched_ = children.size();
+            }
+            std::vector<pollfd> polled{{wake_, POLLIN, 0}};
+            for (const int fd : children) polled.push_back({fd, POLLIN, 0});
+            // Without an eventfd, look again every second.
+            if (poll(polled.data(), polled.size(), wake_ >= 0 ? -1 : 1000) < 0 && errno != EINTR) break;
+            if (polled[0].revents & POLLIN) {
+                std::uint64_t count;
+                (void)!read(wake_, &count, sizeof count);
+            }
+            std::vector<int> stillRunning;
+            for (std::size_t i = 1; i < polled.size(); ++i) {
+                if (polled[i].revents != 0) {
+                    siginfo_t info{};
+                    waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(polled[i].fd), &info, WEXITED);
+                    close(polled[i].fd);
+                } else {
+                    stillRunning.push_back(polled[i].fd);
+                }
+            }
+            children.swap(stillRunning);
+            const std::lock_guard guard(lock_);
+            watched_ = children.size();
+        }
+        // Children still running at the end of the program are left to the system.
+        for (const int fd : children) close(fd);
+    }
+
+    std::mutex lock_;
+    std::vector<int> pending_;
+    std::size_t watched_ = 0;
+    bool stopping_ = false;
+    int wake_ = -1;
+    std::thread thread_;
+};
+
+struct FileActions {
+    posix_spawn_file_actions_t actions;
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    SpawnAttributes() { posix_spawnattr_init(&attributes); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+// The C library's header of this call lacks C linkage in this Debian release; the system call is
+// made directly.
+int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+[[noreturn]] void ThrowCode(int code, std::uint32_t line, std::wstring_view file) {
+    throw Exception(static_cast<std::uint32_t>(code), line, file);
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    FileActions files;
+    int error = posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
+    if (error != 0) ThrowCode(error, TV_HERE);
+
+    SpawnAttributes spawn;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&spawn.attributes, &none);
+    posix_spawnattr_setsigdefault(&spawn.attributes, &all);
+    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const bool searchPath = program.find('/') == std::string::npos;
+    error = searchPath ? posix_spawnp(&pid_, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ)
+                       : posix_spawn(&pid_, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ);
+    if (error != 0) ThrowCode(error, TV_HERE);
+
+    pidfd_ = PidfdOpen(pid_);
+    if (pidfd_ < 0) {
+        const int openError = errno;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        ThrowCode(openError, TV_HERE);
+    }
+    // pidfd_open descriptors are close-on-exec already.
+}
+
+ChildProcess::~ChildProcess() {
+    if (pidfd_ < 0) return;
+    if (ended_) {
+        close(pidfd_);
+        return;
+    }
+    try {
+        Reaper::Instance().Adopt(pidfd_);
+    } catch (...) {
+        close(pidfd_);  // cannot happen in practice; the child is then left to the system
+    }
+}
+
+bool ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    if (ended_) return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int wait = -1;
+        if (timeout.count() >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
+        }
+        pollfd polled{pidfd_, POLLIN, 0};
+        const int ready = poll(&polled, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) TV_THROW_ERRNO();
+        if (ready == 0) {
+            if (timeout.count() >= 0 && std::chrono::steady_clock::now() >= deadline) return false;
+            continue;
+        }
+        siginfo_t info{};
+        if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info, WEXITED) != 0) {
+            if (errno == EINTR) continue;
+            TV_THROW_ERRNO();
+        }
+        ended_ = true;
+        if (info.si_code == CLD_EXITED) {
+            exitCode_ = info.si_status;
+        } else {
+            termSignal_ = info.si_status;
+            exitCode_ = 128 + info.si_status;
+        }
+        return true;
+    }
+}
+
+std::size_t AbandonedChildren() { return Reaper::Instance().Count(); }
+
+}  // namespace platform::process
