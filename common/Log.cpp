@@ -6,7 +6,6 @@
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,7 +17,6 @@ namespace {
 
 std::mutex g_instanceMutex;
 std::unique_ptr<Log> g_instance;
-std::atomic<bool> g_pipeServer{false};
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -50,18 +48,12 @@ void WriteAll(int fd, const std::string& bytes) {
 Log& Log::Instance() {
     std::lock_guard lock(g_instanceMutex);
     if (!g_instance) {
-        std::unique_ptr<Log> log(new Log());
-        if (g_pipeServer) log->StartPipe();
-        g_instance = std::move(log);
+        g_instance.reset(new Log());
     }
     return *g_instance;
 }
 
-void Log::EnablePipeServer() {
-    std::lock_guard lock(g_instanceMutex);
-    g_pipeServer = true;
-    if (g_instance) g_instance->StartPipe();
-}
+void Log::EnablePipeServer() { Instance().StartPipe(); }
 
 Log::Log() : buildNumber_(VersionInfo(GetModuleFilePath()).GetBuildNumber()), clock_(LocalNow) {}
 

@@ -23,9 +23,12 @@ public:
     // call tries again.
     static Log& Instance();
 
-    // Makes this program the server of the status pipe. Only the service calls it, once, before
-    // it logs its first line; every other program logs to the file and standard output only, so
-    // no second server end of the pipe ever exists.
+    // Makes this program the server of the status pipe. Only the service calls it, once, after its
+    // single-instance mutex was created (a second instance must not fail on the pipe the first one
+    // serves) and before its run loop; every other program logs to the file and standard output
+    // only, so no second server end of the pipe ever exists. Throws the system-error Exception when
+    // the pipe cannot be made (EADDRINUSE: another program serves it); the log then goes on
+    // without the pipe, and a later call tries again.
     static void EnablePipeServer();
 
     Log(const Log&) = delete;

@@ -46,6 +46,13 @@ bool PeerIsTrusted(int fd) {
     return false;
 }
 
+bool ServerIsListening(const sockaddr_un& address) {
+    const UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!probe.Valid()) TV_THROW_ERRNO();
+    if (::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
+    return errno == EAGAIN || errno == EINPROGRESS;
+}
+
 }  // namespace
 
 std::filesystem::path PipeSocketPath(std::wstring_view pipeName) {
@@ -64,7 +71,9 @@ PipeServer::PipeServer(const std::filesystem::path& socketPath) : path_(socketPa
     const sockaddr_un address = SocketAddress(path_);
     listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!listener_.Valid()) TV_THROW_ERRNO();
-    // A socket file left by a server that ended without removing it.
+    // A socket file left by a server that ended without removing it is replaced; a live server's
+    // socket is not taken over.
+    if (ServerIsListening(address)) throw Exception(static_cast<std::uint32_t>(EADDRINUSE), TV_HERE);
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) TV_THROW_ERRNO();
     if (::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) TV_THROW_ERRNO();
     // Reachable for the group; the peer's credentials are checked on every connection.

@@ -1,3 +1,4 @@
+#include "common/Exception.h"
 #include "common/Log.h"
 #include "common/NamedPipe.h"
 #include "ipc/ChildProcess.h"
@@ -144,6 +145,26 @@ TEST_F(PipeTest, ServiceLogReachesAReaderStampedAndWhole) {
     EXPECT_EQ(Text(*cut), longLine->substr(0, 126));
     service.CloseInput();
     EXPECT_EQ(service.Wait(), 0);
+}
+
+TEST_F(PipeTest, LiveServerIsNeverTakenOverAndAStaleSocketIsReplaced) {
+    {
+        ChildProcess service(tvtest::TestProgram("log_writer").string(), {"--serve", "Starting"});
+        ASSERT_TRUE(service.ReadLine().has_value());
+        try {
+            NamedPipe second;
+            FAIL() << "a second server end was made";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(EADDRINUSE));
+        }
+        service.Kill(SIGKILL);
+        service.Wait();
+    }
+    NamedPipe after;
+    ChildProcess reader(ReaderProgram(), Reader(1, 5000));
+    ASSERT_EQ(reader.ReadLine(), "connected");
+    after.Send(L"served again");
+    EXPECT_EQ(reader.ReadLine(), Message("served again"));
 }
 
 }  // namespace
