@@ -1,0 +1,88 @@
+#include "common/Files.h"
+
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "platform/fs/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::wstring InDataFolder(std::wstring_view name) { return GetDataFolder() + L"/" + std::wstring(name); }
+
+}  // namespace
+
+std::filesystem::path PathFromWide(std::wstring_view path) { return ToNarrow(path, CP_UTF8); }
+
+std::wstring WideFromPath(const std::filesystem::path& path) { return ToWide(path.native(), CP_UTF8); }
+
+std::wstring GetDataFolder() {
+    const auto common = platform::fs::CommonAppDataFolder();
+    if (!common) throw Exception(L"Unable to get folder CSIDL_COMMON_APPDATA", TV_HERE);
+    const auto folder = *common / "Tavrel";
+    if (!platform::fs::EntryExists(folder) && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw Exception(L"The configuration folder does not exist, please reinstall Tavrel to create it.", TV_HERE);
+    }
+    return WideFromPath(folder);
+}
+
+std::wstring GetTemplatePath() { return InDataFolder(L"template.txt"); }
+std::wstring GetTracePath() { return InDataFolder(L"tvtrace.log"); }
+std::wstring GetDatabasePath() { return InDataFolder(L"printed.tvdb"); }
+std::wstring GetConfigPath() { return InDataFolder(L"tvconfig.xml"); }
+std::wstring GetLogPath() { return InDataFolder(L"log.txt"); }
+
+std::wstring GetModuleFilePath() { return WideFromPath(platform::fs::ExecutablePath()); }
+
+std::wstring GetInstallFolder() {
+    const std::wstring path = GetModuleFilePath();
+    const auto slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) throw Exception(L"Unable to find installation folder", TV_HERE);
+    return path.substr(0, slash + 1);
+}
+
+std::wstring GetModuleFolder() {
+    const std::wstring path = GetModuleFilePath();
+    const auto slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) throw Exception(static_cast<std::uint32_t>(ENOENT), TV_HERE);
+    return path.substr(0, slash);
+}
+
+std::wstring GetTempFolder() {
+    const std::wstring folder = GetDataFolder() + L"/temp-" + std::to_wstring(geteuid());
+    platform::fs::EnsurePrivateFolder(PathFromWide(folder));
+    return folder + L"/";
+}
+
+bool FileExists(std::wstring_view path) {
+    const auto native = PathFromWide(path);
+    const std::string name = native.filename().string();
+    if (name.find_first_of("*?") != std::string::npos) {
+        return platform::fs::AnyEntryMatches(native.parent_path(), name);
+    }
+    return platform::fs::EntryExists(native);
+}
+
+std::uint64_t GetFileLength(std::wstring_view path) {
+    const platform::fs::UniqueFd fd(open(PathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) TV_THROW_ERRNO();
+    struct stat info;
+    if (fstat(fd.Get(), &info) != 0) TV_THROW_ERRNO();
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool IsWow64() {
+    if constexpr (sizeof(void*) != 4) {
+        return false;
+    } else {
+        utsname system;
+        if (uname(&system) != 0) TV_THROW_ERRNO();
+        return std::strcmp(system.machine, "x86_64") == 0 || std::strcmp(system.machine, "aarch64") == 0;
+    }
+}

@@ -1,0 +1,101 @@
+#include "common/TempFile.h"
+
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "platform/fs/FileSystem.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 200;   // leaves room for a counter prefix below NAME_MAX
+constexpr std::size_t kMaxExtension = 16;
+constexpr unsigned kMaxCounter = 100000;
+
+struct DeferredList {
+    std::mutex lock;
+    std::vector<std::shared_ptr<TempFile>> files;
+};
+
+DeferredList& Deferred() {
+    static DeferredList list;
+    return list;
+}
+
+bool Unsafe(wchar_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == L'"' || c == L'*' || c == L':' || c == L'<' ||
+           c == L'>' || c == L'?' || c == L'|';
+}
+
+std::size_t Utf8Length(std::wstring_view text) { return ToNarrow(text, CP_UTF8).size(); }
+
+// Cuts `text` to at most `bytes` bytes of UTF-8 without splitting a character.
+std::wstring CutToBytes(std::wstring_view text, std::size_t bytes) {
+    std::wstring cut(text);
+    while (!cut.empty() && Utf8Length(cut) > bytes) cut.pop_back();
+    return cut;
+}
+
+}  // namespace
+
+std::wstring SafeFileName(std::wstring_view name) {
+    if (const auto separator = name.find_last_of(L"/\\"); separator != std::wstring_view::npos) {
+        name.remove_prefix(separator + 1);
+    }
+    // Wide text may hold lone surrogates; the round trip turns them into U+FFFD.
+    std::wstring safe = ToWide(ToNarrow(name, CP_UTF8), CP_UTF8);
+    for (auto& c : safe) {
+        if (Unsafe(c)) c = L'_';
+    }
+    if (Utf8Length(safe) > kMaxNameBytes) {
+        const auto dot = safe.rfind(L'.');
+        std::wstring extension;
+        if (dot != std::wstring::npos && safe.size() - dot <= kMaxExtension) extension = safe.substr(dot);
+        safe = CutToBytes(safe.substr(0, safe.size() - extension.size()), kMaxNameBytes - Utf8Length(extension)) +
+               extension;
+    }
+    if (safe.empty() || safe == L"." || safe == L"..") return L"attachment";
+    return safe;
+}
+
+TempFile::TempFile() {
+    path_ = WideFromPath(platform::fs::CreateUniqueFile(PathFromWide(GetTempFolder()), "tvt", ".tmp"));
+}
+
+TempFile::TempFile(std::wstring_view folder, std::wstring_view fileName) {
+    std::wstring base(folder);
+    if (base.empty() || base.back() != L'/') base += L'/';
+    const std::wstring name = SafeFileName(fileName);
+    for (unsigned n = 0; n < kMaxCounter; ++n) {
+        const std::wstring candidate = n == 0 ? base + name : base + std::to_wstring(n) + L"_" + name;
+        if (platform::fs::CreateExclusive(PathFromWide(candidate))) {
+            path_ = candidate;
+            return;
+        }
+        if (errno != EEXIST) TV_THROW_ERRNO();
+    }
+    throw Exception(static_cast<std::uint32_t>(EEXIST), TV_HERE);
+}
+
+TempFile::~TempFile() { unlink(PathFromWide(path_).c_str()); }
+
+void DeferTempFileDeletion(std::shared_ptr<TempFile> file) {
+    auto& list = Deferred();
+    const std::lock_guard guard(list.lock);
+    list.files.push_back(std::move(file));
+}
+
+void DeleteDeferredTempFiles() {
+    std::vector<std::shared_ptr<TempFile>> files;
+    {
+        auto& list = Deferred();
+        const std::lock_guard guard(list.lock);
+        files.swap(list.files);
+    }
+    // The files go here, outside the lock.
+}

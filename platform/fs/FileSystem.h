@@ -1,0 +1,57 @@
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::fs {
+
+// Owner of one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    ~UniqueFd();
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return fd_; }
+    int Release();
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// The machine's common application-data folder (/var/lib under the platform root). Nothing when it
+// does not exist; under a private test root it is made on first use.
+std::optional<std::filesystem::path> CommonAppDataFolder();
+
+// Full path of the running program's file. Throws the system-error Exception.
+std::filesystem::path ExecutablePath();
+
+// True when an entry of that name exists, a dangling symbolic link included.
+bool EntryExists(const std::filesystem::path& path);
+
+// True when any entry of `folder` matches `pattern`, where '*' stands for any run of characters and
+// '?' for one character (nothing else is special).
+bool AnyEntryMatches(const std::filesystem::path& folder, std::string_view pattern);
+
+// A new file made with O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC; an invalid descriptor and errno set
+// when the name is taken or the file cannot be made.
+UniqueFd CreateExclusive(const std::filesystem::path& path, mode_t mode = 0600);
+
+// A new empty file `folder`/`prefix`XXXXXX`suffix` with a random unique part, mode 0600.
+// Throws the system-error Exception.
+std::filesystem::path CreateUniqueFile(const std::filesystem::path& folder, std::string_view prefix,
+                                       std::string_view suffix);
+
+// Makes sure `folder` is a directory of the effective user, not a symbolic link, with mode 0700
+// (creating it, one level, when missing). Throws Exception when it cannot be made private.
+void EnsurePrivateFolder(const std::filesystem::path& folder);
+
+}  // namespace platform::fs
