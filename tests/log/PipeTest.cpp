@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST_F(PipeTest, ReaderThatLeftIsLetGoAndTheNextOneServed) {
 }
 
 TEST_F(PipeTest, ReaderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a reader as another user";
     NamedPipe pipe;
     // Open the socket file to everyone, so that only the check of the peer's credentials stands.
     const auto socket = platform::ipc::PipeSocketPath(NamedPipe::kName);
