@@ -99,6 +99,22 @@ TEST_F(EventTest, BlockedWaiterIsReleasedByRepeatedPulses) {
     EXPECT_EQ(result, "signalled");
 }
 
+TEST_F(EventTest, PulseSkipsAWaiterThatWasKilled) {
+    EventCheckMail event;
+    {
+        ChildProcess killed(Peer(), {"event-wait", kCheckMail, "auto", "infinite"});
+        ASSERT_EQ(killed.ReadLine(), "waiting");
+        std::this_thread::sleep_for(300ms);
+        killed.Kill(SIGKILL);
+        killed.Wait();
+    }
+    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "3000"});
+    ASSERT_EQ(waiter.ReadLine(), "waiting");
+    std::this_thread::sleep_for(300ms);
+    event.Pulse();
+    EXPECT_EQ(waiter.ReadLine(), "signalled") << "the pulse went to the killed waiter's slot";
+}
+
 TEST_F(EventTest, LowestSignalledPositionWinsAndTheOtherStaysSet) {
     Event first(L"Global\\com.tavrel.test-first", false);
     Event second(L"Global\\com.tavrel.test-second", true);
