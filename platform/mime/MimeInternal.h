@@ -1,0 +1,22 @@
+#pragma once
+// Shared inside the MIME layer only.
+#include "platform/mime/MimeMessage.h"
+
+#include <gmime/gmime.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform::mime::detail {
+
+// Records a failure for the calling thread and returns false, for `return Fail(...)`.
+bool Fail(ErrorCode code);
+
+// Parser options of the whole process: lenient with the forms real mail takes, and raw 8-bit
+// header text read as UTF-8 when valid, else as windows-1252. Valid after Initialise().
+GMimeParserOptions* ParserOptions();
+
+// Content bytes in `charset` (null or empty: undeclared) as UTF-8.
+std::string ConvertToUtf8(std::string_view bytes, const char* charset);
+
+}  // namespace platform::mime::detail

@@ -1,0 +1,347 @@
+#include "platform/mime/MimeMessage.h"
+
+#include "platform/mime/GObjectPtr.h"
+#include "platform/mime/MimeInternal.h"
+
+#include "common/Strings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace platform::mime {
+namespace {
+
+using detail::Fail;
+
+struct FormatOptionsFree {
+    void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
+};
+using FormatOptionsPtr = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
+
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+
+struct DateTimeUnref {
+    void operator()(GDateTime* value) const { g_date_time_unref(value); }
+};
+
+// Written messages end their lines with CRLF.
+FormatOptionsPtr DosFormat() {
+    FormatOptionsPtr options(g_mime_format_options_new());
+    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
+    return options;
+}
+
+// The object whose content stands for part 0: the message's body.
+GMimeObject* ContentObject(GMimeObject* object) {
+    if (object && GMIME_IS_MESSAGE(object)) return g_mime_message_get_mime_part(GMIME_MESSAGE(object));
+    return object;
+}
+
+// Header lists that make up a part's headers. A message keeps its own headers apart from the
+// content headers of its body; part 0 has both.
+std::vector<GMimeHeaderList*> HeaderLists(GMimeObject* object) {
+    std::vector<GMimeHeaderList*> lists;
+    if (!object) return lists;
+    lists.push_back(g_mime_object_get_header_list(object));
+    if (GMIME_IS_MESSAGE(object)) {
+        if (GMimeObject* body = g_mime_message_get_mime_part(GMIME_MESSAGE(object))) {
+            lists.push_back(g_mime_object_get_header_list(body));
+        }
+    }
+    return lists;
+}
+
+GMimeHeader* FindHeader(GMimeObject* object, const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (GMimeHeaderList* list : HeaderLists(object)) {
+        if (!list) continue;
+        if (GMimeHeader* header = g_mime_header_list_get_header(list, name.c_str())) return header;
+    }
+    return nullptr;
+}
+
+std::string HeaderValue(GMimeHeader* header) {
+    const char* value = g_mime_header_get_value(header);
+    return value ? std::string(value) : std::string();
+}
+
+// Writes an object's content, decoded from its transfer encoding, to a stream. An attached
+// message is written whole; a container gives its nested parts as written.
+bool WriteContent(GMimeObject* object, GMimeStream* stream) {
+    object = ContentObject(object);
+    if (!object) return true;
+    if (GMIME_IS_PART(object)) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(object));
+        return !content || g_mime_data_wrapper_write_to_stream(content, stream) >= 0;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        return !message || g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, stream) >= 0;
+    }
+    return g_mime_object_write_content_to_stream(object, nullptr, stream) >= 0;
+}
+
+std::string StreamBytes(GMimeStream* stream) {
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!bytes || bytes->len == 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+// A new or truncated file as a GMime stream that owns its descriptor.
+GObjectPtr<GMimeStream> CreateFileStream(std::wstring_view path) {
+    const std::string narrow = ToNarrow(path, CP_UTF8);
+    const int fd = narrow.empty() ? -1 : open(narrow.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Fail(kErrorCreateFile);
+        return nullptr;
+    }
+    return Adopt(g_mime_stream_fs_new(fd));
+}
+
+bool FinishFile(GMimeStream* file) {
+    if (g_mime_stream_flush(file) != 0 || g_mime_stream_close(file) != 0) return Fail(kErrorWriteFile);
+    return true;
+}
+
+bool WriteMessage(GMimeMessage* message, GMimeStream* target) {
+    auto filtered = Adopt(g_mime_stream_filter_new(target));
+    auto unix2dos = Adopt(g_mime_filter_unix2dos_new(FALSE));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), unix2dos.get());
+    const FormatOptionsPtr options = DosFormat();
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(message), options.get(), filtered.get()) < 0) return false;
+    return g_mime_stream_flush(filtered.get()) == 0;
+}
+
+bool IsHeaderName(std::string_view name) {
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 33 && byte <= 126 && byte != ':';
+    });
+}
+
+std::string NormaliseLineBreaks(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            result.push_back(text[i]);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+struct MimeMessage::Holder {
+    GObjectPtr<GMimeMessage> message;
+};
+
+MimeMessage::MimeMessage() : holder_(std::make_unique<Holder>()) {
+    if (!Initialise()) return;
+    Reset(g_mime_message_new(FALSE));
+}
+
+MimeMessage::~MimeMessage() = default;
+
+void MimeMessage::Reset(GMimeMessage* message) {
+    parts_.clear();
+    selected_ = 0;
+    holder_->message = Adopt(message);
+    IndexParts();
+}
+
+void MimeMessage::IndexParts() {
+    parts_.clear();
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return;
+    parts_.push_back(GMIME_OBJECT(message));
+    GMimeObject* body = g_mime_message_get_mime_part(message);
+    if (!body || !GMIME_IS_MULTIPART(body)) return;
+    // Depth first without recursion, each container before its children.
+    std::vector<std::pair<GMimeMultipart*, int>> stack{{GMIME_MULTIPART(body), 0}};
+    while (!stack.empty()) {
+        auto& [multipart, next] = stack.back();
+        if (next >= g_mime_multipart_get_count(multipart)) {
+            stack.pop_back();
+            continue;
+        }
+        GMimeObject* child = g_mime_multipart_get_part(multipart, next++);
+        if (!child) continue;
+        parts_.push_back(child);
+        if (GMIME_IS_MULTIPART(child)) stack.emplace_back(GMIME_MULTIPART(child), 0);
+    }
+    if (selected_ >= static_cast<std::int32_t>(parts_.size())) selected_ = 0;
+}
+
+GMimeObject* MimeMessage::Selected() const {
+    if (selected_ < 0 || selected_ >= static_cast<std::int32_t>(parts_.size())) return nullptr;
+    return parts_[static_cast<std::size_t>(selected_)];
+}
+
+bool MimeMessage::Parse(std::string_view raw) {
+    if (!Initialise()) return false;
+    if (raw.empty()) return Fail(kErrorEmptyMessage);
+    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
+    if (!message) return Fail(kErrorParse);
+    auto parsed = Adopt(message);
+    bool anyHeader = false;
+    for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
+        if (list && g_mime_header_list_get_count(list) > 0) anyHeader = true;
+    }
+    if (!anyHeader) return Fail(kErrorParse);
+    Reset(parsed.release());
+    return true;
+}
+
+void MimeMessage::Prepare() {
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return;
+    std::unique_ptr<GDateTime, DateTimeUnref> now(g_date_time_new_now_local());
+    if (now) g_mime_message_set_date(message, now.get());
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "localhost");
+    std::unique_ptr<char, GFree> id(g_mime_utils_generate_message_id(host));
+    if (id) g_mime_message_set_message_id(message, id.get());
+    g_mime_object_set_header(GMIME_OBJECT(message), "MIME-Version", "1.0", nullptr);
+}
+
+bool MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return Fail(kErrorInitialise);
+    const std::string narrowName = ToNarrow(name, CP_UTF8);
+    if (!IsHeaderName(narrowName)) return Fail(kErrorHeaderName);
+    const std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
+    g_mime_object_set_header(GMIME_OBJECT(message), narrowName.c_str(), narrowValue.c_str(), "utf-8");
+    IndexParts();
+    return true;
+}
+
+bool MimeMessage::SetBodyText(std::wstring_view text) {
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return Fail(kErrorInitialise);
+    const std::string body = NormaliseLineBreaks(ToNarrow(text, CP_UTF8));
+    auto part = Adopt(g_mime_text_part_new_with_subtype("plain"));
+    g_mime_text_part_set_text(part.get(), body.c_str());
+    g_mime_text_part_set_charset(part.get(), "utf-8");
+    g_mime_part_set_content_encoding(
+        GMIME_PART(part.get()), g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_message_set_mime_part(message, GMIME_OBJECT(part.get()));
+    selected_ = 0;
+    IndexParts();
+    return true;
+}
+
+std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const {
+    GMimeMessage* message = holder_->message.get();
+    GMimeHeader* header = FindHeader(message ? GMIME_OBJECT(message) : nullptr, ToNarrow(name, CP_UTF8));
+    if (!header) return std::nullopt;
+    return ToWide(HeaderValue(header), CP_UTF8);
+}
+
+bool MimeMessage::ExportToFile(std::wstring_view path) const {
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return Fail(kErrorExport);
+    auto file = CreateFileStream(path);
+    if (!file) return false;
+    if (!WriteMessage(message, file.get())) return Fail(kErrorWriteFile);
+    return FinishFile(file.get());
+}
+
+std::optional<std::string> MimeMessage::Export() const {
+    GMimeMessage* message = holder_->message.get();
+    auto memory = Adopt(g_mime_stream_mem_new());
+    if (!message || !WriteMessage(message, memory.get())) {
+        Fail(kErrorExport);
+        return std::nullopt;
+    }
+    return StreamBytes(memory.get());
+}
+
+std::int32_t MimeMessage::GetPartCount() const { return static_cast<std::int32_t>(parts_.size()); }
+
+bool MimeMessage::SelectPart(std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(parts_.size())) return Fail(kErrorNoSuchPart);
+    selected_ = index;
+    return true;
+}
+
+std::vector<std::string> MimeMessage::GetPartHeaderNames() const {
+    struct Named {
+        gint64 offset;
+        std::string name;
+    };
+    std::vector<Named> names;
+    bool ordered = true;
+    for (GMimeHeaderList* list : HeaderLists(Selected())) {
+        if (!list) continue;
+        const int count = g_mime_header_list_get_count(list);
+        for (int i = 0; i < count; ++i) {
+            GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+            const char* name = header ? g_mime_header_get_name(header) : nullptr;
+            if (!name) continue;
+            const gint64 offset = g_mime_header_get_offset(header);
+            if (offset < 0) ordered = false;
+            names.push_back({offset, name});
+        }
+    }
+    // Part 0's own and content headers, back in the order in which they were written.
+    if (ordered) std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.offset < b.offset; });
+    std::vector<std::string> result;
+    result.reserve(names.size());
+    for (auto& entry : names) result.push_back(std::move(entry.name));
+    return result;
+}
+
+std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) const {
+    GMimeHeader* header = FindHeader(Selected(), std::string(name));
+    if (!header) return std::nullopt;
+    return HeaderValue(header);
+}
+
+std::string MimeMessage::GetPartFileName() const {
+    GMimeObject* object = ContentObject(Selected());
+    if (!object) return std::string();
+    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
+    if (!name || !*name) name = g_mime_object_get_content_type_parameter(object, "name");
+    return name ? std::string(name) : std::string();
+}
+
+bool MimeMessage::SavePartContent(std::wstring_view path) const {
+    GMimeObject* object = Selected();
+    if (!object) return Fail(kErrorNoSuchPart);
+    auto file = CreateFileStream(path);
+    if (!file) return false;
+    if (!WriteContent(object, file.get())) return Fail(kErrorWriteFile);
+    return FinishFile(file.get());
+}
+
+std::optional<std::string> MimeMessage::GetPartText() const {
+    GMimeObject* object = ContentObject(Selected());
+    if (!Selected()) {
+        Fail(kErrorNoSuchPart);
+        return std::nullopt;
+    }
+    if (!object || GMIME_IS_MULTIPART(object)) return std::string();
+    auto memory = Adopt(g_mime_stream_mem_new());
+    if (!WriteContent(object, memory.get())) {
+        Fail(kErrorContent);
+        return std::nullopt;
+    }
+    const char* charset = GMIME_IS_PART(object) ? g_mime_object_get_content_type_parameter(object, "charset") : nullptr;
+    return detail::ConvertToUtf8(StreamBytes(memory.get()), charset);
+}
+
+}  // namespace platform::mime

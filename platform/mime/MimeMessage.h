@@ -1,0 +1,119 @@
+#pragma once
+// The MIME message library of the system: parsing received messages, building outgoing ones,
+// exporting them and extracting bare addresses, over GMime 3.
+//
+// Narrow texts are UTF-8. Every failing operation reports its failure in its result (false,
+// nullopt or -1) and leaves an error code for the calling thread, which GetLastError and
+// GetErrorText turn into the library's text.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _GMimeMessage GMimeMessage;
+typedef struct _GMimeObject GMimeObject;
+
+namespace platform::mime {
+
+using ErrorCode = std::uint32_t;
+
+inline constexpr ErrorCode kErrorNone = 0;
+inline constexpr ErrorCode kErrorInitialise = 0x80043001;
+inline constexpr ErrorCode kErrorEmptyMessage = 0x80043002;
+inline constexpr ErrorCode kErrorParse = 0x80043003;
+inline constexpr ErrorCode kErrorNoSuchPart = 0x80043004;
+inline constexpr ErrorCode kErrorHeaderName = 0x80043005;
+inline constexpr ErrorCode kErrorCreateFile = 0x80043006;
+inline constexpr ErrorCode kErrorWriteFile = 0x80043007;
+inline constexpr ErrorCode kErrorExport = 0x80043008;
+inline constexpr ErrorCode kErrorNoAddress = 0x80043009;
+inline constexpr ErrorCode kErrorContent = 0x8004300A;
+
+// Prepares GMime for use; safe to call from any thread, any number of times. Every operation
+// below calls it itself. False (with kErrorInitialise) only when GMime cannot be set up.
+bool Initialise();
+
+// The last error code of the calling thread (kErrorNone when nothing failed yet).
+ErrorCode GetLastError();
+// The library's text for an error code; a text naming the number for a code it does not know.
+std::wstring GetErrorText(ErrorCode code);
+
+// A header value as it may be written into a header again or into a log line: carriage returns
+// and line feeds (which encoded words can smuggle into a decoded value) become spaces.
+std::wstring OneLine(std::wstring_view value);
+std::string OneLine(std::string_view value);
+
+// The bare address (local@domain) of the first address in an address text, such as
+// «"Name" <a@b.c>», «a@b.c (Name)» or a list; the first member of a group counts. nullopt (with
+// kErrorNoAddress) when the text holds no address.
+std::optional<std::wstring> BareAddress(std::wstring_view text);
+// The same for one piece of an address list in narrow form; empty when the piece holds no address.
+std::string BareAddressOfListItem(std::string_view text);
+
+// One message: parsed from raw bytes, or built from headers and a body text.
+//
+// Parts: part 0 is the message as a whole; the parts nested in it are numbered from 1, depth
+// first, containers before their children. An attached message (message/rfc822) is one part; its
+// own parts are not numbered. Part-level operations work on the selected part (0 at first).
+class MimeMessage {
+public:
+    // An empty message without headers or body.
+    MimeMessage();
+    ~MimeMessage();
+    MimeMessage(const MimeMessage&) = delete;
+    MimeMessage& operator=(const MimeMessage&) = delete;
+
+    // Replaces the message with the one in the raw bytes and selects part 0. Tolerant: a missing
+    // closing boundary or a broken part still gives the rest. Fails (kErrorEmptyMessage,
+    // kErrorParse) only when no message header can be read at all.
+    bool Parse(std::string_view raw);
+
+    // Building: date, message identifier and MIME version of a new message.
+    void Prepare();
+    // Sets a top-level header, replacing every header of that name. Line breaks in the value
+    // become spaces; a name that is empty or holds a character outside 33..126 or a ":" fails
+    // (kErrorHeaderName).
+    bool SetHeader(std::wstring_view name, std::wstring_view value);
+    // Makes the text the message's only body, text/plain in UTF-8, line breaks normalised.
+    bool SetBodyText(std::wstring_view text);
+    // Decoded value of a top-level header (name case-insensitive); nullopt when absent.
+    std::optional<std::wstring> GetHeader(std::wstring_view name) const;
+
+    // The whole message with CRLF line ends, to a new or truncated file, or to memory.
+    bool ExportToFile(std::wstring_view path) const;
+    std::optional<std::string> Export() const;
+
+    // Parts.
+    std::int32_t GetPartCount() const;
+    // False (kErrorNoSuchPart) for a number outside 0 to count - 1; the selection then stays.
+    bool SelectPart(std::int32_t index);
+    std::int32_t GetSelectedPart() const { return selected_; }
+    // Header names of the selected part as written, in their order, repeats included.
+    std::vector<std::string> GetPartHeaderNames() const;
+    // Decoded value of the selected part's header (name case-insensitive); nullopt when absent.
+    std::optional<std::string> GetPartHeader(std::string_view name) const;
+    // File name of the selected part: the content-disposition "filename" (RFC 2231 continuations
+    // and charsets decoded) or else the content-type "name"; empty when it has neither.
+    std::string GetPartFileName() const;
+    // Writes the selected part's content, decoded from its transfer encoding, to a new or
+    // truncated file. An attached message is written whole.
+    bool SavePartContent(std::wstring_view path) const;
+    // The selected part's content decoded from its transfer encoding and converted to UTF-8 from
+    // its charset; without a charset, or with one that is not known, the bytes stay when they are
+    // valid UTF-8 and are read as windows-1252 otherwise. A container gives the empty text.
+    std::optional<std::string> GetPartText() const;
+
+private:
+    GMimeObject* Selected() const;
+    void Reset(GMimeMessage* message);
+    void IndexParts();
+
+    struct Holder;
+    std::unique_ptr<Holder> holder_;
+    std::vector<GMimeObject*> parts_;  // borrowed from the message tree; [0] is the message
+    std::int32_t selected_ = 0;
+};
+
+}  // namespace platform::mime

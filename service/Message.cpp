@@ -1,0 +1,137 @@
+#include "service/Message.h"
+
+#include "common/Exception.h"
+#include "common/MD5.h"
+#include "common/Strings.h"
+#include "platform/mime/MimeMessage.h"
+
+#include <string_view>
+
+namespace mime = platform::mime;
+
+namespace {
+
+// Source lines that the exception texts of a message carry.
+constexpr std::uint32_t kLineInitialise = 28;
+constexpr std::uint32_t kLineImport = 40;
+constexpr std::uint32_t kLineSelectFirstPart = 55;
+constexpr std::uint32_t kLineTextLength = 93;
+constexpr std::uint32_t kLineSaveToFile = 258;
+constexpr std::uint32_t kLineSavePartToFile = 266;
+constexpr std::uint32_t kLineSetHeader = 285;
+constexpr std::uint32_t kLineSelectPart = 316;
+
+bool Contains(std::wstring_view text, std::wstring_view what) { return text.find(what) != std::wstring_view::npos; }
+
+}  // namespace
+
+Message::Message(const char* raw, std::size_t length, std::uint32_t index) : index_(index) {
+    if (!mime::Initialise()) Throw(kLineInitialise);
+    mime_ = std::make_unique<mime::MimeMessage>();
+    if (!mime_->Parse(std::string_view(raw ? raw : "", raw ? length : 0))) Throw(kLineImport);
+    ReadHeaders();
+}
+
+Message::~Message() = default;
+
+void Message::Throw(std::uint32_t line) const { throw Exception(GetErrorText(), line, L"message"); }
+
+std::wstring Message::GetErrorText() const { return mime::GetErrorText(mime::GetLastError()); }
+
+void Message::ReadHeaders() {
+    if (!mime_->SelectPart(0)) Throw(kLineSelectFirstPart);
+    for (const std::string& name : mime_->GetPartHeaderNames()) headers_[name] = GetPartHeader(name);
+}
+
+std::int32_t Message::GetPartCount() { return mime_->GetPartCount(); }
+
+void Message::SelectPart(std::int32_t index) {
+    if (!mime_->SelectPart(index)) Throw(kLineSelectPart);
+}
+
+std::string Message::GetPartHeader(const std::string& name) { return mime_->GetPartHeader(name).value_or(std::string()); }
+
+std::wstring Message::GetHeader(const std::wstring& name) { return ToWide(GetPartHeader(ToNarrow(name))); }
+
+std::wstring Message::GetContentType() { return ToWide(GetPartHeader("content-type")); }
+
+std::wstring Message::GetContentDisposition() {
+    const std::string disposition = GetPartHeader("content-disposition");
+    return ToWide(std::string_view(disposition).substr(0, disposition.find(';')));
+}
+
+std::wstring Message::GetFrom() { return ToWide(GetPartHeader("From")); }
+
+std::string Message::GetPartFileName() { return mime_->GetPartFileName(); }
+
+bool Message::IsPrintableExtension(const std::string& extension) {
+    const std::string lower = ToLowerNarrow(extension);
+    return lower == "pdf" || lower == "tiff" || lower == "tif";
+}
+
+bool Message::IsAttachment() {
+    const std::string fileName = GetPartFileName();
+    if (fileName.empty()) return false;
+    if (const auto dot = fileName.rfind('.'); dot != std::string::npos) {
+        if (IsPrintableExtension(fileName.substr(dot + 1))) return true;
+    }
+    return GetContentDisposition() == L"attachment";
+}
+
+bool Message::IsUtf8() {
+    const std::wstring contentType = GetContentType();
+    std::size_t start = 0;
+    while (start <= contentType.size()) {
+        const std::size_t end = std::min(contentType.find(L';', start), contentType.size());
+        const std::wstring piece = ToLower(Trim(std::wstring_view(contentType).substr(start, end - start)));
+        if (piece.starts_with(L"charset") && Contains(std::wstring_view(piece).substr(7), L"utf-8")) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string Message::GetPartText() {
+    auto text = mime_->GetPartText();
+    if (!text) Throw(kLineTextLength);
+    if (const auto zero = text->find('\0'); zero != std::string::npos) text->resize(zero);
+    return std::move(*text);
+}
+
+// The part text is UTF-8 whatever the part's charset was, so both cases read it as UTF-8.
+std::wstring Message::GetBodyText() { return ToWide(GetPartText(), IsUtf8() ? CP_UTF8 : CP_ACP); }
+
+std::wstring Message::GetBodyHtml() {
+    enum class Pass { Html, Plain };
+    for (const Pass pass : {Pass::Html, Pass::Plain}) {
+        for (std::int32_t part = 1; part < GetPartCount(); ++part) {
+            SelectPart(part);
+            const std::wstring disposition = ToLower(GetContentDisposition());
+            const std::wstring contentType = ToLower(GetContentType());
+            if (Contains(disposition, L"attachment") || Contains(contentType, L"multipart/related")) continue;
+            if (pass == Pass::Html && Contains(contentType, L"text/html")) return GetBodyText();
+            if (pass == Pass::Plain && Contains(contentType, L"text/plain")) return TextToHtml(GetBodyText(), true);
+        }
+    }
+    SelectPart(0);
+    if (GetContentDisposition() == L"attachment") return std::wstring();
+    if (Contains(ToLower(GetContentType()), L"text/html")) return GetBodyText();
+    return TextToHtml(GetBodyText(), true);
+}
+
+void Message::SetHeader(const std::wstring& name, const std::wstring& value) {
+    if (!mime_->SetHeader(name, value)) Throw(kLineSetHeader);
+}
+
+void Message::SavePartToFile(const std::wstring& path) {
+    if (!mime_->SavePartContent(path)) Throw(kLineSavePartToFile);
+}
+
+void Message::SaveToFile(const std::wstring& path) {
+    if (!mime_->ExportToFile(path)) Throw(kLineSaveToFile);
+}
+
+std::wstring Message::GetKey() const {
+    std::string values;
+    for (const auto& [name, value] : headers_) values += value;
+    return MD5HexDigest(values);
+}

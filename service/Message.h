@@ -1,0 +1,80 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::mime {
+class MimeMessage;
+}
+
+// One received e-mail: the raw text parsed into parts, with the header values, the body as text
+// and as HTML, the attachment test, saving, and the key under which handled messages are recorded.
+//
+// Part 0 is the message as a whole; nested parts are numbered from 1, depth first. Every
+// part-level operation works on the current part, which SelectPart and GetBodyHtml change.
+// Narrow texts are UTF-8.
+class Message {
+public:
+    // Parses the raw bytes; throws Exception (source "message") when they hold no message.
+    Message(const char* raw, std::size_t length, std::uint32_t index);
+    ~Message();
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+
+    void MarkForDeletion() { delete_ = true; }
+    bool IsMarkedForDeletion() const { return delete_; }
+    void MarkRemoved() { removed_ = true; }
+    bool IsRemoved() const { return removed_; }
+    // The message number on the server; 0 for a message read from a file.
+    std::uint32_t GetIndex() const { return index_; }
+
+    std::int32_t GetPartCount();
+    void SelectPart(std::int32_t index);
+
+    // Headers of the current part, decoded; empty when absent. Names compare without case.
+    std::string GetPartHeader(const std::string& name);
+    std::wstring GetHeader(const std::wstring& name);
+    std::wstring GetContentType();
+    // The content-disposition up to its first ";", as written.
+    std::wstring GetContentDisposition();
+    std::wstring GetFrom();
+    std::string GetPartFileName();
+
+    static bool IsPrintableExtension(const std::string& extension);
+    bool IsAttachment();
+    bool IsUtf8();
+
+    // The current part's content, decoded and converted to UTF-8 from its charset.
+    std::string GetPartText();
+    std::wstring GetBodyText();
+    // The body to print, as HTML: an HTML part, else a plain-text part turned into HTML, else the
+    // message itself. Leaves the part that gave it current.
+    std::wstring GetBodyHtml();
+
+    // Sets a top-level header (line breaks in the value become spaces). The header map, and so
+    // the key, keeps the headers the message was built with.
+    void SetHeader(const std::wstring& name, const std::wstring& value);
+
+    void SavePartToFile(const std::wstring& path);
+    void SaveToFile(const std::wstring& path);
+
+    // MD5 of the top-level header values, in the byte order of their names, as 32 hex digits.
+    std::wstring GetKey() const;
+    std::wstring GetErrorText() const;
+
+    // The top-level headers as the message was built: one value per distinct name.
+    const std::map<std::string, std::string>& GetHeaders() const { return headers_; }
+
+private:
+    void ReadHeaders();
+    [[noreturn]] void Throw(std::uint32_t line) const;
+
+    bool delete_ = false;
+    bool removed_ = false;
+    std::unique_ptr<platform::mime::MimeMessage> mime_;
+    std::uint32_t index_ = 0;
+    std::map<std::string, std::string> headers_;
+};
