@@ -1,0 +1,148 @@
+#include "ActionTestSupport.h"
+#include "common/ActionDeleteMessage.h"
+#include "common/ActionForwardMessage.h"
+#include "common/ActionMoveIMAPMessage.h"
+#include "common/ActionPrintAttachments.h"
+#include "common/ActionPrintBody.h"
+#include "common/ActionPrinter.h"
+#include "common/ActionRunProgram.h"
+#include "common/ActionSaveMessage.h"
+#include "common/ActionSound.h"
+#include "common/ActionThrowException.h"
+#include "common/CheckedCast.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using actions_test::Read;
+using actions_test::Written;
+
+template <class Kind>
+std::shared_ptr<Kind> At(const ActionList& list, int index) {
+    return CheckedCast<Kind>(list.GetAt(index), TV_HERE);
+}
+
+// Every kind with settings other than its defaults, a list nested two deep, and texts that need
+// escaping or hold line breaks. One line, as the configuration file holds it.
+const std::wstring kEveryKind =
+    L"<actions>"
+    L"<printbody><printername>Office &amp; Co</printername><templatename>invoice.txt</templatename>"
+    L"<copies>3</copies><pages>2</pages><printallpages>1</printallpages><devmode>00 0f 10 ff</devmode></printbody>"
+    L"<printattachments><printername>tavrel-raw</printername><devmode>ab cd</devmode></printattachments>"
+    L"<playsound><path>/usr/share/sounds/ding.wav</path></playsound>"
+    L"<deletemessage><confirm>true</confirm></deletemessage>"
+    L"<actions>"
+    L"<savemessage><path>/var/mail/? Serial ?.eml</path></savemessage>"
+    L"<actions><throwexception></throwexception></actions>"
+    L"<movemessage><mailbox>Archive/2026</mailbox></movemessage>"
+    L"</actions>"
+    L"<runprogram><program>/usr/bin/lp</program><parameters>-t &quot;? subject ?&quot; &lt;x&gt;</parameters>"
+    L"<timeout>-5</timeout></runprogram>"
+    L"<forward><to>boss@example.com</to><from>printer@example.com</from>"
+    L"<body>Got it.\r\n\r\n? body | quote ? &apos;ok&apos;</body><subject>Fwd: ? subject ?</subject></forward>"
+    L"<throwexception></throwexception>"
+    L"</actions>";
+
+TEST(ActionConfig, EveryKindIsReadIntoItsFields) {
+    const auto list = Read(kEveryKind);
+    ASSERT_EQ(list->GetCount(), 8);
+
+    const auto& body = At<PrintBody>(*list, 0)->Fields();
+    EXPECT_EQ(body.printername, L"Office & Co");
+    EXPECT_EQ(body.templatename, L"invoice.txt");
+    EXPECT_EQ(body.copies, 3);
+    EXPECT_EQ(body.pages, 2);
+    EXPECT_EQ(body.printallpages, 1);
+    EXPECT_EQ(body.devmode.WriteHex(), L"00 0f 10 ff");
+
+    const auto& attachments = At<PrintAttachments>(*list, 1)->Fields();
+    EXPECT_EQ(attachments.printername, L"tavrel-raw");
+    EXPECT_EQ(attachments.devmode.WriteHex(), L"ab cd");
+
+    EXPECT_EQ(At<Sound>(*list, 2)->Fields().path, L"/usr/share/sounds/ding.wav");
+    EXPECT_FALSE(At<DeleteMessage>(*list, 3)->AsksOnAdd());
+
+    const auto nested = At<ActionList>(*list, 4);
+    ASSERT_EQ(nested->GetCount(), 3);
+    EXPECT_EQ(At<SaveMessage>(*nested, 0)->Fields().path, L"/var/mail/? Serial ?.eml");
+    const auto inner = At<ActionList>(*nested, 1);
+    ASSERT_EQ(inner->GetCount(), 1);
+    EXPECT_NE(CheckedCastOrNull<ThrowException>(inner->GetAt(0), TV_HERE), nullptr);
+    // The inner list's end tag handed the reader back to the middle list.
+    EXPECT_EQ(At<MoveIMAPMessage>(*nested, 2)->Fields().mailbox, L"Archive/2026");
+
+    const auto& run = At<RunProgram>(*list, 5)->Fields();
+    EXPECT_EQ(run.program, L"/usr/bin/lp");
+    EXPECT_EQ(run.parameters, L"-t \"? subject ?\" <x>");
+    EXPECT_EQ(run.timeout, -5);
+
+    const auto& forward = At<ForwardMessage>(*list, 6)->Fields();
+    EXPECT_EQ(forward.to, L"boss@example.com");
+    EXPECT_EQ(forward.from, L"printer@example.com");
+    EXPECT_EQ(forward.body, L"Got it.\r\n\r\n? body | quote ? 'ok'");
+    EXPECT_EQ(forward.subject, L"Fwd: ? subject ?");
+
+    EXPECT_NE(CheckedCastOrNull<ThrowException>(list->GetAt(7), TV_HERE), nullptr);
+}
+
+TEST(ActionConfig, EveryKindIsWrittenBackByteForByte) {
+    EXPECT_EQ(Written(*Read(kEveryKind)), kEveryKind);
+}
+
+TEST(ActionConfig, DefaultsAreWrittenAsStored) {
+    const std::wstring printer = GetDefaultPrinterName();
+    EXPECT_EQ(Written(PrintBody()), L"<printbody><printername>" + printer +
+                                        L"</printername><templatename></templatename><copies>1</copies>"
+                                        L"<pages>999</pages><printallpages>0</printallpages><devmode></devmode></printbody>");
+    EXPECT_EQ(Written(PrintAttachments()),
+              L"<printattachments><printername>" + printer + L"</printername><devmode></devmode></printattachments>");
+    EXPECT_EQ(Written(Sound()), L"<playsound><path></path></playsound>");
+    EXPECT_EQ(Written(DeleteMessage()), L"<deletemessage><confirm>true</confirm></deletemessage>");
+    EXPECT_EQ(Written(SaveMessage()), L"<savemessage><path>C:\\email\\? Serial ?.eml</path></savemessage>");
+    EXPECT_EQ(Written(RunProgram()),
+              L"<runprogram><program></program><parameters></parameters><timeout>60</timeout></runprogram>");
+    EXPECT_EQ(Written(ForwardMessage()),
+              L"<forward><to>? from ?</to><from>? to ?</from>"
+              L"<body>Thank you for your message.\r\n\r\n? body | quote ?</body><subject>? subject | re ?</subject></forward>");
+    EXPECT_EQ(Written(MoveIMAPMessage()), L"<movemessage><mailbox>INBOX</mailbox></movemessage>");
+    EXPECT_EQ(Written(ThrowException()), L"<throwexception></throwexception>");
+    EXPECT_EQ(Written(ActionList()), L"<actions></actions>");
+}
+
+TEST(ActionConfig, UnknownElementsAndLeavesChangeNothing) {
+    const auto list = Read(
+        L"<actions>"
+        // an unknown kind: its leaves reach the list, which ignores them
+        L"<printfax><printername>fax</printername><path>/x</path></printfax>"
+        // unknown leaves inside known kinds; missing leaves keep their defaults
+        L"<movemessage><colour>red</colour></movemessage>"
+        L"<runprogram><program>/bin/true</program><mailbox>Junk</mailbox></runprogram>"
+        // an element with attributes is not the kind's element
+        L"<playsound volume=\"3\"><path>/x.wav</path></playsound>"
+        L"</actions>");
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(At<MoveIMAPMessage>(*list, 0)->Fields().mailbox, L"INBOX");
+    const auto& run = At<RunProgram>(*list, 1)->Fields();
+    EXPECT_EQ(run.program, L"/bin/true");
+    EXPECT_EQ(run.parameters, L"");
+    EXPECT_EQ(run.timeout, 60);
+}
+
+TEST(ActionConfig, NumbersThatDoNotParseReadAsZero) {
+    const auto list = Read(L"<actions><printbody><copies>many</copies><pages> 12pages</pages></printbody></actions>");
+    const auto& body = At<PrintBody>(*list, 0)->Fields();
+    EXPECT_EQ(body.copies, 0);
+    EXPECT_EQ(body.pages, 12);
+}
+
+TEST(ActionConfig, AnyConfirmLeafMarksADeleteAsConfirmed) {
+    for (const std::wstring text : {L"true", L"false", L""}) {
+        const auto list = Read(L"<actions><deletemessage><confirm>" + text + L"</confirm></deletemessage></actions>");
+        EXPECT_FALSE(At<DeleteMessage>(*list, 0)->AsksOnAdd()) << testing::PrintToString(text);
+    }
+    const auto unconfirmed = Read(L"<actions><deletemessage></deletemessage></actions>");
+    EXPECT_TRUE(At<DeleteMessage>(*unconfirmed, 0)->AsksOnAdd());
+}
+
+}  // namespace
