@@ -1,0 +1,467 @@
+#include "service/PrintedMessageDatabase.h"
+
+#include "common/Exception.h"
+#include "common/MD5.h"
+#include "common/Strings.h"
+#include "platform/paths/Root.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+// Exception texts carry the lines of the original database source ("db"), which support staff
+// know; the names below keep them in one place.
+namespace {
+
+constexpr wchar_t kSource[] = L"db";
+constexpr std::uint32_t kLineOpen = 13;
+constexpr std::uint32_t kLineSeekEnd = 21;
+constexpr std::uint32_t kLineWrite = 50;
+constexpr std::uint32_t kLineRead = 59;
+constexpr std::uint32_t kLineNotFound = 131;
+constexpr std::uint32_t kLineReplace = 162;
+
+[[noreturn]] void ThrowErrno(int error, std::uint32_t line) {
+    throw Exception(static_cast<std::uint32_t>(error), line, kSource);
+}
+
+std::filesystem::path DataFolder() {
+    const auto folder = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw Exception(L"The configuration folder does not exist, please reinstall Tavrel to create it.", TV_HERE);
+    return folder;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) throw Exception(static_cast<std::uint32_t>(ec.value()), TV_HERE);
+    return program.parent_path();
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// ---- fields -------------------------------------------------------------------------------
+
+// The bytes of a field's text: UTF-16LE up to (not including) the first zero unit.
+std::string_view FieldText(const char* record, std::size_t offset) {
+    const char* field = record + offset;
+    std::size_t length = 0;
+    while (length + 1 < db::kFieldSize && (field[length] != 0 || field[length + 1] != 0)) length += 2;
+    if (length + 1 >= db::kFieldSize) length = db::kFieldSize;  // no terminator: a damaged field, taken whole
+    return std::string_view(field, length);
+}
+
+std::string EncodeField(std::wstring_view identifier) {
+    std::string bytes = EncodeUtf16LE(db::StoredIdentifier(identifier));
+    return bytes;
+}
+
+std::uint32_t DeletedFlag(const char* record) {
+    const auto* p = reinterpret_cast<const unsigned char*>(record + db::kDeletedOffset);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// ---- index --------------------------------------------------------------------------------
+//
+// Every operation scans the whole file in principle. To keep the cost per message flat, each
+// process keeps an index of the file it last saw (by device, inode, size and change times):
+// hashes of (account, uid) and (account, message key) to record offsets. Any change by another
+// process changes the identity, and the index is rebuilt from the file; hits are confirmed
+// against the record on disk, so the index never changes an answer.
+
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    static Identity Of(const struct stat& s) {
+        return Identity{s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim};
+    }
+    bool operator==(const Identity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+enum class FieldKind : unsigned char { Uid = 'u', Key = 'k' };
+
+std::uint64_t Hash(FieldKind kind, std::string_view account, std::string_view value) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 0x100000001b3ull;
+    };
+    mix(static_cast<unsigned char>(kind));
+    mix(static_cast<unsigned char>(account.size()));
+    for (const char c : account) mix(static_cast<unsigned char>(c));
+    for (const char c : value) mix(static_cast<unsigned char>(c));
+    return h;
+}
+
+struct Index {
+    bool valid = false;
+    Identity identity;
+    std::unordered_multimap<std::uint64_t, std::uint64_t> offsets;
+
+    void AddRecord(const char* record, std::uint64_t offset) {
+        const std::string_view account = FieldText(record, db::kAccountKeyOffset);
+        offsets.emplace(Hash(FieldKind::Uid, account, FieldText(record, db::kUidOffset)), offset);
+        offsets.emplace(Hash(FieldKind::Key, account, FieldText(record, db::kMessageKeyOffset)), offset);
+    }
+};
+
+std::mutex gIndexMutex;
+std::map<std::string, Index> gIndexes;
+
+// Reads the whole records of the file in large blocks; `visit` gets each record and its offset.
+template <typename Visit>
+void ForEachRecord(DatabaseFile& file, Visit visit) {
+    const std::uint64_t whole = file.Size() - file.Size() % db::kRecordSize;
+    std::vector<char> block(db::kRecordSize * 2048);
+    for (std::uint64_t offset = 0; offset < whole;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), whole - offset));
+        const std::size_t got = file.ReadAt(offset, block.data(), want);
+        if (got < db::kRecordSize) break;  // the file shrank under us; stop at what was read
+        const std::size_t records = got / db::kRecordSize;
+        for (std::size_t i = 0; i < records; ++i) visit(block.data() + i * db::kRecordSize, offset + i * db::kRecordSize);
+        offset += records * db::kRecordSize;
+    }
+}
+
+Index& CurrentIndex(const std::filesystem::path& path, DatabaseFile& file) {
+    Index& index = gIndexes[path.lexically_normal().string()];
+    const Identity now = Identity::Of(file.Status());
+    if (index.valid && index.identity == now) return index;
+    index = Index{};
+    ForEachRecord(file, [&index](const char* record, std::uint64_t offset) { index.AddRecord(record, offset); });
+    index.identity = now;
+    index.valid = true;
+    return index;
+}
+
+void Remember(Index& index, DatabaseFile& file) {
+    file.RefreshStatus();
+    index.identity = Identity::Of(file.Status());
+}
+
+struct Record {
+    char bytes[db::kRecordSize];
+};
+
+bool ReadRecord(DatabaseFile& file, std::uint64_t offset, Record& record) {
+    return file.ReadAt(offset, record.bytes, db::kRecordSize) == db::kRecordSize;
+}
+
+bool AccountMatches(const Record& record, std::string_view account) {
+    const std::string_view stored = FieldText(record.bytes, db::kAccountKeyOffset);
+    return stored.empty() || stored == account;
+}
+
+// Offsets of the records whose `kind` field may equal `value` for the account (legacy records
+// included); candidates only, to be confirmed against the record.
+std::vector<std::uint64_t> Candidates(const Index& index, FieldKind kind, std::string_view account,
+                                      std::string_view value) {
+    std::vector<std::uint64_t> result;
+    const auto collect = [&](std::string_view acc) {
+        const auto [first, last] = index.offsets.equal_range(Hash(kind, acc, value));
+        for (auto it = first; it != last; ++it) result.push_back(it->second);
+    };
+    collect(account);
+    if (!account.empty()) collect({});
+    return result;
+}
+
+bool FindIn(DatabaseFile& file, const Index& index, std::string_view uid, std::string_view key,
+            std::string_view account) {
+    Record record;
+    for (const auto& [kind, value, offset] :
+         {std::tuple{FieldKind::Uid, uid, db::kUidOffset}, std::tuple{FieldKind::Key, key, db::kMessageKeyOffset}}) {
+        for (const std::uint64_t candidate : Candidates(index, kind, account, value)) {
+            if (ReadRecord(file, candidate, record) && AccountMatches(record, account) &&
+                FieldText(record.bytes, offset) == value) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CopyField(Record& record, std::size_t offset, const std::string& bytes) {
+    std::memcpy(record.bytes + offset, bytes.data(), std::min(bytes.size(), db::kFieldSize - 2));
+}
+
+}  // namespace
+
+// ---- identifiers ----------------------------------------------------------------------------
+
+std::wstring db::StoredIdentifier(std::wstring_view identifier) {
+    identifier = identifier.substr(0, identifier.find(L'\0'));
+    if (EncodeUtf16LE(identifier).size() / 2 <= kMaxFieldUnits) return std::wstring(identifier);
+    return L"#" + MD5HexDigest(ToNarrow(identifier, CP_UTF8));
+}
+
+// ---- DatabaseFile ---------------------------------------------------------------------------
+
+DatabaseFile::DatabaseFile(const std::filesystem::path& path, Access access) {
+    int flags = O_CLOEXEC | O_CREAT;
+    switch (access) {
+        case Access::Read: flags |= O_RDONLY; break;
+        case Access::Write: flags |= O_WRONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR; break;
+    }
+    // A compaction may rename a new file over the path between our open and our lock; the lock
+    // only counts when it is on the file the path names.
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(path.c_str(), flags, 0660);
+        if (fd < 0) ThrowErrno(errno, kLineOpen);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+            ::close(fd);
+            ThrowErrno(error, kLineOpen);
+        }
+        struct stat named {};
+        if (::fstat(fd, &status_) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ThrowErrno(error, kLineOpen);
+        }
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == status_.st_dev && named.st_ino == status_.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+        if (attempt == 20) ThrowErrno(EBUSY, kLineOpen);
+    }
+}
+
+DatabaseFile::~DatabaseFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void DatabaseFile::RefreshStatus() {
+    if (::fstat(fd_, &status_) != 0) ThrowErrno(errno, kLineRead);
+}
+
+std::size_t DatabaseFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, kLineRead);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void DatabaseFile::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done,
+                                     static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno, kLineWrite);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+void DatabaseFile::Truncate(std::uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowErrno(errno, kLineSeekEnd);
+    RefreshStatus();
+}
+
+void DatabaseFile::Flush() {
+    if (::fsync(fd_) != 0) ThrowErrno(errno, kLineWrite);
+}
+
+// ---- PrintedMessageDatabase -------------------------------------------------------------------
+
+PrintedMessageDatabase::PrintedMessageDatabase(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::filesystem::path PrintedMessageDatabase::GetPath() const {
+    return path_.empty() ? DataFolder() / "printed.tvdb" : path_;
+}
+
+bool PrintedMessageDatabase::Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
+    const auto path = GetPath();
+    const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
+    std::lock_guard lock(gIndexMutex);
+    DatabaseFile file(path, DatabaseFile::Access::Read);
+    return FindIn(file, CurrentIndex(path, file), u, k, a);
+}
+
+void PrintedMessageDatabase::Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
+    const auto path = GetPath();
+    const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
+    std::lock_guard lock(gIndexMutex);
+    // Look-up and append under one hold of the file, so nobody adds the same message in between.
+    DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
+    Index& index = CurrentIndex(path, file);
+    if (FindIn(file, index, u, k, a)) return;
+
+    Record record{};
+    CopyField(record, db::kUidOffset, u);
+    CopyField(record, db::kMessageKeyOffset, k);
+    CopyField(record, db::kAccountKeyOffset, a);
+    // A record torn by a crash during an earlier append is cut away, so this one stays aligned.
+    const std::uint64_t end = file.Size() - file.Size() % db::kRecordSize;
+    if (end != file.Size()) file.Truncate(end);
+    file.WriteAt(end, record.bytes, db::kRecordSize);
+    index.AddRecord(record.bytes, end);
+    Remember(index, file);
+}
+
+void PrintedMessageDatabase::MarkDeleted(std::wstring_view uid, std::wstring_view accountKey) {
+    const auto path = GetPath();
+    const std::string u = EncodeField(uid), a = EncodeField(accountKey);
+    std::lock_guard lock(gIndexMutex);
+    DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
+    Index& index = CurrentIndex(path, file);
+
+    // The first record in file order with this uid for the account (or a legacy record).
+    std::uint64_t first = UINT64_MAX;
+    Record record;
+    for (const std::uint64_t candidate : Candidates(index, FieldKind::Uid, a, u)) {
+        if (candidate < first && ReadRecord(file, candidate, record) && AccountMatches(record, a) &&
+            FieldText(record.bytes, db::kUidOffset) == u) {
+            first = candidate;
+        }
+    }
+    if (first == UINT64_MAX) throw Exception(L"Unable to find record for deletion", kLineNotFound, kSource);
+    // Only the flag changes; writing just its four bytes cannot tear the record's texts.
+    const unsigned char deleted[4] = {1, 0, 0, 0};
+    file.WriteAt(first + db::kDeletedOffset, deleted, sizeof deleted);
+    Remember(index, file);
+}
+
+void PrintedMessageDatabase::CompactDatabase() {
+    const auto path = GetPath();
+    const std::filesystem::path tempPath = path.string() + ".tmp";
+    std::lock_guard lock(gIndexMutex);
+    DatabaseFile database(path, DatabaseFile::Access::Read);
+
+    // A file left by an interrupted compaction is only a partial copy; the database is intact.
+    ::unlink(tempPath.c_str());
+    UniqueFd temp(::open(tempPath.c_str(), O_CLOEXEC | O_CREAT | O_EXCL | O_WRONLY, 0660));
+    if (temp.Get() < 0) ThrowErrno(errno, kLineOpen);
+    // Held like the database, so that after the rename nobody slips in before we are done.
+    if (::flock(temp.Get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno(errno == EWOULDBLOCK ? EBUSY : errno, kLineOpen);
+    if (::fchown(temp.Get(), database.Status().st_uid, database.Status().st_gid) != 0) { /* kept as made */ }
+    ::fchmod(temp.Get(), database.Status().st_mode & 0777);
+
+    Index compacted;
+    std::vector<char> pending;
+    std::uint64_t written = 0;
+    const auto flush = [&] {
+        std::size_t done = 0;
+        while (done < pending.size()) {
+            const ssize_t put = ::write(temp.Get(), pending.data() + done, pending.size() - done);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                ThrowErrno(errno, kLineWrite);
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        pending.clear();
+    };
+    ForEachRecord(database, [&](const char* record, std::uint64_t) {
+        if (DeletedFlag(record) != 0) return;
+        pending.insert(pending.end(), record, record + db::kRecordSize);
+        compacted.AddRecord(record, written);
+        written += db::kRecordSize;
+        if (pending.size() >= db::kRecordSize * 2048) flush();
+    });
+    flush();
+    if (::fsync(temp.Get()) != 0) ThrowErrno(errno, kLineWrite);
+
+    // The new file replaces the old one in one step: a crash leaves one or the other, whole.
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) ThrowErrno(errno, kLineReplace);
+    if (const UniqueFd folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder.Get() >= 0) {
+        ::fsync(folder.Get());
+    }
+    struct stat status {};
+    Index& index = gIndexes[path.lexically_normal().string()];
+    if (::fstat(temp.Get(), &status) == 0) {
+        compacted.identity = Identity::Of(status);
+        compacted.valid = true;
+        index = std::move(compacted);
+    } else {
+        index = Index{};
+    }
+}
+
+void PrintedMessageDatabase::DeleteFile() {
+    const auto path = GetPath();
+    std::lock_guard lock(gIndexMutex);
+    // Like the original, a file that another process holds is not deleted.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
+    ::unlink(path.c_str());
+    gIndexes.erase(path.lexically_normal().string());
+}
+
+void PrintedMessageDatabase::ImportLegacyPrintedList() { ImportLegacyPrintedList(GetLegacyListPath()); }
+
+void PrintedMessageDatabase::ImportLegacyPrintedList(const std::filesystem::path& listPath) {
+    std::string bytes;
+    {
+        std::ifstream list(listPath, std::ios::binary);
+        if (!list) return;
+        bytes.assign(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+    }
+    // Written by older versions in the system's 8-bit code page; UTF-8 when it is valid UTF-8.
+    const unsigned codePage = IsValidUtf8(bytes) ? CP_UTF8 : CP_LATIN1;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A blank line is no identifier; stored, it would match every message without a uid.
+        if (!line.empty()) {
+            const std::wstring id = ToWide(line, codePage);
+            Add(id, id, L"");
+        }
+        start = end + 1;
+    }
+    ::unlink(listPath.c_str());
+}
+
+std::filesystem::path GetLegacyListPath() { return ProgramFolder() / "printed.lst"; }
+
+void ImportLegacyPrintedMessages() { PrintedMessageDatabase().ImportLegacyPrintedList(); }
+void PurgePrintedMessageDatabase() { PrintedMessageDatabase().CompactDatabase(); }
+void ForgetPrintedMessages() { PrintedMessageDatabase().DeleteFile(); }

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+// "printed.tvdb": the database of handled messages, a flat file of 516-byte records without a
+// header. Record layout (little-endian, texts UTF-16LE, at most 63 units plus a zero unit):
+//   0..127 message uid, 128..255 message key, 256..259 deleted flag (0 or 1),
+//   260..387 account key (empty in legacy records: matches every account), 388..515 zero.
+namespace db {
+constexpr std::size_t kRecordSize = 516;
+constexpr std::size_t kFieldSize = 128;
+constexpr std::size_t kUidOffset = 0;
+constexpr std::size_t kMessageKeyOffset = 128;
+constexpr std::size_t kDeletedOffset = 256;
+constexpr std::size_t kAccountKeyOffset = 260;
+constexpr std::size_t kMaxFieldUnits = 63;
+
+// The text stored for an identifier: itself when it fits a field, otherwise "#" and the MD5 of
+// its UTF-8 form, so that long identifiers never collide by truncation.
+std::wstring StoredIdentifier(std::wstring_view identifier);
+}  // namespace db
+
+// One opened database file, held exclusively: another process that has it open makes the
+// opening fail at once (system error, line 13) instead of waiting. Closed by the destructor.
+class DatabaseFile {
+public:
+    enum class Access { Read, Write, ReadWrite };
+
+    DatabaseFile(const std::filesystem::path& path, Access access);
+    ~DatabaseFile();
+    DatabaseFile(const DatabaseFile&) = delete;
+    DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+    int Handle() const { return fd_; }
+    const struct stat& Status() const { return status_; }
+    void RefreshStatus();
+    std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
+
+    // Reads up to count bytes at offset; the number read (0 at the end).
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+    void WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
+    // Cuts a torn last record away.
+    void Truncate(std::uint64_t size);
+    void Flush();
+
+private:
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+class PrintedMessageDatabase {
+public:
+    PrintedMessageDatabase() = default;
+    // A database at another place (tests, benchmarks); the default is the data folder's.
+    explicit PrintedMessageDatabase(std::filesystem::path path);
+
+    bool Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
+    void Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
+    // Throws "Unable to find record for deletion" when no record has the uid for the account.
+    void MarkDeleted(std::wstring_view uid, std::wstring_view accountKey);
+    // Drops the records marked deleted, through "printed.tvdb.tmp" renamed over the database.
+    void CompactDatabase();
+    // Forgets every handled message; a failure (e.g. the file is in use) is not reported.
+    void DeleteFile();
+    // Imports "printed.lst" from the program's folder once, then deletes it.
+    void ImportLegacyPrintedList();
+    void ImportLegacyPrintedList(const std::filesystem::path& listPath);
+
+    std::filesystem::path GetPath() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The legacy list of handled messages: the program's folder + "/printed.lst".
+std::filesystem::path GetLegacyListPath();
+
+// Entry points for the service program's commands and start-up.
+void ImportLegacyPrintedMessages();   // first step of the run loop
+void PurgePrintedMessageDatabase();   // "purge": compaction
+void ForgetPrintedMessages();         // "newcheck": deletes the database file

@@ -1,0 +1,381 @@
+#include "common/Exception.h"
+#include "common/MD5.h"
+#include "common/Strings.h"
+#include "service/PrintedMessageDatabase.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::wstring kKeyA = L"0123456789abcdef0123456789abcdef";
+const std::wstring kKeyB = L"fedcba9876543210fedcba9876543210";
+const std::wstring kAccount1 = L"11111111111111111111111111111111";
+const std::wstring kAccount2 = L"22222222222222222222222222222222";
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+// A 516-byte record written out by hand from the layout, independent of the code under test.
+std::string Utf16(const std::u16string& text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xff);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string GoldenRecord(const std::u16string& uid, const std::u16string& key, const std::u16string& account,
+                         bool deleted = false) {
+    std::string record(516, '\0');
+    record.replace(0, uid.size() * 2, Utf16(uid));
+    record.replace(128, key.size() * 2, Utf16(key));
+    record[256] = deleted ? 1 : 0;
+    record.replace(260, account.size() * 2, Utf16(account));
+    return record;
+}
+
+std::string ExceptionText(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const Exception& e) {
+        return ToNarrow(e.GetMessage());
+    }
+    return "(no exception)";
+}
+
+// A helper process with a pipe to its standard input and one from its standard output.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        const std::string program = tvtest::TestProgram("database_tool").string();
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            throw std::runtime_error("spawn");
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+    }
+    ~Child() {
+        CloseInput();
+        if (stdout_ >= 0) ::close(stdout_);
+        if (pid_ > 0) Wait();
+    }
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void CloseInput() {
+        if (stdin_ >= 0) ::close(stdin_);
+        stdin_ = -1;
+    }
+    void Kill() { ::kill(pid_, SIGKILL); }
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+};
+
+int RunTool(const std::vector<std::string>& args) {
+    Child child(args);
+    child.CloseInput();
+    return child.Wait();
+}
+
+class Database : public testing::Test {
+protected:
+    tvtest::TempDir dir_;
+    fs::path path_ = dir_.Path() / "printed.tvdb";
+    PrintedMessageDatabase db_{path_};
+};
+
+}  // namespace
+
+TEST_F(Database, RecordBytesFollowTheLayout) {
+    db_.Add(L"uid-\u00e9\U0001F600", kKeyA, kAccount1);
+    db_.Add(L"legacy", L"legacy", L"");
+    const std::string expected = GoldenRecord(u"uid-\u00e9\U0001F600", u"0123456789abcdef0123456789abcdef",
+                                              u"11111111111111111111111111111111") +
+                                 GoldenRecord(u"legacy", u"legacy", u"");
+    EXPECT_EQ(FileBytes(path_), expected);
+
+    db_.MarkDeleted(L"legacy", kAccount2);
+    std::string marked = expected;
+    marked[516 + 256] = 1;
+    EXPECT_EQ(FileBytes(path_), marked);
+}
+
+TEST_F(Database, MissingDatabase) {
+    EXPECT_FALSE(db_.Find(L"u", kKeyA, kAccount1));
+    ASSERT_TRUE(fs::exists(path_));
+    EXPECT_EQ(fs::file_size(path_), 0u);
+    EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"u", kAccount1); }),
+              "Error: Unable to find record for deletion (131 db)");
+}
+
+TEST_F(Database, FindMatchesUidOrKeyWithinTheAccountOrLegacyRecords) {
+    db_.Add(L"m1", kKeyA, kAccount1);
+    db_.Add(L"m1", kKeyA, kAccount1);  // already known: nothing appended
+    EXPECT_EQ(fs::file_size(path_), 516u);
+    db_.Add(L"old", L"old", L"");
+
+    struct Case {
+        std::wstring uid, key, account;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {L"m1", L"x", kAccount1, true},      // by uid
+        {L"x", kKeyA, kAccount1, true},      // by message key
+        {L"m1", kKeyA, kAccount2, false},    // another account's record
+        {L"M1", L"x", kAccount1, false},     // case matters
+        {L"old", L"x", kAccount2, true},     // a legacy record matches every account
+        {L"x", L"old", kAccount1, true},
+        {L"old", L"x", L"", true},
+        {L"m1", L"x", L"", false},           // an empty account key matches only legacy records
+        {L"", L"", kAccount1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db_.Find(c.uid, c.key, c.account), c.found)
+            << ToNarrow(c.uid) << " " << ToNarrow(c.key) << " " << ToNarrow(c.account);
+    }
+    db_.Add(L"m1", kKeyA, kAccount2);  // same message in another account is a record of its own
+    EXPECT_EQ(fs::file_size(path_), 3 * 516u);
+}
+
+TEST_F(Database, MarkDeletedAndCompaction) {
+    db_.Add(L"a", L"ka", kAccount1);
+    db_.Add(L"b", L"kb", kAccount1);
+    db_.Add(L"c", L"kc", kAccount2);
+    db_.Add(L"b", L"kb2", kAccount2);
+    const std::string before = FileBytes(path_);
+
+    EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"c", kAccount1); }),
+              "Error: Unable to find record for deletion (131 db)");
+    db_.MarkDeleted(L"b", kAccount2);  // the record of account 2, not the earlier one of account 1
+    EXPECT_EQ(FileBytes(path_)[3 * 516 + 256], 1);
+    EXPECT_EQ(FileBytes(path_)[1 * 516 + 256], 0);
+    db_.MarkDeleted(L"a", kAccount1);
+    EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));  // still handled until compacted
+
+    db_.CompactDatabase();
+    EXPECT_EQ(FileBytes(path_), before.substr(516, 2 * 516));
+    EXPECT_FALSE(db_.Find(L"a", L"-", kAccount1));
+    EXPECT_TRUE(db_.Find(L"b", L"-", kAccount1));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "printed.tvdb.tmp"));
+
+    // Records added after the compaction land after the kept ones and are found.
+    db_.Add(L"d", L"kd", kAccount1);
+    EXPECT_TRUE(db_.Find(L"d", L"-", kAccount1));
+    EXPECT_EQ(FileBytes(path_).substr(2 * 516), GoldenRecord(u"d", u"kd", u"11111111111111111111111111111111"));
+}
+
+TEST_F(Database, LongIdentifiersAreStoredAsDigestsNotTruncated) {
+    const std::wstring common(63, L'x');
+    const std::wstring longA = common + L"A", longB = common + L"B";
+    const std::wstring fits(63, L'y');
+    const std::wstring wideLong = std::wstring(62, L'z') + L"\U0001F600";  // 64 UTF-16 units
+
+    db_.Add(longA, kKeyA, kAccount1);
+    db_.Add(longB, kKeyB, kAccount1);
+    db_.Add(fits, L"k", kAccount1);
+    db_.Add(wideLong, L"k2", kAccount1);
+    ASSERT_EQ(fs::file_size(path_), 4 * 516u);
+
+    const std::string bytes = FileBytes(path_);
+    const auto digest = [](const std::wstring& id) {
+        const std::wstring hex = MD5HexDigest(ToNarrow(id));
+        return u"#" + std::u16string(hex.begin(), hex.end());
+    };
+    EXPECT_EQ(bytes.substr(0, 516), GoldenRecord(digest(longA), u"0123456789abcdef0123456789abcdef",
+                                                 u"11111111111111111111111111111111"));
+    EXPECT_EQ(bytes.substr(2 * 516, 128), GoldenRecord(std::u16string(63, u'y'), u"", u"").substr(0, 128));
+    EXPECT_EQ(bytes.substr(3 * 516, 128), GoldenRecord(digest(wideLong), u"", u"").substr(0, 128));
+
+    EXPECT_TRUE(db_.Find(longB, L"-", kAccount1));
+    EXPECT_FALSE(db_.Find(common + L"C", L"-", kAccount1));
+    db_.MarkDeleted(longB, kAccount1);
+    EXPECT_EQ(FileBytes(path_)[516 + 256], 1);
+    EXPECT_EQ(FileBytes(path_)[256], 0);
+}
+
+TEST_F(Database, LegacyListIsImportedOnceWithEmptyAccounts) {
+    for (const std::string& list : {std::string("one\r\ntwo\n\nthr\xe9\xe9\n"), std::string("one\ntwo\nthr\xc3\xa9\xc3\xa9")}) {
+        fs::remove(path_);
+        const fs::path listPath = dir_.Path() / "printed.lst";
+        WriteBytes(listPath, list);
+        db_.ImportLegacyPrintedList(listPath);
+        EXPECT_FALSE(fs::exists(listPath));
+        EXPECT_EQ(FileBytes(path_), GoldenRecord(u"one", u"one", u"") + GoldenRecord(u"two", u"two", u"") +
+                                        GoldenRecord(u"thr\u00e9\u00e9", u"thr\u00e9\u00e9", u""));
+        EXPECT_TRUE(db_.Find(L"two", L"-", kAccount2));
+    }
+    // No list: nothing happens.
+    db_.ImportLegacyPrintedList(dir_.Path() / "printed.lst");
+    EXPECT_EQ(fs::file_size(path_), 3 * 516u);
+}
+
+TEST(DatabaseLocation, DefaultsToTheDataFolder) {
+    tvtest::TempRoot root;
+    PrintedMessageDatabase db;
+    db.Add(L"u", kKeyA, kAccount1);
+    EXPECT_EQ(fs::file_size(root.Path() / "var/lib/Tavrel/printed.tvdb"), 516u);
+    db.DeleteFile();
+    EXPECT_FALSE(fs::exists(root.Path() / "var/lib/Tavrel/printed.tvdb"));
+    EXPECT_FALSE(db.Find(L"u", kKeyA, kAccount1));
+    db.DeleteFile();  // nothing to delete is no error
+}
+
+TEST_F(Database, TornLastRecordIsIgnoredAndCutBeforeTheNextAppend) {
+    db_.Add(L"a", L"ka", kAccount1);
+    db_.Add(L"b", L"kb", kAccount1);
+    const std::string whole = FileBytes(path_);
+    // A crash during the third append left only part of its record.
+    WriteBytes(path_, whole + GoldenRecord(u"torn", u"kt", u"11111111111111111111111111111111").substr(0, 300));
+
+    EXPECT_TRUE(db_.Find(L"b", L"-", kAccount1));
+    EXPECT_FALSE(db_.Find(L"torn", L"-", kAccount1));
+    EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"torn", kAccount1); }),
+              "Error: Unable to find record for deletion (131 db)");
+    db_.Add(L"c", L"kc", kAccount1);
+    EXPECT_EQ(FileBytes(path_), whole + GoldenRecord(u"c", u"kc", u"11111111111111111111111111111111"));
+    db_.MarkDeleted(L"c", kAccount1);
+    EXPECT_EQ(FileBytes(path_)[2 * 516 + 256], 1);
+}
+
+TEST_F(Database, LeftoverTemporaryFileFromAnInterruptedCompaction) {
+    db_.Add(L"a", L"ka", kAccount1);
+    db_.Add(L"b", L"kb", kAccount1);
+    db_.MarkDeleted(L"a", kAccount1);
+    const fs::path temp = dir_.Path() / "printed.tvdb.tmp";
+    WriteBytes(temp, std::string(700, 'J'));
+
+    EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));
+    db_.CompactDatabase();
+    EXPECT_EQ(FileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111"));
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(Database, CompactionKilledAtAnyMomentLeavesAWholeDatabase) {
+    // Large enough that the copy takes a while; every third record is deleted.
+    std::string original;
+    std::string compacted;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string number = std::to_string(i);
+        const auto id = u"message-" + std::u16string(number.begin(), number.end());
+        const std::string record = GoldenRecord(id, u"k", u"11111111111111111111111111111111", i % 3 == 0);
+        original += record;
+        if (i % 3 != 0) compacted += record;
+    }
+    bool sawOriginal = false, sawCompacted = false;
+    // Killed before it starts, at points during the copy, and (-1) left to finish.
+    for (int delayMs : {0, 10, 25, 40, 50, 60, 70, 80, 100, 130, 160, 200, -1}) {
+        WriteBytes(path_, original);
+        Child child({"compact", path_.string()});
+        child.CloseInput();
+        if (delayMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            child.Kill();
+        }
+        child.Wait();
+        const std::string after = FileBytes(path_);
+        const bool isOriginal = after == original, isCompacted = after == compacted;
+        EXPECT_TRUE(isOriginal || isCompacted) << "damaged database after " << delayMs << " ms: " << after.size();
+        sawOriginal |= isOriginal;
+        sawCompacted |= isCompacted;
+        // Whatever was left, the database works and the next compaction finishes the job.
+        EXPECT_TRUE(db_.Find(L"message-1", L"-", kAccount1));
+        db_.CompactDatabase();
+        EXPECT_EQ(FileBytes(path_), compacted);
+    }
+    EXPECT_TRUE(sawOriginal);
+    EXPECT_TRUE(sawCompacted);
+}
+
+TEST_F(Database, AnotherProcessHoldingTheFileMakesEveryOperationFailAtOnce) {
+    db_.Add(L"a", L"ka", kAccount1);
+    {
+        Child holder({"hold", path_.string()});
+        ASSERT_EQ(holder.ReadLine(), "held");
+        const std::string busy = "Device or resource busy 16 (13 db)";
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(ExceptionText([&] { db_.Find(L"a", L"ka", kAccount1); }), busy);
+        EXPECT_EQ(ExceptionText([&] { db_.Add(L"b", L"kb", kAccount1); }), busy);
+        EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"a", kAccount1); }), busy);
+        EXPECT_EQ(ExceptionText([&] { db_.CompactDatabase(); }), busy);
+        db_.DeleteFile();  // not reported, and the held file stays
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_TRUE(fs::exists(path_));
+        holder.CloseInput();
+        EXPECT_EQ(holder.Wait(), 0);
+    }
+    EXPECT_TRUE(db_.Find(L"a", L"ka", kAccount1));
+    EXPECT_EQ(fs::file_size(path_), 516u);
+}
+
+TEST_F(Database, ChangesByAnotherProcessAreSeen) {
+    db_.Add(L"a", L"ka", kAccount1);
+    EXPECT_FALSE(db_.Find(L"b", L"-", kAccount1));
+    ASSERT_EQ(RunTool({"add", path_.string(), "b", "kb", ToNarrow(kAccount1)}), 0);
+    EXPECT_TRUE(db_.Find(L"b", L"-", kAccount1));
+
+    db_.MarkDeleted(L"a", kAccount1);
+    ASSERT_EQ(RunTool({"compact", path_.string()}), 0);
+    EXPECT_FALSE(db_.Find(L"a", L"ka", kAccount1));
+    db_.MarkDeleted(L"b", kAccount1);
+    EXPECT_EQ(FileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111", true));
+
+    // Deleted and re-created by another process: the old records are gone.
+    fs::remove(path_);
+    ASSERT_EQ(RunTool({"add", path_.string(), "c", "kc", ToNarrow(kAccount1)}), 0);
+    EXPECT_FALSE(db_.Find(L"b", L"kb", kAccount1));
+    EXPECT_TRUE(db_.Find(L"c", L"kc", kAccount1));
+}

@@ -1,0 +1,41 @@
+// Works on a database file from a process of its own, for the tests of exclusive access and of
+// changes made by another process.
+//   database_tool hold PATH                       holds the file until standard input closes
+//   database_tool add PATH UID KEY ACCOUNT        adds one record
+//   database_tool compact PATH                    compacts
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "service/PrintedMessageDatabase.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string command = argv[1];
+    const std::filesystem::path path = argv[2];
+    try {
+        if (command == "hold") {
+            DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
+            std::cout << "held" << std::endl;
+            std::string ignored;
+            while (std::getline(std::cin, ignored)) {
+            }
+            return 0;
+        }
+        PrintedMessageDatabase database(path);
+        if (command == "add" && argc == 6) {
+            database.Add(ToWide(argv[3]), ToWide(argv[4]), ToWide(argv[5]));
+            return 0;
+        }
+        if (command == "compact") {
+            database.CompactDatabase();
+            return 0;
+        }
+    } catch (const Exception& e) {
+        std::cerr << ToNarrow(e.GetMessage()) << std::endl;
+        return 1;
+    }
+    return 2;
+}
