@@ -1,9 +1,16 @@
 #include "platform/fault/FaultTranslator.h"
 
 #include "common/Exception.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfenv>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -41,6 +48,15 @@ __attribute__((noinline)) void Breakpoint() { asm volatile("int3"); }
 #endif
 
 volatile bool g_forever = true;
+
+volatile double g_zeroDouble = 0.0;
+volatile double g_doubleSink = 0.0;
+
+__attribute__((noinline, no_sanitize_undefined)) void DivideDoubleByZero() {
+    g_doubleSink = 1.0 / g_zeroDouble;
+}
+
+__attribute__((noinline)) int ReadAt(const volatile char* address) { return *address; }
 
 __attribute__((noinline)) int Recurse(int depth) {
     volatile char frame[1024];
@@ -169,6 +185,42 @@ TEST(FaultTranslator, IllegalInstructionAndBreakpoint) {
     EXPECT_EQ(MessageOnThread(Breakpoint), L"Structured exception: A breakpoint is encountered.");
 }
 #endif
+
+TEST(FaultTranslator, FloatingPointTrapAndUnreadablePage) {
+    EXPECT_EQ(MessageOnThread([] {
+                  // Floating-point traps are off unless a thread asks for them.
+                  feenableexcept(FE_DIVBYZERO);
+                  DivideDoubleByZero();
+              }),
+              L"Structured exception: The thread attempts to divide a floating point value by a floating point divisor of 0 (zero).");
+
+    // A mapping past the end of its file cannot be read in.
+    const tvtest::TempDir dir;
+    const auto path = dir.Path() / "short";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_EQ(ftruncate(fd, page), 0);
+    void* mapped = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto* bytes = static_cast<const volatile char*>(mapped);
+    EXPECT_EQ(MessageOnThread([&] { g_sink = ReadAt(bytes + page); }),
+              L"Structured exception: The thread tries to access a page that is not present, and the system is unable to "
+              L"load the page. For example, this exception might occur if a network connection is lost while running a "
+              L"program over a network.");
+    munmap(mapped, static_cast<std::size_t>(2 * page));
+}
+
+TEST(FaultTranslator, InvalidParameterHookLetsBrokenPipeWritesFail) {
+    platform::fault::InstallInvalidParameterHandler();
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[1]);
+}
 
 TEST(FaultTranslator, StackOverflowIsReported) {
     EXPECT_EQ(MessageOnThread([] { Recurse(0); }), L"Structured exception: The thread uses up its stack.");
