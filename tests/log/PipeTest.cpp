@@ -110,6 +110,25 @@ TEST_F(PipeTest, ReaderThatLeftIsLetGoAndTheNextOneServed) {
     EXPECT_EQ(third.ReadLine(), Message("to the third"));
 }
 
+TEST_F(PipeTest, ReaderThatDoesNotReadNeverHoldsTheServerUp) {
+    NamedPipe pipe;
+    ChildProcess reader(ReaderProgram(), {"100000", "500", "--late"});
+    ASSERT_EQ(reader.ReadLine(), "connected");
+    // Far more than the socket buffer holds: Send must return every time (a blocked Send would
+    // hang this test), dropping what does not fit.
+    constexpr int kLines = 20000;
+    for (int i = 0; i < kLines; ++i) pipe.Send(std::to_wstring(i));
+    reader.CloseInput();
+    int received = 0;
+    std::optional<std::string> line;
+    while ((line = reader.ReadLine()) && *line != "timeout") {
+        ASSERT_EQ(*line, Message(std::to_string(received))) << "the lines that fit arrive in order";
+        ++received;
+    }
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, kLines);
+}
+
 TEST_F(PipeTest, ReaderOfAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a reader as another user";
     NamedPipe pipe;

@@ -1,5 +1,6 @@
 // A reader of the status pipe in a process of its own, as the manager's log view is.
-//   pipe_reader COUNT TIMEOUT_MS [--as-nobody]
+//   pipe_reader COUNT TIMEOUT_MS [--as-nobody | --late]
+// --late: connects, then reads nothing until its standard input ends.
 // Prints "connected" (or "unavailable"), then "message <size> <hex bytes>" for each message, and
 // "timeout" or "disconnected" when no more come; ends after COUNT messages.
 #include "common/Exception.h"
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         Say("connected");
+        if (argc > 3 && std::string(argv[3]) == "--late") {
+            char byte;
+            while (::read(0, &byte, 1) > 0) {
+            }
+        }
         for (int i = 0; i < count; ++i) {
             std::string message;
             switch (client.ReadMessage(message, timeout)) {
