@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +36,10 @@ __attribute__((noinline, no_sanitize_undefined)) int ReadNull() { return *reinte
 int Fault(bool translated) {
     // The handlers are in place for the whole process, yet only threads with a translator use them.
     const platform::fault::ThreadFaultTranslator mainThread;
+    // The test expects this death; it leaves no core file behind.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0);
     int result = 3;
     std::thread worker([&] {
         if (!translated) {
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "signal" && argc == 3) {
         const int number = std::atoi(argv[2]);
+        prctl(PR_SET_DUMPABLE, 0);
         signal(number, SIG_DFL);
         raise(number);
         return 102;
