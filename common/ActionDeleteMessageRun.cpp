@@ -1,4 +1,8 @@
 #include "common/ActionDeleteMessage.h"
-#include "common/ActionRunNotBuilt.h"
+#include "service/Message.h"
 
-void DeleteMessage::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) { ThrowRunNotBuilt(*this); }
+// The account check deletes the message on the server after the list has run.
+void DeleteMessage::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
+    message->MarkForDeletion();
+    message->MarkRemoved();
+}

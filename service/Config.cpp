@@ -1,0 +1,74 @@
+#include "service/Config.h"
+
+#include "common/Event.h"
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Password.h"
+#include "common/XMLFile.h"
+#include "common/XMLReader.h"
+#include "common/XMLStream.h"
+
+#include <sstream>
+
+void Config::Load() {
+    const auto text = ReadXmlFile(PathFromWide(GetConfigPath()));
+    if (text) {
+        // Read into a copy first, so a damaged file cannot leave a partial account list behind.
+        Config staged;
+        staged.smtpServer = smtpServer;
+        staged.smtpUserName = smtpUserName;
+        staged.smtpPassword = smtpPassword;
+        staged.smtpAuthenticated = smtpAuthenticated;
+        staged.smtpSecure = smtpSecure;
+        std::wistringstream input(*text);
+        staged.Read(input);
+        smtpServer = std::move(staged.smtpServer);
+        smtpUserName = std::move(staged.smtpUserName);
+        smtpPassword = std::move(staged.smtpPassword);
+        smtpAuthenticated = staged.smtpAuthenticated;
+        smtpSecure = staged.smtpSecure;
+        queues_.TakeQueuesFrom(staged.queues_);
+    }
+    queues_.ConvertLegacyQueues();
+}
+
+void Config::Read(std::wistream& input) {
+    queues_.Clear();
+    XMLReader reader;
+    reader.Push(this);
+    reader.ParseXml(input);
+}
+
+void Config::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"queues") reader.Push(&queues_);
+}
+
+void Config::EndElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"smtpauthenticated") smtpAuthenticated = reader.Value() == L"true";
+    else if (name == L"smtpsecure") smtpSecure = reader.Value() == L"true";
+    else if (name == L"smtpserver") smtpServer = reader.Value();
+    else if (name == L"smtpusername") smtpUserName = reader.Value();
+    else if (name == L"smtppassword") smtpPassword = UnprotectPassword(reader.Value());
+}
+
+void Config::Write(XMLStream& stream) const {
+    stream.OpenElement(L"config");
+    stream.WriteElement(L"smtpauthenticated", smtpAuthenticated ? L"true" : L"false");
+    stream.WriteElement(L"smtpsecure", smtpSecure ? L"true" : L"false");
+    stream.WriteElement(L"smtpserver", smtpServer);
+    stream.WriteElement(L"smtpusername", smtpUserName);
+    stream.WriteElement(L"smtppassword", ProtectPassword(smtpPassword));
+    queues_.Write(stream);
+    stream.CloseElement();
+}
+
+void SaveConfig(const Config& config) {
+    // The whole text is made first: a failure (e.g. protecting a password) leaves the file untouched.
+    std::wostringstream text;
+    XMLStream stream(text);
+    config.Write(stream);
+    if (!WriteXmlFile(PathFromWide(GetConfigPath()), text.str())) {
+        throw Exception(L"Unable to write the configuration file " + GetConfigPath(), TV_HERE);
+    }
+    EventLoadConfig().Set();
+}

@@ -1,0 +1,22 @@
+#include "service/Pop3Queue.h"
+
+#include "common/XMLReader.h"
+#include "common/XMLStream.h"
+#include "service/MailQueue.h"
+
+Pop3Queue::Pop3Queue(const MailQueue& legacy) { TakeOver(legacy); }
+
+void Pop3Queue::EndElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"pop3queue") reader.Pop();
+    else ReadCommonField(name, reader);
+}
+
+void Pop3Queue::Write(XMLStream& stream) const {
+    stream.OpenElement(L"pop3queue");
+    WriteLogin(stream);
+    WriteSchedule(stream);
+    WriteActionsAndRules(stream);
+    stream.CloseElement();
+}
+
+std::shared_ptr<IObject> Pop3Queue::Create() const { return std::make_shared<Pop3Queue>(); }

@@ -1,0 +1,232 @@
+#include "common/ActionDeleteMessage.h"
+#include "common/Event.h"
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "service/Config.h"
+#include "service/IMAPQueue.h"
+#include "service/MailQueue.h"
+#include "service/Pop3Queue.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(root_.Path() / "var/lib"); }
+
+    void WriteConfigFile(const std::string& text) {
+        std::ofstream(PathFromWide(GetConfigPath()), std::ios::binary) << text;
+    }
+    std::string ReadConfigFile() {
+        std::ifstream in(PathFromWide(GetConfigPath()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Protected passwords differ at every save; blank them for comparisons.
+    static std::string WithoutSealedPasswords(const std::string& text) {
+        std::string out = text;
+        for (const std::string tag : {"<securepassword>", "<smtppassword>"}) {
+            for (auto at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1)) {
+                const auto start = at + tag.size();
+                out.replace(start, out.find('<', start) - start, "*");
+            }
+        }
+        return out;
+    }
+
+    tvtest::TempRoot root_;
+};
+
+TEST_F(ConfigTest, EmptyRootGivesDefaults) {
+    WriteConfigFile("<config></config>");
+    Config config;
+    config.Load();
+    EXPECT_EQ(config.GetQueues().GetCount(), 0);
+    EXPECT_EQ(config.smtpServer, L"localhost");
+    EXPECT_FALSE(config.smtpAuthenticated);
+}
+
+TEST_F(ConfigTest, MissingFileChangesNothing) {
+    Config config;
+    config.smtpServer = L"mail.example.org";
+    config.Load();
+    EXPECT_EQ(config.smtpServer, L"mail.example.org");
+}
+
+TEST_F(ConfigTest, FlagsAreTrueOnlyForExactText) {
+    WriteConfigFile("<config><smtpsecure>True</smtpsecure><smtpauthenticated>true</smtpauthenticated>"
+                    "<queues><pop3queue><name>a</name><secure>1</secure></pop3queue></queues></config>");
+    Config config;
+    config.Load();
+    EXPECT_FALSE(config.smtpSecure);
+    EXPECT_TRUE(config.smtpAuthenticated);
+    auto queue = std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(0));
+    ASSERT_TRUE(queue);
+    EXPECT_FALSE(queue->Details().secure);
+}
+
+TEST_F(ConfigTest, ReloadKeepsSmtpFieldsTheFileLacks) {
+    WriteConfigFile("<config><smtpserver>smtp.one</smtpserver><queues></queues></config>");
+    Config config;
+    config.Load();
+    WriteConfigFile("<config><smtpusername>u</smtpusername></config>");
+    config.Load();
+    EXPECT_EQ(config.smtpServer, L"smtp.one");
+    EXPECT_EQ(config.smtpUserName, L"u");
+}
+
+TEST_F(ConfigTest, SavedFileRoundTripsAndProtectsPasswords) {
+    Config config;
+    config.smtpServer = L"smtp.example.org";
+    config.smtpPassword = L"smtp-secret";
+    auto pop = std::make_shared<Pop3Queue>();
+    pop->Name() = L"Orders <pop>";
+    pop->Details() = {L"mail.example.org", L"orders", L"pop-secret", true};
+    pop->Interval() = 5;
+    pop->Actions().Add(std::make_shared<DeleteMessage>());
+    pop->GetRules().Enabled() = true;
+    auto imap = std::make_shared<IMAPQueue>();
+    imap->Name() = L"Invoices";
+    imap->Mailbox() = L"Invoices/2026";
+    config.GetQueues().Add(pop);
+    config.GetQueues().Add(imap);
+
+    EventLoadConfig loadConfig;
+    loadConfig.Reset();
+    SaveConfig(config);
+    EXPECT_TRUE(loadConfig.IsSignalled());
+
+    const std::string saved = ReadConfigFile();
+    EXPECT_EQ(saved.find("secret"), std::string::npos);
+    EXPECT_EQ(saved.rfind("<config><smtpauthenticated>", 0), 0u);
+    EXPECT_TRUE(saved.ends_with("</queues></config>"));
+    EXPECT_NE(saved.find("<name>Orders &lt;pop&gt;</name>"), std::string::npos);
+    EXPECT_NE(saved.find("<interval>1</interval><secure>false</secure><mailbox>Invoices/2026</mailbox><actions>"),
+              std::string::npos);
+
+    Config loaded;
+    loaded.Load();
+    ASSERT_EQ(loaded.GetQueues().GetCount(), 2);
+    auto pop2 = std::dynamic_pointer_cast<Pop3Queue>(loaded.GetQueues().GetQueue(0));
+    auto imap2 = std::dynamic_pointer_cast<IMAPQueue>(loaded.GetQueues().GetQueue(1));
+    ASSERT_TRUE(pop2 && imap2);
+    EXPECT_EQ(pop2->Details().password, L"pop-secret");
+    EXPECT_EQ(pop2->Countdown(), 5);
+    EXPECT_EQ(loaded.smtpPassword, L"smtp-secret");
+    EXPECT_EQ(imap2->Mailbox(), L"Invoices/2026");
+
+    SaveConfig(loaded);
+    EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(saved));
+}
+
+TEST_F(ConfigTest, LegacyQueuesAreConvertedInPlace) {
+    // "password" holds the older scrambled form: each unit exclusive-or 0x5A ("pw" -> "*-").
+    WriteConfigFile("<config><queues>"
+                    "<pop3queue><name>first</name></pop3queue>"
+                    "<queue><name>legacy</name><server>imap.example.org</server><account>acc</account>"
+                    "<password>*-</password><protocol>1</protocol><interval>7</interval><secure>true</secure>"
+                    "<actions><deletemessage></deletemessage></actions>"
+                    "<rules><enabled>true</enabled><allmustbetrue>any</allmustbetrue><ruletrue></ruletrue></rules>"
+                    "</queue>"
+                    "<queue><name>old pop</name></queue>"
+                    "</queues></config>");
+    Config config;
+    config.Load();
+    ASSERT_EQ(config.GetQueues().GetCount(), 3);
+    auto imap = std::dynamic_pointer_cast<IMAPQueue>(config.GetQueues().GetQueue(1));
+    ASSERT_TRUE(imap);
+    EXPECT_EQ(imap->GetAccountName(), L"legacy");
+    EXPECT_EQ(imap->Mailbox(), L"INBOX");
+    EXPECT_EQ(imap->Details().server, L"imap.example.org");
+    EXPECT_EQ(imap->Details().password, L"pw");
+    EXPECT_TRUE(imap->Details().secure);
+    EXPECT_EQ(imap->Interval(), 7);
+    EXPECT_EQ(imap->Countdown(), 7);
+    EXPECT_EQ(imap->Actions().GetCount(), 1);
+    EXPECT_TRUE(imap->GetRules().Enabled());
+    EXPECT_EQ(imap->GetRules().Mode(), 1);
+    EXPECT_EQ(std::distance(imap->GetRules().Begin(), imap->GetRules().End()), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(2)));
+
+    SaveConfig(config);
+    const std::string saved = ReadConfigFile();
+    EXPECT_EQ(saved.find("<queue>"), std::string::npos);
+    EXPECT_NE(saved.find("<imapqueue><name>legacy</name>"), std::string::npos);
+    EXPECT_EQ(saved.find("<password>"), std::string::npos);
+}
+
+TEST_F(ConfigTest, LaterPasswordElementWins) {
+    Config config;
+    {
+        WriteConfigFile("<config><queues><pop3queue><securepassword>00</securepassword><password>*-</password>"
+                        "</pop3queue></queues></config>");
+        config.Load();
+        EXPECT_EQ(std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(0))->Details().password, L"pw");
+    }
+    WriteConfigFile("<config><queues><pop3queue><password>*-</password><securepassword>00</securepassword>"
+                    "</pop3queue></queues></config>");
+    config.Load();
+    EXPECT_EQ(std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(0))->Details().password, L"");
+}
+
+TEST_F(ConfigTest, DamagedFileKeepsTheRunningConfiguration) {
+    WriteConfigFile("<config><smtpserver>good</smtpserver><queues><pop3queue><name>a</name></pop3queue>"
+                    "<imapqueue><name>b</name></imapqueue></queues></config>");
+    Config config;
+    config.Load();
+    WriteConfigFile("<config><smtpserver>bad</smtpserver><queues><pop3queue><name>&#65;</name></pop3queue>"
+                    "</queues></config>");
+    try {
+        config.Load();
+        FAIL() << "a damaged file must fail the load";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetMessage(), L"Error unknown entity reading config file");
+    }
+    EXPECT_EQ(config.GetQueues().GetCount(), 2);
+    EXPECT_EQ(config.smtpServer, L"good");
+}
+
+TEST_F(ConfigTest, NewQueuesHaveTheirDefaults) {
+    IMAPQueue imap;
+    Pop3Queue pop;
+    EXPECT_EQ(imap.Mailbox(), L"INBOX");
+    for (AccountQueue* queue : {static_cast<AccountQueue*>(&imap), static_cast<AccountQueue*>(&pop)}) {
+        EXPECT_EQ(queue->Interval(), 1);
+        EXPECT_EQ(queue->Countdown(), 1);
+        EXPECT_FALSE(queue->Details().secure);
+        EXPECT_EQ(queue->Actions().GetCount(), 0);
+        EXPECT_FALSE(queue->GetRules().Enabled());
+    }
+    EXPECT_EQ(pop.GetName(false), L"POP3");
+    EXPECT_EQ(pop.GetIconId(), 147);
+    EXPECT_EQ(imap.GetDescription(), L"IMAP email queue");
+    EXPECT_EQ(MailQueue().GetDescription(), L"POP3 and IMAP mail queue");
+    try {
+        Config config;
+        MailQueue().Process(false, config);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetMessage(), L"Legacy code, not in use.");
+        EXPECT_EQ(e.GetCode(), 0x20000000u);
+    }
+}
+
+TEST_F(ConfigTest, AccountKeyFollowsServerAndAccountOnly) {
+    Pop3Queue a;
+    a.Details().server = L"mail.example.org";
+    a.Details().account = L"orders";
+    const std::wstring key = a.GetAccountKey();
+    EXPECT_EQ(key, L"f73a150c3a8dd371e0c045b32d5585f7");  // md5sum of "mail.example.orgorders"
+    a.Name() = L"renamed";
+    EXPECT_EQ(a.GetAccountKey(), key);
+    a.Details().account = L"other";
+    EXPECT_NE(a.GetAccountKey(), key);
+}
+
+}  // namespace
