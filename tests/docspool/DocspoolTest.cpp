@@ -1,0 +1,194 @@
+// docspool run as a program: its exit codes, its standard output and the jobs it sends to the
+// test CUPS server.
+#include "PdfFixtures.h"
+#include "PrintTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using printtest::RunProgram;
+
+const std::string Usage =
+    "Docspool\nCopyright Kestrane\n\nSyntax:\n\ndocspool printername filename\n\n";
+
+std::string Docspool() {
+    return tvtest::BinaryPath("docspool").string();
+}
+
+std::string PdfQueue() {
+    return tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
+}
+
+class DocspoolTest : public ::testing::Test {
+protected:
+    tvtest::TempDir dir;
+    std::filesystem::path File(const std::string& name) const { return dir.Path() / name; }
+};
+
+TEST_F(DocspoolTest, WrongArgumentCountsPrintTheUsageBeforeLoadingTheLibrary) {
+    // A copy without its library: the arguments are checked first, so the answer is still 1.
+    const auto lonely = File("docspool");
+    std::filesystem::copy_file(Docspool(), lonely);
+    for (const auto& program : {Docspool(), lonely.string()}) {
+        const std::vector<std::vector<std::string>> cases = {
+            {program}, {program, "printer"}, {program, "printer", "file.pdf", "extra"}};
+        for (const auto& arguments : cases) {
+            const auto result = RunProgram(arguments);
+            EXPECT_EQ(result.exitCode, 1) << program << " with " << arguments.size() - 1 << " arguments";
+            EXPECT_EQ(result.out, Usage);
+        }
+    }
+}
+
+TEST_F(DocspoolTest, WithoutItsLibraryBesideItEndsWithTwo) {
+    const auto lonely = File("docspool");
+    std::filesystem::copy_file(Docspool(), lonely);
+    const auto pdf = File("a.pdf");
+    printtest::WriteTextPdf(pdf, {"one"});
+    const auto result = RunProgram({lonely.string(), "tavrel-pdf", pdf.string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "Unable to load quick pdf library\n");
+}
+
+TEST_F(DocspoolTest, FilesThatAreNoPdfAreNotAnalysable) {
+    printtest::WriteBytes(File("letter.txt"), "Dear reader,\nthis is no PDF.\n");
+    printtest::WriteBytes(File("empty.pdf"), "");
+    for (const auto& name : {"letter.txt", "empty.pdf", "missing.pdf"}) {
+        const auto result = RunProgram({Docspool(), "tavrel-pdf", File(name).string()});
+        EXPECT_EQ(result.exitCode, 6) << name;
+        EXPECT_EQ(result.out, "Unable to analyse file\n") << name;
+    }
+}
+
+TEST_F(DocspoolTest, DocumentsThatDoNotLoadEndWithThreeAndTheLibraryError) {
+    const auto good = File("good.pdf");
+    printtest::WriteTextPdf(good, {"first", "second"});
+    printtest::WriteBytes(File("damaged.pdf"), "%PDF-1.4\n1 0 obj\n<< /Type /Catalog\nendobj\ngarbage\n");
+    // Protected by a user password: analysable (the encryption kind shows), not loadable.
+    ASSERT_EQ(RunProgram({"/usr/bin/qpdf", "--encrypt", "secret", "owner", "256", "--", good.string(),
+                   File("locked.pdf").string()})
+                  .exitCode,
+              0);
+    // More pages than one job may print.
+    printtest::WriteTextPdf(File("huge.pdf"), std::vector<std::string>(1001, "page"));
+
+    struct Case {
+        const char* name;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"damaged.pdf", "Analysis info: 0\nUnable to load PDF document (2)\n"},
+        {"locked.pdf", "Analysis info: 12\nUnable to load PDF document (3)\n"},
+        {"huge.pdf", "Analysis info: 0\nUnable to load PDF document (4)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = RunProgram({Docspool(), PdfQueue(), File(c.name).string()});
+        EXPECT_EQ(result.exitCode, 3) << c.name;
+        EXPECT_EQ(result.out, c.out) << c.name;
+    }
+}
+
+TEST_F(DocspoolTest, AnUnknownPrinterFailsThePrinting) {
+    const auto pdf = File("a.pdf");
+    printtest::WriteTextPdf(pdf, {"one"});
+    for (const auto& printer : {"no-such-printer", ""}) {
+        const auto result = RunProgram({Docspool(), printer, pdf.string()});
+        EXPECT_EQ(result.exitCode, 4) << printer;
+        EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document\n") << printer;
+    }
+}
+
+TEST_F(DocspoolTest, PrintsEveryPageAsOneJobWithItsTitle) {
+    const std::string token = printtest::UniqueToken();
+    const std::vector<std::string> texts = {"Alpha " + token, "Bravo " + token, "Charlie " + token};
+    const auto pdf = File("three.pdf");
+    printtest::WriteTextPdf(pdf, texts);
+
+    const auto result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Analysis info: 0\n");
+
+    const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find(token) != std::string::npos;
+    });
+    ASSERT_TRUE(job) << "no captured job holds " << token;
+    EXPECT_EQ(job->info.at("title"), "Tavrel Docspool");
+    EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "3");
+    for (size_t page = 0; page < texts.size(); ++page) {
+        EXPECT_NE(printtest::PdfText(job->data, static_cast<int>(page) + 1).find(texts[page]),
+                  std::string::npos)
+            << "page " << page + 1;
+    }
+}
+
+TEST_F(DocspoolTest, LandscapeAndOversizedPagesAreTurnedAndShrunkOntoThePaper) {
+    const std::string token = printtest::UniqueToken();
+    const auto pdf = File("wide.pdf");
+    printtest::WriteTextPdf(pdf, {"Wide " + token}, 1684, 1191);  // A2 landscape
+    const auto result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find(token) != std::string::npos;
+    });
+    ASSERT_TRUE(job);
+    EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");
+}
+
+TEST_F(DocspoolTest, DocumentsEncryptedWithoutAUserPasswordAreDecryptedAndPrinted) {
+    const std::string token = printtest::UniqueToken();
+    const auto plain = File("plain.pdf");
+    printtest::WriteTextPdf(plain, {"Restricted " + token});
+    struct Case {
+        const char* bits;
+        const char* kind;
+    };
+    for (const auto& c : {Case{"40", "7"}, Case{"128", "8"}, Case{"256", "12"}}) {
+        const auto locked = File(std::string("owner-") + c.bits + ".pdf");
+        ASSERT_EQ(RunProgram({"/usr/bin/qpdf", "--allow-weak-crypto", "--encrypt", "", "owner", c.bits,
+                       "--extract=n", "--", plain.string(), locked.string()})
+                      .exitCode,
+                  0)
+            << c.bits;
+        const auto result = RunProgram({Docspool(), PdfQueue(), locked.string()});
+        EXPECT_EQ(result.exitCode, 0) << c.bits << result.out << result.err;
+        EXPECT_EQ(result.out, std::string("Analysis info: ") + c.kind + "\n");
+    }
+    const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find(token) != std::string::npos;
+    });
+    EXPECT_TRUE(job);
+}
+
+TEST_F(DocspoolTest, HostileDocumentsEndInTimeWithTheRightCode) {
+    // A truncated document: the reader rebuilds what it can or gives up; it never hangs.
+    const auto good = File("good.pdf");
+    printtest::WriteTextPdf(good, {"first", "second", "third"});
+    const std::string bytes = printtest::ReadFile(good);
+    printtest::WriteBytes(File("truncated.pdf"), bytes.substr(0, bytes.size() / 2));
+    // A page whose drawing multiplies beyond any time limit.
+    printtest::WriteBytes(File("exploding.pdf"), printtest::ExplodingPdf(12, 10));
+
+    struct Case {
+        const char* name;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"truncated.pdf", 3, "Analysis info: 0\nUnable to load PDF document (2)\n"},
+        {"exploding.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = RunProgram({Docspool(), PdfQueue(), File(c.name).string()});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(result.out, c.out) << c.name;
+        // Well inside the 32 seconds the service waits.
+        EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#pragma once
+// Helpers for tests that run the printing programs for real and read what the test CUPS server
+// (scripts/peers/cups.sh) captured: running a program, finding a captured job, reading a PDF.
+#include "support/TestEnvironment.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace printtest {
+
+struct RunResult {
+    int exitCode = -1;  // -1 when the program did not end by itself
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Runs a program with arguments (no shell) and collects its exit code and output; a program still
+// running after `limit` is killed.
+inline RunResult RunProgram(const std::vector<std::string>& arguments,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    tvtest::TempDir dir;
+    const auto outFile = dir.Path() / "out";
+    const auto errFile = dir.Path() / "err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    if (pid < 0) {
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) {
+                result.exitCode = WEXITSTATUS(status);
+            }
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.out = ReadFile(outFile);
+    result.err = ReadFile(errFile);
+    return result;
+}
+
+// A text no other test run uses, to recognise this test's job among those of parallel tests.
+inline std::string UniqueToken() {
+    std::random_device device;
+    std::ostringstream token;
+    token << "T" << getpid() << "x" << std::hex << device() << device();
+    return token.str();
+}
+
+struct CapturedJob {
+    std::filesystem::path data;               // the bytes the printer got
+    std::map<std::string, std::string> info;  // title, user, copies, options, content-type, ...
+};
+
+inline std::vector<CapturedJob> CapturedJobs() {
+    std::vector<CapturedJob> jobs;
+    const std::filesystem::path output = tvtest::PeerSetting("TAVREL_CUPS_OUTPUT");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(output, error)) {
+        if (entry.path().extension() != ".data") {
+            continue;
+        }
+        CapturedJob job{entry.path(), {}};
+        std::istringstream info(ReadFile(std::filesystem::path(entry.path()).replace_extension(".info")));
+        for (std::string line; std::getline(info, line);) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos) {
+                job.info[line.substr(0, equals)] = line.substr(equals + 1);
+            }
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+// Waits until a captured job satisfies the test; nothing when none did within the time.
+inline std::optional<CapturedJob> WaitForJob(const std::function<bool(const CapturedJob&)>& test,
+                                             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        for (const auto& job : CapturedJobs()) {
+            if (test(job)) {
+                return job;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+// The text of one page of a PDF file (pdftotext), or of all pages when page is 0.
+inline std::string PdfText(const std::filesystem::path& pdf, int page = 0) {
+    std::vector<std::string> arguments{"/usr/bin/pdftotext"};
+    if (page > 0) {
+        arguments.insert(arguments.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+    }
+    arguments.insert(arguments.end(), {pdf.string(), "-"});
+    return RunProgram(arguments).out;
+}
+
+// One field of pdfinfo's report ("Pages", "Page size", "Title", ...), trimmed.
+inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& field) {
+    std::istringstream report(RunProgram({"/usr/bin/pdfinfo", pdf.string()}).out);
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            const auto start = line.find_first_not_of(' ', field.size() + 1);
+            return start == std::string::npos ? "" : line.substr(start);
+        }
+    }
+    return {};
+}
+
+}  // namespace printtest
