@@ -213,7 +213,7 @@ std::string EncryptionKindOf(std::string_view s) {
 }
 
 std::optional<FileAnalysis> AnalyseFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }

@@ -110,6 +110,7 @@ TEST_F(DocspoolTest, PrintsEveryPageAsOneJobWithItsTitle) {
     const auto result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "Analysis info: 0\n");
+    EXPECT_EQ(result.err, "");  // nothing to complain about, no leak either
 
     const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
         return printtest::PdfText(job.data).find(token) != std::string::npos;
