@@ -1,0 +1,208 @@
+#include "PageJob.h"
+
+#include "Failure.h"
+
+#include <cairo-pdf.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pagespool {
+
+namespace {
+
+constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
+constexpr int ConnectTimeoutMs = 10000;
+
+struct HttpCloser {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+struct OptionsDeleter {
+    int count;
+    void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<int*>(closure);
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string OptionValue(const std::vector<CupsOption>& options, const std::string& name) {
+    for (const auto& [key, value] : options) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+PageJob::PageJob(const std::string& printer, std::vector<CupsOption> options)
+    : options_(std::move(options)) {
+    if (!printer.empty()) {
+        dest_.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr));
+    }
+    if (!dest_) {
+        throw Failure(UnknownPrinter, "no printer named \"" + printer + "\"");
+    }
+    info_.reset(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_.get()));
+    if (!info_) {
+        throw Failure(PrintingFailed, "the printer \"" + printer + "\" does not answer: " +
+                                          cupsLastErrorString());
+    }
+    paper_ = FindPaper();
+    output_.fd = memfd_create("pagespool-job", MFD_CLOEXEC);
+    if (output_.fd < 0) {
+        throw Failure(PrintingFailed, std::string("cannot hold the job: ") + std::strerror(errno));
+    }
+    document_.reset(cairo_pdf_surface_create_for_stream(WriteOut, &output_.fd, paper_.width, paper_.height));
+}
+
+PageJob::Paper PageJob::FindPaper() const {
+    cups_size_t size{};
+    bool found = false;
+    const std::string media = OptionValue(options_, "media");
+    if (!media.empty()) {
+        found = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest_.get(), info_.get(), media.c_str(),
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+        if (!found) {
+            // A size the printer does not list: its dimensions from the name, no margins.
+            const pwg_media_t* known = pwgMediaForPWG(media.c_str());
+            if (known == nullptr) {
+                known = pwgMediaForLegacy(media.c_str());
+            }
+            if (known == nullptr) {
+                known = pwgMediaForPPD(media.c_str());
+            }
+            if (known != nullptr) {
+                size = cups_size_t{};
+                size.width = known->width;
+                size.length = known->length;
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_.get(), info_.get(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                        &size) != 0;
+    }
+    if (!found || size.width <= 0 || size.length <= 0) {
+        size = cups_size_t{};
+        size.width = 21000;  // A4
+        size.length = 29700;
+    }
+    Paper paper{};
+    paper.width = size.width * PointsPerHundredthMm;
+    paper.height = size.length * PointsPerHundredthMm;
+    paper.left = std::max(0, size.left) * PointsPerHundredthMm;
+    paper.right = std::max(0, size.right) * PointsPerHundredthMm;
+    paper.top = std::max(0, size.top) * PointsPerHundredthMm;
+    paper.bottom = std::max(0, size.bottom) * PointsPerHundredthMm;
+    if (paper.left + paper.right >= paper.width || paper.top + paper.bottom >= paper.height) {
+        paper.left = paper.right = paper.top = paper.bottom = 0;
+    }
+    return paper;
+}
+
+void PageJob::AddPage(const TiffPage& page) {
+    const double areaWidth = paper_.width - paper_.left - paper_.right;
+    const double areaHeight = paper_.height - paper_.top - paper_.bottom;
+    const double scale = std::min(areaWidth / page.width, areaHeight / page.height);
+    const double width = page.width * scale;
+    const double height = page.height * scale;
+    const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(document_.get()));
+    cairo_translate(cr.get(), paper_.left + (areaWidth - width) / 2, paper_.top + (areaHeight - height) / 2);
+    cairo_scale(cr.get(), width / cairo_image_surface_get_width(page.image.get()),
+                height / cairo_image_surface_get_height(page.image.get()));
+    cairo_set_source_surface(cr.get(), page.image.get(), 0, 0);
+    cairo_paint(cr.get());
+    cairo_show_page(cr.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        throw Failure(PrintingFailed, std::string("cannot lay out a page: ") +
+                                          cairo_status_to_string(cairo_status(cr.get())));
+    }
+    // The document may still refer to the image; let it take its own copy now.
+    cairo_surface_finish(page.image.get());
+    ++pages_;
+}
+
+void PageJob::Print(const std::string& title) {
+    cairo_surface_finish(document_.get());
+    if (cairo_surface_status(document_.get()) != CAIRO_STATUS_SUCCESS || pages_ == 0) {
+        throw Failure(PrintingFailed, "cannot make the print document");
+    }
+    cups_option_t* raw = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : options_) {
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &raw);
+    }
+    const std::unique_ptr<cups_option_t, OptionsDeleter> options(raw, OptionsDeleter{count});
+
+    // A connection of its own: closing it in the middle of the document makes the scheduler drop
+    // the unfinished document instead of printing what it got.
+    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                                          cupsEncryption(), 1, ConnectTimeoutMs,
+                                                          nullptr));
+    if (!http) {
+        throw Failure(PrintingFailed, std::string("cannot reach the printing system: ") +
+                                          cupsLastErrorString());
+    }
+    int job = 0;
+    if (cupsCreateDestJob(http.get(), dest_.get(), info_.get(), &job, title.c_str(), count, options.get()) !=
+            IPP_STATUS_OK ||
+        job <= 0) {
+        throw Failure(PrintingFailed, std::string("the printer refused the job: ") + cupsLastErrorString());
+    }
+    const auto fail = [&](const std::string& what) {
+        const std::string reason = cupsLastErrorString();
+        http.reset();
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_.get(), job);
+        throw Failure(PrintingFailed, what + ": " + reason);
+    };
+    if (cupsStartDestDocument(http.get(), dest_.get(), info_.get(), job, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                              1) != HTTP_STATUS_CONTINUE) {
+        fail("cannot send the document");
+    }
+    if (lseek(output_.fd, 0, SEEK_SET) != 0) {
+        fail("cannot read the document");
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(output_.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail("cannot read the document");
+        }
+        if (n == 0) {
+            break;
+        }
+        if (cupsWriteRequestData(http.get(), buffer, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
+            fail("cannot send the document");
+        }
+    }
+    if (cupsFinishDestDocument(http.get(), dest_.get(), info_.get()) != IPP_STATUS_OK) {
+        fail("the printer did not accept the document");
+    }
+}
+
+}  // namespace pagespool

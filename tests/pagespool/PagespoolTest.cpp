@@ -1,0 +1,144 @@
+// pagespool run as a program: a TIFF file printed through the test CUPS server with stored
+// printer settings, and clean failures.
+#include "../docspool/PrintTestSupport.h"
+#include "TiffFixture.h"
+#include "common/PrinterDevMode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using printtest::RunProgram;
+
+std::string Pagespool() {
+    return tvtest::BinaryPath("pagespool").string();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The colour in the middle of a page of a PDF, rendered small.
+Rgb CentreColour(const std::filesystem::path& pdf, int page) {
+    const std::string ppm = RunProgram({"/usr/bin/pdftoppm", "-r", "10", "-f", std::to_string(page), "-l",
+                                 std::to_string(page), pdf.string()})
+                                .out;
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    in >> magic >> width >> height >> max;
+    in.get();
+    const auto pixels = static_cast<size_t>(in.tellg());
+    const size_t at = pixels + (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    if (magic != "P6" || at + 2 >= ppm.size()) {
+        return {-1, -1, -1};
+    }
+    return {static_cast<unsigned char>(ppm[at]), static_cast<unsigned char>(ppm[at + 1]),
+            static_cast<unsigned char>(ppm[at + 2])};
+}
+
+class PagespoolTest : public ::testing::Test {
+protected:
+    tvtest::TempDir dir;
+    std::filesystem::path File(const std::string& name) const { return dir.Path() / name; }
+
+    // The settings file the service writes: the stored settings' text form, one byte a character.
+    std::filesystem::path SettingsFile(const std::vector<PrinterDevMode::Option>& options) const {
+        const std::wstring hex = PrinterDevMode::FromCupsOptions(options).WriteHex();
+        const auto file = File("settings-" + std::to_string(options.size()));
+        printtest::WriteBytes(file, std::string(hex.begin(), hex.end()));
+        return file;
+    }
+
+    std::optional<printtest::CapturedJob> JobTitled(const std::string& title) const {
+        return printtest::WaitForJob(
+            [&](const printtest::CapturedJob& job) { return job.info.at("title") == title; });
+    }
+};
+
+TEST_F(PagespoolTest, PrintsEveryPageOnTheStoredPaper) {
+    const std::string name = printtest::UniqueToken() + ".tif";
+    printtest::WriteTiff(File(name), {{200, 300, 255, 0, 0}, {300, 200, 0, 0, 255}});
+    const auto settings = SettingsFile({{"media", "iso_a5_148x210mm"}});
+
+    const auto result = RunProgram({Pagespool(), tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE"),
+                             File(name).string(), settings.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // nothing to complain about, no leak either
+
+    const auto job = JobTitled(name);
+    ASSERT_TRUE(job) << "no captured job titled " << name;
+    EXPECT_NE(job->info.at("options").find("media=iso_a5_148x210mm"), std::string::npos)
+        << job->info.at("options");
+    EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "2");
+    EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "420 x 595");
+    const Rgb first = CentreColour(job->data, 1);
+    const Rgb second = CentreColour(job->data, 2);
+    EXPECT_TRUE(first.r > 200 && first.g < 50 && first.b < 50) << first.r << " " << first.g << " " << first.b;
+    EXPECT_TRUE(second.r < 50 && second.g < 50 && second.b > 200) << second.r << " " << second.g << " " << second.b;
+}
+
+TEST_F(PagespoolTest, WithoutStoredSettingsThePrinterDefaultsApply) {
+    const auto empty = SettingsFile({});
+    ASSERT_EQ(std::filesystem::file_size(empty), 0u);
+    // A device record from an older install (no settings of ours) means the defaults too.
+    const auto old = File("old-device-record");
+    printtest::WriteBytes(old, "4d 00 69 00 63 00 72 00 6f 00 00 00 01 04 00 06 dc 00 00 00");
+
+    for (const auto& settings : {empty, old}) {
+        const std::string name = printtest::UniqueToken() + ".tiff";
+        printtest::WriteTiff(File(name), {{100, 100, 0, 128, 0}});
+        const auto result = RunProgram({Pagespool(), tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE"),
+                                        File(name).string(), settings.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto job = JobTitled(name);
+        ASSERT_TRUE(job) << settings;
+        EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "1");
+        EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");  // A4
+        EXPECT_EQ(job->info.at("options").find("media="), std::string::npos) << job->info.at("options");
+    }
+}
+
+TEST_F(PagespoolTest, FailsCleanlyWithoutPrinting) {
+    const std::string token = printtest::UniqueToken();
+    const auto good = File(token + "-good.tif");
+    printtest::WriteTiff(good, {{50, 50, 0, 0, 0}, {50, 50, 0, 0, 0}});
+    const std::string bytes = printtest::ReadFile(good);
+    const auto corrupt = File(token + "-corrupt.tif");
+    printtest::WriteBytes(corrupt, std::string("II*") + '\0' + "garbage that is no image directory");
+    const auto truncated = File(token + "-truncated.tif");
+    printtest::WriteBytes(truncated, bytes.substr(0, bytes.size() * 3 / 4));
+    const auto text = File(token + "-text.tif");
+    printtest::WriteBytes(text, "just some text\n");
+    const auto settings = SettingsFile({{"media", "iso_a4_210x297mm"}});
+    const std::string queue = tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"missing file", {queue, File("missing.tif").string(), settings.string()}},
+        {"corrupt file", {queue, corrupt.string(), settings.string()}},
+        {"truncated file", {queue, truncated.string(), settings.string()}},
+        {"not a TIFF", {queue, text.string(), settings.string()}},
+        {"unknown printer", {"no-such-printer", good.string(), settings.string()}},
+        {"missing settings", {queue, good.string(), File("missing-settings").string()}},
+        {"too few arguments", {queue, good.string()}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{Pagespool()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = RunProgram(arguments);
+        EXPECT_GT(result.exitCode, 0) << c.what;
+        EXPECT_FALSE(result.err.empty()) << c.what;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.what << ": " << result.err;
+    }
+    // None of them left a job behind.
+    const auto job = printtest::WaitForJob(
+        [&](const printtest::CapturedJob& job) { return job.info.at("title").find(token) != std::string::npos; },
+        std::chrono::seconds(2));
+    EXPECT_FALSE(job) << job->info.at("title");
+}
+
+}  // namespace
