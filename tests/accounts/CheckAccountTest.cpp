@@ -1,0 +1,228 @@
+// The check of one account against the real Dovecot of scripts/with-peers.sh.
+#include "mail/DovecotPeer.h"
+
+#include "common/ActionDeleteMessage.h"
+#include "common/ActionMoveIMAPMessage.h"
+#include "common/ActionThrowException.h"
+#include "common/Event.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "common/XMLReader.h"
+#include "service/Config.h"
+#include "service/IMAPQueue.h"
+#include "service/Message.h"
+#include "service/Pop3Queue.h"
+#include "service/PrintedMessageDatabase.h"
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Records the subjects it ran on; may do more through a hook.
+class RecordingAction : public IAction {
+public:
+    std::vector<std::wstring> subjects;
+    std::function<void(Message&)> hook;
+
+    void StartElement(const std::wstring&, XMLReader&) override {}
+    void EndElement(const std::wstring&, XMLReader&) override {}
+    void Write(XMLStream&) const override {}
+    std::shared_ptr<IObject> Create() const override { return std::make_shared<RecordingAction>(); }
+    std::wstring GetName(bool) const override { return L"Record"; }
+    int GetIconId() const override { return 0; }
+    std::wstring GetDescription() const override { return L"Record"; }
+    bool IsEditable() const override { return false; }
+    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) override {
+        subjects.push_back(message->GetHeader(L"Subject"));
+        if (hook) hook(*message);
+    }
+    std::shared_ptr<IAction> Clone() const override { return std::make_shared<RecordingAction>(); }
+};
+
+std::string MessageWithSubject(const std::string& subject) {
+    return "From: Sender <sender@example.org>\r\nTo: printer@example.org\r\nSubject: " + subject +
+           "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nBody of " +
+           subject + "\r\n";
+}
+
+class CheckAccountTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(root_.Path() / "var/lib"); }
+
+    template <class Queue>
+    std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
+        auto queue = std::make_shared<Queue>();
+        queue->Name() = name;
+        queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+        queue->Actions().Add(recorder_);
+        return queue;
+    }
+
+    // Log lines written since the last call, without their stamps.
+    std::vector<std::string> NewLogLines() {
+        std::ifstream in(PathFromWide(GetLogPath()), std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        int index = 0;
+        while (std::getline(in, line)) {
+            if (index++ < linesSeen_) continue;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // "<build> <date> <time> <text>"
+            std::size_t at = 0;
+            for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at) + 1;
+            lines.push_back(line.substr(at));
+        }
+        linesSeen_ = index;
+        return lines;
+    }
+
+    std::vector<std::wstring> TakeSubjects() { return std::exchange(recorder_->subjects, {}); }
+
+    tvtest::TempRoot root_;
+    Config config_;
+    std::shared_ptr<RecordingAction> recorder_ = std::make_shared<RecordingAction>();
+    int linesSeen_ = 0;
+};
+
+TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
+    auto account = mailtest::NewAccount();
+    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Orders");
+    queue->Interval() = 3;
+
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"one", L"two", L"three"));
+    EXPECT_THAT(NewLogLines(), ElementsAre("Connecting to account Orders on server localhost", "Logging in to server",
+                                           "Retrieving messages", "Processing message one from Sender <sender@example.org>",
+                                           "Processing message two from Sender <sender@example.org>",
+                                           "Processing message three from Sender <sender@example.org>", "Finished"));
+    EXPECT_EQ(queue->Countdown(), 3);
+
+    // Nothing is handled twice, whether found by the remembered position or by the database.
+    queue->Process(false, config_);
+    EXPECT_TRUE(TakeSubjects().empty());
+    mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+    queue->Actions().Add(std::make_shared<DeleteMessage>());
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"four"));
+    EXPECT_THAT(NewLogLines(), testing::Contains("Deleting message"));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+}
+
+TEST_F(CheckAccountTest, RulesSkipWithTheirLineAndTheMessageStaysRecorded) {
+    auto account = mailtest::NewAccount();
+    for (auto subject : {"print me", "skip me", "print me too"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    auto queue = MakeQueue<IMAPQueue>(account, L"Rules");
+    std::wistringstream rules(
+        L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue>"
+        L"<ruleheader><headerfield>Subject</headerfield><comparisontext>skip</comparisontext>"
+        L"<ruletest>Does not contain</ruletest></ruleheader></rules>");
+    XMLReader reader;
+    queue->GetRules().Clear();
+    reader.Push(&queue->GetRules());
+    reader.ParseXml(rules);
+
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"print me", L"print me too"));
+    EXPECT_THAT(NewLogLines(), testing::Contains("Message skipped, rules not matched 2 of 3"));
+
+    // A new session of a fresh account object on the same login: the database knows all three.
+    auto again = MakeQueue<IMAPQueue>(account, L"Rules again");
+    again->Process(false, config_);
+    EXPECT_TRUE(TakeSubjects().empty());
+}
+
+TEST_F(CheckAccountTest, ImapMoveLeavesTheMailboxAndMarksTheRecords) {
+    auto account = mailtest::NewAccount();
+    mailtest::CreateMailbox(account, "Archive");
+    for (auto subject : {"a", "b"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    auto queue = MakeQueue<IMAPQueue>(account, L"Imap");
+    MoveIMAPMessage::Settings target;
+    target.mailbox = L"Archive";
+    queue->Actions().Add(std::make_shared<MoveIMAPMessage>(target));
+    queue->Process(false, config_);
+
+    const auto lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Moved message to: Archive"), 2);
+    EXPECT_THAT(lines, testing::Not(testing::Contains("Deleting message")));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+    EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 2u);
+    // Both records are marked deleted, so compaction drops them.
+    PrintedMessageDatabase database;
+    database.CompactDatabase();
+    EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 0u);
+}
+
+TEST_F(CheckAccountTest, MoveFailsOnPop3AndTheMessageStays) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", MessageWithSubject("stays"));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Pop");
+    queue->Actions().Add(std::make_shared<MoveIMAPMessage>());
+    queue->Process(false, config_);
+    EXPECT_THAT(NewLogLines(), testing::Contains(HasSubstr("Not supported on POP3")));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
+}
+
+TEST_F(CheckAccountTest, PauseStopsBetweenMessagesAndTheNextCheckResumes) {
+    auto account = mailtest::NewAccount();
+    for (auto subject : {"m1", "m2", "m3", "m4", "m5"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Pause");
+    EventChangeServiceStatus statusChange;
+    statusChange.Reset();
+    recorder_->hook = [&](Message& message) {
+        if (message.GetHeader(L"Subject") == L"m2") statusChange.Set();
+    };
+
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"m1", L"m2"));
+    EXPECT_EQ(NewLogLines().back(), "Finished");
+
+    statusChange.Reset();
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"m3", L"m4", L"m5"));
+}
+
+TEST_F(CheckAccountTest, FailuresAreLoggedAndTheNextAccountIsChecked) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", MessageWithSubject("after failures"));
+
+    auto wrongPassword = MakeQueue<Pop3Queue>(account, L"Wrong password");
+    wrongPassword->Details().password = L"not the password";
+    wrongPassword->Interval() = 4;
+    auto deadServer = MakeQueue<IMAPQueue>(account, L"Dead server");
+    deadServer->Details().server = L"127.0.0.9";
+    deadServer->Details().secure = false;
+    auto good = MakeQueue<IMAPQueue>(account, L"Good");
+    // A failing action is logged; the next action still runs.
+    good->Actions().SetAt(0, std::make_shared<ThrowException>());
+    good->Actions().Add(recorder_);
+
+    config_.GetQueues().Add(wrongPassword);
+    config_.GetQueues().Add(deadServer);
+    config_.GetQueues().Add(good);
+    config_.GetQueues().CheckNow(false, config_);
+
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"after failures"));
+    const auto lines = NewLogLines();
+    auto at = std::find(lines.begin(), lines.end(), "Logging in to server");
+    ASSERT_NE(at, lines.end());
+    ASSERT_NE(++at, lines.end());
+    EXPECT_THAT(*at, HasSubstr("Error: "));
+    EXPECT_THAT(*at, HasSubstr("(38 mail)"));
+    ASSERT_NE(++at, lines.end());
+    EXPECT_EQ(*at, "Connecting to account Dead server on server 127.0.0.9");
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("Structured exception: The thread attempts to divide an integer value")));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Finished"), 1);
+    EXPECT_EQ(wrongPassword->Countdown(), 4);
+}
+
+}  // namespace
