@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,10 +28,6 @@ fs::path Folder() {
     static const fs::path folder = [] {
         std::string pattern = (fs::temp_directory_path() / "tavrel-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
         return fs::path(pattern);
     }();
     return folder;
@@ -108,4 +105,12 @@ BENCHMARK(BM_FindNew)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_AddNew)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FindAfterAnotherWriter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    return 0;
+}

@@ -1,9 +1,9 @@
 #include "service/PrintedMessageDatabase.h"
 
 #include "common/Exception.h"
+#include "common/Files.h"
 #include "common/MD5.h"
 #include "common/Strings.h"
-#include "platform/paths/Root.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,21 +32,6 @@ constexpr std::uint32_t kLineReplace = 162;
 
 [[noreturn]] void ThrowErrno(int error, std::uint32_t line) {
     throw Exception(static_cast<std::uint32_t>(error), line, kSource);
-}
-
-std::filesystem::path DataFolder() {
-    const auto folder = platform::paths::UnderRoot("/var/lib/Tavrel");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw Exception(L"The configuration folder does not exist, please reinstall Tavrel to create it.", TV_HERE);
-    return folder;
-}
-
-std::filesystem::path ProgramFolder() {
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw Exception(static_cast<std::uint32_t>(ec.value()), TV_HERE);
-    return program.parent_path();
 }
 
 class UniqueFd {
@@ -310,7 +295,7 @@ void DatabaseFile::Flush() {
 PrintedMessageDatabase::PrintedMessageDatabase(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::filesystem::path PrintedMessageDatabase::GetPath() const {
-    return path_.empty() ? DataFolder() / "printed.tvdb" : path_;
+    return path_.empty() ? PathFromWide(GetDatabasePath()) : path_;
 }
 
 bool PrintedMessageDatabase::Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
@@ -460,8 +445,4 @@ void PrintedMessageDatabase::ImportLegacyPrintedList(const std::filesystem::path
     ::unlink(listPath.c_str());
 }
 
-std::filesystem::path GetLegacyListPath() { return ProgramFolder() / "printed.lst"; }
-
-void ImportLegacyPrintedMessages() { PrintedMessageDatabase().ImportLegacyPrintedList(); }
-void PurgePrintedMessageDatabase() { PrintedMessageDatabase().CompactDatabase(); }
-void ForgetPrintedMessages() { PrintedMessageDatabase().DeleteFile(); }
+std::filesystem::path GetLegacyListPath() { return PathFromWide(GetModuleFolder()) / "printed.lst"; }

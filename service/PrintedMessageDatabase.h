@@ -78,8 +78,3 @@ private:
 
 // The legacy list of handled messages: the program's folder + "/printed.lst".
 std::filesystem::path GetLegacyListPath();
-
-// Entry points for the service program's commands and start-up.
-void ImportLegacyPrintedMessages();   // first step of the run loop
-void PurgePrintedMessageDatabase();   // "purge": compaction
-void ForgetPrintedMessages();         // "newcheck": deletes the database file

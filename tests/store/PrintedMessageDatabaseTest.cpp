@@ -272,6 +272,15 @@ TEST(DatabaseLocation, DefaultsToTheDataFolder) {
     EXPECT_FALSE(fs::exists(root.Path() / "var/lib/Tavrel/printed.tvdb"));
     EXPECT_FALSE(db.Find(L"u", kKeyA, kAccount1));
     db.DeleteFile();  // nothing to delete is no error
+
+    // The legacy list lies beside the running program.
+    const fs::path list = GetLegacyListPath();
+    EXPECT_EQ(list, tvtest::BinaryPath("tests") / "printed.lst");
+    WriteBytes(list, "legacy-1\nlegacy-2\n");
+    db.ImportLegacyPrintedList();
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_TRUE(db.Find(L"legacy-2", L"-", kAccount2));
+    EXPECT_EQ(fs::file_size(root.Path() / "var/lib/Tavrel/printed.tvdb"), 2 * 516u);
 }
 
 TEST_F(Database, TornLastRecordIsIgnoredAndCutBeforeTheNextAppend) {
