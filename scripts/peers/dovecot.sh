@@ -5,7 +5,7 @@
 #
 #   dovecot.sh start DIR      start it, wait until it answers, print KEY=VALUE lines
 #   dovecot.sh stop DIR       stop it
-#   dovecot.sh adduser DIR USER PASSWORD        add (or replace) a login
+#   dovecot.sh adduser DIR USER PASSWORD        add a login (its own passwd-file in DIR/users.d)
 #   dovecot.sh seed DIR USER MAILBOX [FILE...]  append messages (FILE, or stdin) to MAILBOX,
 #                                               creating it when missing
 #   dovecot.sh doveadm DIR ARGS...               run doveadm against this instance
@@ -45,17 +45,18 @@ make_ca() {
 }
 
 add_user() {
-  local user="$1" password="$2" users="$dir/users"
+  local user="$1" password="$2"
   case "$user$password" in
-    *:*|*$'\n'*) echo "dovecot.sh: ':' or a line break in a login" >&2; exit 2 ;;
+    *:*|*/*|*$'\n'*|.*) echo "dovecot.sh: ':', '/', a line break or a leading dot in a login" >&2; exit 2 ;;
   esac
-  # Replaced atomically: Dovecot re-reads the file when it changes.
+  # One passwd-file per login: Dovecot reads a file it has not seen at once, whereas it looks at a
+  # changed file at most once a second.
   local tmp
-  tmp="$(mktemp "$dir/users.XXXXXX")"
-  { grep -v "^$user:" "$users" 2>/dev/null || true; printf '%s:{PLAIN}%s::::::\n' "$user" "$password"; } >"$tmp"
+  tmp="$(mktemp "$dir/users.d/.new.XXXXXX")"
+  printf '%s:{PLAIN}%s::::::\n' "$user" "$password" >"$tmp"
   chown root:dovecot "$tmp"
   chmod 640 "$tmp"
-  mv -f "$tmp" "$users"
+  mv -f "$tmp" "$dir/users.d/$user"
 }
 
 write_config() {
@@ -90,7 +91,7 @@ namespace inbox {
 }
 passdb {
   driver = passwd-file
-  args = scheme=PLAIN username_format=%u $dir/users
+  args = scheme=PLAIN username_format=%u $dir/users.d/%u
 }
 userdb {
   driver = static
@@ -136,7 +137,9 @@ wait_port() {
 
 case "$verb" in
   start)
-    mkdir -p "$dir/run" "$dir/state" "$dir/mail"
+    mkdir -p "$dir/run" "$dir/state" "$dir/mail" "$dir/users.d"
+    chown root:dovecot "$dir/users.d"
+    chmod 750 "$dir/users.d"
     chmod 755 "$dir"
     chown dovecot:dovecot "$dir/mail"
     make_ca

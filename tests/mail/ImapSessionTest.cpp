@@ -1,0 +1,232 @@
+// IMAP sessions against the real Dovecot of scripts/with-peers.sh.
+#include "DovecotPeer.h"
+
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "platform/mail/ImapClient.h"
+#include "platform/mail/MailError.h"
+#include "service/Imap.h"
+#include "service/LastSeenPositions.h"
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+class ImapSessionTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Imap> Open(const mailtest::Account& account, const std::wstring& mailbox = L"INBOX",
+                               bool secure = true) {
+        auto session = std::make_unique<Imap>();
+        session->Connect(L"localhost", secure);
+        session->Login(ToWide(account.user), ToWide(account.password));
+        session->SelectMailbox(mailbox);
+        return session;
+    }
+
+    tvtest::TempRoot root_;
+};
+
+TEST_F(ImapSessionTest, CountsAndIdentifiesWithTheInboxValidity) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"a", "b", "c"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    const auto validity = std::to_wstring(mailtest::UidValidityOnServer(account, "INBOX"));
+    const auto uids = mailtest::UidsOnServer(account, "INBOX");
+
+    for (bool secure : {true, false}) {
+        auto session = Open(account, L"INBOX", secure);
+        EXPECT_EQ(session->GetMessageCount(), 3);
+        EXPECT_EQ(session->GetInboxUid(), validity);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(session->GetMessageUid(n), validity + L"_" + std::to_wstring(uids[n - 1]));
+        }
+    }
+}
+
+TEST_F(ImapSessionTest, FetchesTheWholeMessageWithoutMarkingItSeen) {
+    auto account = mailtest::NewAccount();
+    const std::string message = mailtest::SampleMessage("whole") + "\r\nlast line\r\n";
+    mailtest::Seed(account, "INBOX", message);
+
+    platform::mail::ImapClient client;
+    ASSERT_TRUE(client.Connect("localhost", 993, platform::mail::Security::Implicit, std::chrono::seconds(60)))
+        << platform::mail::LastError().text;
+    ASSERT_TRUE(client.Login(account.user, account.password));
+    ASSERT_TRUE(client.Select("INBOX"));
+    auto text = client.FetchMessage(1);
+    ASSERT_TRUE(text) << platform::mail::LastError().text;
+    EXPECT_EQ(*text, message);
+    EXPECT_FALSE(client.FetchMessage(2));
+    EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorNoSuchMessage);
+    client.Disconnect();
+    std::string flags = mailtest::Run(std::string(tvtest::PeerSetting("TAVREL_DOVECOT_SCRIPT")) + " doveadm " +
+                                      tvtest::PeerSetting("TAVREL_DOVECOT_DIR") + " -f flow fetch -u " +
+                                      account.user + " flags mailbox INBOX all");
+    EXPECT_THAT(flags, ::testing::Not(HasSubstr("\\Seen")));
+}
+
+TEST_F(ImapSessionTest, DeletionTakesEffectWhenTheSessionEnds) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"d1", "d2", "d3"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    const auto uids = mailtest::UidsOnServer(account, "INBOX");
+    {
+        auto session = Open(account);
+        session->DeleteMessage(2);
+        EXPECT_EQ(session->GetMessageCount(), 3);
+        EXPECT_THAT(session->GetMessageUid(3), ::testing::EndsWith(L"_" + std::to_wstring(uids[2])));
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+    }
+    EXPECT_THAT(mailtest::UidsOnServer(account, "INBOX"), ElementsAre(uids[0], uids[2]));
+}
+
+TEST_F(ImapSessionTest, MoveCopiesAtOnceAndRemovesAtTheEnd) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"m1", "m2"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    mailtest::CreateMailbox(account, "Archive");
+    {
+        auto session = Open(account);
+        session->MoveMessage(1, L"Archive");
+        EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 1u);
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+        try {
+            session->MoveMessage(2, L"No such mailbox");
+            ADD_FAILURE() << "moved into a mailbox that does not exist";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"(438 mail)"));
+        }
+    }
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
+    EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 1u);
+}
+
+TEST_F(ImapSessionTest, ListsTopLevelMailboxesWithTheirNamesDecoded) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", mailtest::SampleMessage("x"));
+    mailtest::CreateMailbox(account, "Work");
+    mailtest::CreateMailbox(account, "Work/Clients");
+    mailtest::CreateMailbox(account, "Entwürfe");
+
+    Imap session;
+    session.Connect(L"localhost", true);
+    session.Login(ToWide(account.user), ToWide(account.password));
+    auto names = session.ListMailboxes();
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre(L"INBOX", L"Work", L"Entwürfe"));
+
+    // A session can select a mailbox by the name the list gave.
+    session.SelectMailbox(L"Entwürfe");
+    EXPECT_EQ(session.GetMessageCount(), 0);
+}
+
+TEST_F(ImapSessionTest, WrongPasswordAndSelectFailuresCarryTheirLines) {
+    auto account = mailtest::NewAccount();
+    Imap session;
+    session.Connect(L"localhost", false);
+    try {
+        session.Login(ToWide(account.user), L"not the password");
+        FAIL() << "login with a wrong password succeeded";
+    } catch (const Exception& e) {
+        const std::wstring code = std::to_wstring(platform::mail::kErrorLoginFailed);
+        EXPECT_THAT(e.GetMessage(), StartsWith(L"Error: " + code + L" The server refused the login: "));
+        EXPECT_THAT(e.GetMessage(), HasSubstr(L"(262 mail)"));
+    }
+    Imap other;
+    other.Connect(L"localhost", true);
+    other.Login(ToWide(account.user), ToWide(account.password));
+    try {
+        other.SelectMailbox(L"Missing");
+        FAIL() << "selected a mailbox that does not exist";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.GetMessage(), HasSubstr(L"(237 mail)"));
+        EXPECT_THAT(e.GetMessage(), HasSubstr(L"Mailbox doesn't exist"));
+    }
+}
+
+TEST_F(ImapSessionTest, ConnectFailures) {
+    struct Case {
+        const wchar_t* server;
+        bool secure;
+        std::uint32_t code;
+    } cases[] = {
+        {L"no-such-host.invalid", true, platform::mail::kErrorHostNotFound},
+        {L"127.0.0.3", false, platform::mail::kErrorConnectionRefused},
+        {L"127.0.0.3", true, platform::mail::kErrorConnectionRefused},
+        // The certificate names "localhost", not the address.
+        {L"127.0.0.1", true, platform::mail::kErrorCertificateRejected},
+    };
+    for (const auto& c : cases) {
+        Imap session;
+        try {
+            session.Connect(c.server, c.secure);
+            ADD_FAILURE() << "connected to " << ToNarrow(c.server);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), c.code) << ToNarrow(e.GetMessage());
+            EXPECT_THAT(e.GetMessage(), StartsWith(L"Error: " + std::to_wstring(c.code) + L" "));
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"(229 mail)"));
+        }
+    }
+}
+
+TEST_F(ImapSessionTest, StartsAtTheRememberedMessageWhereverItIsNow) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"r1", "r2", "r3", "r4"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    const auto uids = mailtest::UidsOnServer(account, "INBOX");
+
+    EXPECT_EQ(Open(account)->FindFirstNew(), 1);
+    Open(account)->RememberPosition(3);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 3);
+
+    // The remembered message moved up to number 2.
+    mailtest::ExpungeOnServer(account, "INBOX", uids[0]);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 2);
+
+    // It is gone: start at 1.
+    mailtest::ExpungeOnServer(account, "INBOX", uids[2]);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 1);
+}
+
+TEST_F(ImapSessionTest, MailboxesOfOneLoginKeepTheirOwnIdentifiersAndPositions) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", mailtest::SampleMessage("in1"));
+    mailtest::Seed(account, "INBOX", mailtest::SampleMessage("in2"));
+    mailtest::Seed(account, "Work", mailtest::SampleMessage("w1"));
+    mailtest::Seed(account, "Work", mailtest::SampleMessage("w2"));
+
+    auto inbox = Open(account, L"INBOX");
+    auto work = Open(account, L"Work");
+    // Same UIDs in both mailboxes, yet different identifiers.
+    EXPECT_NE(inbox->GetMessageUid(1), work->GetMessageUid(1));
+    EXPECT_THAT(work->GetMessageUid(1),
+                ::testing::EndsWith(std::to_wstring(mailtest::UidValidityOnServer(account, "Work")) + L"_1"));
+
+    inbox->RememberPosition(2);
+    work->RememberPosition(1);
+    EXPECT_EQ(Open(account, L"INBOX")->FindFirstNew(), 2);
+    EXPECT_EQ(Open(account, L"Work")->FindFirstNew(), 1);
+    EXPECT_TRUE(LastSeenPositions::Instance().Find(L"IMAP\\localhost\\" + ToWide(account.user)));
+}
+
+TEST_F(ImapSessionTest, LineBreaksInCredentialsAreRefusedBeforeSending) {
+    auto account = mailtest::NewAccount();
+    const std::string badPasswords[] = {"pw\r\nA2 LOGOUT", "pw\n", std::string("pw\0x", 4)};
+    for (const std::string& bad : badPasswords) {
+        platform::mail::ImapClient client;
+        ASSERT_TRUE(client.Connect("localhost", 993, platform::mail::Security::Implicit, std::chrono::seconds(60)));
+        EXPECT_FALSE(client.Login(account.user, bad));
+        EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorInvalidArgument);
+    }
+    Imap session;
+    session.Connect(L"localhost", true);
+    try {
+        session.Login(ToWide(account.user) + L"\r\nA1 LOGIN x", L"pw");
+        FAIL() << "a name with a line break was sent";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), platform::mail::kErrorInvalidArgument);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// POP3 sessions against the real Dovecot of scripts/with-peers.sh.
+#include "DovecotPeer.h"
+
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/Pop3Client.h"
+#include "service/LastSeenPositions.h"
+#include "service/Pop3.h"
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+class Pop3SessionTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Pop3> Open(const mailtest::Account& account, bool secure = true) {
+        auto session = std::make_unique<Pop3>();
+        session->Connect(L"localhost", secure);
+        session->Login(ToWide(account.user), ToWide(account.password));
+        session->SelectMailbox(L"INBOX");
+        return session;
+    }
+
+    tvtest::TempRoot root_;
+};
+
+std::wstring TextOf(const Exception& e) {
+    return e.GetMessage();
+}
+
+TEST_F(Pop3SessionTest, CountsIdentifiesAndDeletesAtQuit) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+
+    for (bool secure : {true, false}) {
+        auto session = Open(account, secure);
+        EXPECT_EQ(session->GetMessageCount(), 3);
+        std::set<std::wstring> uids;
+        for (int n = 1; n <= 3; ++n) uids.insert(session->GetMessageUid(n));
+        EXPECT_EQ(uids.size(), 3u);
+        EXPECT_FALSE(uids.count(L""));
+    }
+
+    std::wstring deletedUid;
+    {
+        auto session = Open(account);
+        deletedUid = session->GetMessageUid(2);
+        session->DeleteMessage(2);
+        // Numbers stay as they were until the session ends.
+        EXPECT_EQ(session->GetMessageCount(), 2);  // STAT leaves out what is marked
+        EXPECT_NE(session->GetMessageUid(3), L"");
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+    }
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+    auto session = Open(account);
+    EXPECT_NE(session->GetMessageUid(1), deletedUid);
+    EXPECT_NE(session->GetMessageUid(2), deletedUid);
+}
+
+TEST_F(Pop3SessionTest, RetrievesTheWholeTextWithoutDotStuffing) {
+    auto account = mailtest::NewAccount();
+    const std::string message = mailtest::SampleMessage("fetch") + "..two dots\r\n.\r\nafter a lone dot\r\n";
+    mailtest::Seed(account, "INBOX", message);
+
+    platform::mail::Pop3Client client;
+    ASSERT_TRUE(client.Connect("localhost", 995, platform::mail::Security::Implicit, std::chrono::seconds(30)))
+        << platform::mail::LastError().text;
+    ASSERT_TRUE(client.Login(account.user, account.password)) << platform::mail::LastError().text;
+    auto size = client.MessageSize(1);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, message.size());
+    auto text = client.Retrieve(1);
+    ASSERT_TRUE(text) << platform::mail::LastError().text;
+    EXPECT_EQ(*text, message);
+    EXPECT_FALSE(client.Retrieve(2));
+    EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorNoSuchMessage);
+}
+
+TEST_F(Pop3SessionTest, FailuresCarryTheServersWordsAndTheLine) {
+    auto account = mailtest::NewAccount();
+    Pop3 session;
+    session.Connect(L"localhost", true);
+    try {
+        session.Login(ToWide(account.user), L"wrong password");
+        FAIL() << "login with a wrong password succeeded";
+    } catch (const Exception& e) {
+        EXPECT_THAT(TextOf(e), StartsWith(L"Error: The server refused the login: "));
+        EXPECT_THAT(TextOf(e), HasSubstr(L"(38 mail)"));
+        EXPECT_EQ(e.GetCode(), platform::mail::kErrorLoginFailed);
+        // The POP3 text does not show the code.
+        EXPECT_THAT(TextOf(e), ::testing::Not(HasSubstr(std::to_wstring(e.GetCode()))));
+    }
+    EXPECT_THROW(session.MoveMessage(1, L"Elsewhere"), Exception);
+    try {
+        session.MoveMessage(1, L"Elsewhere");
+    } catch (const Exception& e) {
+        EXPECT_EQ(TextOf(e), L"Error: Not supported on POP3 (193 mail)");
+    }
+}
+
+TEST_F(Pop3SessionTest, ConnectFailures) {
+    struct Case {
+        const wchar_t* server;
+        bool secure;
+        std::uint32_t code;
+    } cases[] = {
+        {L"no-such-host.invalid", false, platform::mail::kErrorHostNotFound},
+        {L"no-such-host.invalid", true, platform::mail::kErrorHostNotFound},
+        {L"127.0.0.3", false, platform::mail::kErrorConnectionRefused},  // nothing listens there
+        {L"127.0.0.3", true, platform::mail::kErrorConnectionRefused},
+    };
+    for (const auto& c : cases) {
+        Pop3 session;
+        try {
+            session.Connect(c.server, c.secure);
+            ADD_FAILURE() << "connected to " << ToNarrow(c.server);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), c.code) << ToNarrow(TextOf(e));
+            EXPECT_THAT(TextOf(e), HasSubstr(L"(54 mail)"));
+        }
+    }
+}
+
+TEST_F(Pop3SessionTest, RemembersThePositionWhileTheMessageIsThere) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"p1", "p2", "p3"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+
+    EXPECT_EQ(Open(account)->FindFirstNew(), 1);  // nothing remembered yet
+    Open(account)->RememberPosition(2);
+    auto kept = LastSeenPositions::Instance().Find(LastSeenPositions::Pop3Key(L"localhost", ToWide(account.user)));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->number, 2);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 2);
+
+    // Another message at the remembered number: start again at 1.
+    auto uids = mailtest::UidsOnServer(account, "INBOX");
+    mailtest::ExpungeOnServer(account, "INBOX", uids[0]);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 1);
+
+    // The remembered number is beyond the count: 1.
+    Open(account)->RememberPosition(2);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 2);
+    mailtest::ExpungeOnServer(account, "INBOX", uids[2]);
+    EXPECT_EQ(Open(account)->FindFirstNew(), 1);
+}
+
+}  // namespace

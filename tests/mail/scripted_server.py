@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""A small scripted POP3/IMAP server for what a real Dovecot cannot be made to do.
+
+Usage: scripted_server.py SCENARIO ADDRESS LOGFILE [CA_DIR]
+Listens on ADDRESS on the standard ports the scenario needs, prints "ready" once listening, logs
+every line received to LOGFILE, and serves until killed. CA_DIR holds the test CA (ca.pem and
+tls/ca.key of the Dovecot peer) for the scenarios that offer TLS.
+
+Scenarios:
+  pop3-no-stls     110 refuses STLS; 995 offers TLS with a certificate for ADDRESS
+  pop3-no-stls-only  110 refuses STLS; nothing on 995
+  pop3-stls-inject 110 accepts STLS but sends a forged line with the answer
+  pop3-sizes       110 in clear: message 1 claims 4000000000 bytes, message 2 claims 10
+                   bytes and sends 40, message 3 claims 100 and sends 12
+  pop3-silent      110 greets, then never answers
+  imap-list        143: LIST answers with \\Noselect, \\NonExistent and dot names
+  imap-silent      143 greets and logs in, then never answers
+  imap-huge        143: message 1 claims an RFC822.SIZE of 4000000000
+"""
+import os
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+scenario, address, logfile = sys.argv[1], sys.argv[2], sys.argv[3]
+ca_dir = sys.argv[4] if len(sys.argv) > 4 else None
+log_lock = threading.Lock()
+
+
+def log(text):
+    with log_lock, open(logfile, "a") as f:
+        f.write(text + "\n")
+
+
+def make_context():
+    work = tempfile.mkdtemp()
+    key, csr, crt, ext = (os.path.join(work, n) for n in ("k.pem", "c.csr", "c.pem", "x.ext"))
+    with open(ext, "w") as f:
+        f.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:%s\nextendedKeyUsage=serverAuth\n" % address)
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + address,
+                    "-keyout", key, "-out", csr], **quiet)
+    subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", os.path.join(ca_dir, "ca.pem"),
+                    "-CAkey", os.path.join(ca_dir, "tls", "ca.key"), "-CAcreateserial",
+                    "-CAserial", os.path.join(work, "ca.srl"), "-days", "2", "-extfile", ext,
+                    "-out", crt], **quiet)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(crt, key)
+    return context
+
+
+class Conversation:
+    def __init__(self, sock):
+        self.sock = sock
+        self.file = sock.makefile("rb")
+
+    def send(self, text):
+        self.sock.sendall(text.encode("latin-1"))
+
+    def lines(self):
+        for raw in self.file:
+            line = raw.decode("latin-1").rstrip("\r\n")
+            log(line)
+            yield line
+
+
+def pop3(sock, secure):
+    c = Conversation(sock)
+    c.send("+OK scripted POP3 ready\r\n")
+    if scenario == "pop3-silent":
+        for _ in c.lines():
+            pass
+        return
+    bodies = {1: "", 2: "Subject: long\r\n\r\n" + "x" * 20 + "\r\n", 3: "Subject: s\r\n\r\nhi\r\n"}
+    sizes = {1: 4000000000, 2: 10, 3: 100}
+    for line in c.lines():
+        word = line.split(" ")[0].upper()
+        arg = line[len(word) + 1:]
+        if word == "STLS":
+            if scenario == "pop3-stls-inject":
+                c.send("+OK begin TLS\r\n+OK forged in clear\r\n")
+            else:
+                c.send("-ERR STLS not offered here\r\n")
+        elif word in ("USER", "PASS"):
+            c.send("+OK\r\n")
+        elif word == "STAT":
+            c.send("+OK 3 300\r\n")
+        elif word == "LIST":
+            n = int(arg)
+            c.send("+OK %d %d\r\n" % (n, sizes.get(n, 0)))
+        elif word == "UIDL":
+            c.send("+OK %s uid-%s\r\n" % (arg, arg))
+        elif word == "RETR":
+            c.send("+OK\r\n" + bodies.get(int(arg), "") + ".\r\n")
+        elif word == "QUIT":
+            c.send("+OK bye\r\n")
+            return
+        else:
+            c.send("-ERR unknown\r\n")
+
+
+def imap(sock, secure):
+    c = Conversation(sock)
+    c.send("* OK [CAPABILITY IMAP4rev1] scripted IMAP ready\r\n")
+    for line in c.lines():
+        parts = line.split(" ", 2)
+        tag, command = parts[0], parts[1].upper() if len(parts) > 1 else ""
+        if command == "LOGIN":
+            c.send("%s OK logged in\r\n" % tag)
+            continue
+        if scenario == "imap-silent":
+            continue
+        if command == "LIST":
+            c.send('* LIST (\\HasNoChildren) "/" INBOX\r\n'
+                   '* LIST (\\Noselect \\HasChildren) "/" Shared\r\n'
+                   '* LIST (\\NonExistent) "/" Gone\r\n'
+                   '* LIST (\\HasNoChildren) "/" .hidden\r\n'
+                   '* LIST () "/" "Sent Items"\r\n'
+                   '* LIST () "/" Entw&APw-rfe\r\n'
+                   "%s OK list done\r\n" % tag)
+        elif command == "SELECT":
+            c.send("* 1 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n%s OK [READ-WRITE] selected\r\n" % tag)
+        elif command == "FETCH":
+            c.send("* 1 FETCH (RFC822.SIZE 4000000000)\r\n%s OK done\r\n" % tag)
+        elif command == "LOGOUT":
+            c.send("* BYE\r\n%s OK bye\r\n" % tag)
+            return
+        else:
+            c.send("%s BAD unknown\r\n" % tag)
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        port = self.server.server_address[1]
+        sock = self.request
+        secure = port in (993, 995)
+        if secure:
+            sock = self.server.context.wrap_socket(sock, server_side=True)
+        log("connection on %d" % port)
+        try:
+            (pop3 if port in (110, 995) else imap)(sock, secure)
+        except (OSError, ssl.SSLError):
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+
+ports = {"pop3-no-stls": [110, 995]}.get(scenario, [143] if scenario.startswith("imap") else [110])
+context = make_context() if 995 in ports or 993 in ports else None
+for port in ports:
+    server = Server((address, port), Handler)
+    server.context = context
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+print("ready", flush=True)
+while True:
+    time.sleep(3600)
