@@ -1,6 +1,7 @@
 #include "common/ActionList.h"
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "service/Config.h"
 #include "service/Message.h"
 #include "support/TestEnvironment.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 // The list hands the configuration on untouched; the probes never look at it.
 Config& UnusedConfig() {
-    alignas(std::max_align_t) static unsigned char storage[256];
-    return *reinterpret_cast<Config*>(storage);
+    static Config config;
+    return config;
 }
 
 std::shared_ptr<Message> LoadMessage(const std::string& name) {
