@@ -5,6 +5,7 @@
 #include "common/MD5.h"
 #include "common/Strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -14,12 +15,13 @@
 #include <map>
 #include <mutex>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
-// Exception texts carry the lines of the original database source ("db"), which support staff
-// know; the names below keep them in one place.
+// Database errors name the source "db" with fixed line numbers, which support texts refer to;
+// the names below keep them in one place.
 namespace {
 
 constexpr wchar_t kSource[] = L"db";
@@ -59,10 +61,7 @@ std::string_view FieldText(const char* record, std::size_t offset) {
     return std::string_view(field, length);
 }
 
-std::string EncodeField(std::wstring_view identifier) {
-    std::string bytes = EncodeUtf16LE(db::StoredIdentifier(identifier));
-    return bytes;
-}
+std::string EncodeField(std::wstring_view identifier) { return EncodeUtf16LE(db::StoredIdentifier(identifier)); }
 
 std::uint32_t DeletedFlag(const char* record) {
     const auto* p = reinterpret_cast<const unsigned char*>(record + db::kDeletedOffset);
