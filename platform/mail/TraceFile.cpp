@@ -65,6 +65,7 @@ void TraceFile::Data(bool sent, const void* data, std::size_t size) {
             }
             pos += (i == 7) ? 4 : 3;
         }
+        ++pos;
         for (std::size_t i = 0; i < 16 && row + i < size; ++i) {
             unsigned char c = bytes[row + i];
             line[pos++] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
