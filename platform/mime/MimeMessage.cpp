@@ -234,8 +234,10 @@ bool MimeMessage::SetBodyText(std::wstring_view text) {
     if (!message) return Fail(kErrorInitialise);
     const std::string body = NormaliseLineBreaks(ToNarrow(text, CP_UTF8));
     auto part = Adopt(g_mime_text_part_new_with_subtype("plain"));
-    g_mime_text_part_set_text(part.get(), body.c_str());
-    g_mime_text_part_set_charset(part.get(), "utf-8");
+    auto content = Adopt(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+    auto wrapper = Adopt(g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part.get()), wrapper.get());
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part.get()), "charset", "utf-8");
     g_mime_part_set_content_encoding(
         GMIME_PART(part.get()), g_mime_part_get_best_content_encoding(GMIME_PART(part.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
     g_mime_message_set_mime_part(message, GMIME_OBJECT(part.get()));

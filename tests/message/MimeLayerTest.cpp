@@ -1,0 +1,123 @@
+#include "MessageSupport.h"
+
+#include "common/Strings.h"
+#include "platform/mime/MimeMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mime = platform::mime;
+
+TEST(MimeBuild, PreparedMessageExportsWithCrlfAndEncodedHeaders) {
+    mime::MimeMessage message;
+    message.Prepare();
+    ASSERT_TRUE(message.SetHeader(L"To", L"\"Bob B\" <bob@example.com>"));
+    ASSERT_TRUE(message.SetHeader(L"From", L"Alice <alice@example.org>"));
+    ASSERT_TRUE(message.SetHeader(L"Subject", L"Fwd: Gr\u00fc\u00dfe\r\nBcc: x@example.org"));
+    ASSERT_TRUE(message.SetBodyText(L"line one\nline two \u00e9\r\rend\r"));
+    EXPECT_EQ(message.GetHeader(L"to"), L"\"Bob B\" <bob@example.com>");
+    EXPECT_EQ(message.GetHeader(L"Subject"), L"Fwd: Gr\u00fc\u00dfe  Bcc: x@example.org");
+    EXPECT_EQ(message.GetHeader(L"Cc"), std::nullopt);
+
+    const auto text = message.Export();
+    ASSERT_TRUE(text);
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        if ((*text)[i] == '\n') {
+            ASSERT_TRUE(i > 0 && (*text)[i - 1] == '\r') << *text;
+        }
+    }
+    for (const char* line : {"Date: ", "\r\nMessage-Id: <", "MIME-Version: 1.0\r\n", "\r\nSubject: Fwd: =?UTF-8?",
+                             "Content-Type: text/plain; charset=utf-8\r\n"}) {
+        EXPECT_NE(text->find(line), std::string::npos) << line << " in\n" << *text;
+    }
+    EXPECT_EQ(text->find("\r\nBcc:"), std::string::npos) << *text;
+
+    // The exported text reads back as the same headers and body.
+    auto parsed = tvtest::ParseText(*text);
+    EXPECT_EQ(parsed->GetHeader(L"Subject"), L"Fwd: Gr\u00fc\u00dfe  Bcc: x@example.org");
+    EXPECT_EQ(parsed->GetBodyText(), L"line one\r\nline two \u00e9\r\n\r\nend\r\n");
+}
+
+TEST(MimeBuild, ExportToFileMatchesExportToMemory) {
+    mime::MimeMessage message;
+    ASSERT_TRUE(message.SetHeader(L"Subject", L"s"));
+    ASSERT_TRUE(message.SetBodyText(L""));
+    tvtest::TempDir dir;
+    const auto path = dir.Path() / "out.eml";
+    ASSERT_TRUE(message.ExportToFile(path.wstring()));
+    EXPECT_EQ(tvtest::ReadBytes(path), message.Export().value());
+}
+
+TEST(MimeBuild, BadHeaderNameFailsWithItsCode) {
+    mime::MimeMessage message;
+    EXPECT_FALSE(message.SetHeader(L"To:", L"x"));
+    EXPECT_EQ(mime::GetLastError(), mime::kErrorHeaderName);
+    EXPECT_EQ(mime::GetErrorText(mime::GetLastError()), L"The header name is not valid");
+    EXPECT_EQ(mime::GetErrorText(12345), L"Unknown MIME library error 12345");
+}
+
+TEST(MimeErrors, LastErrorBelongsToTheCallingThread) {
+    mime::MimeMessage message;
+    EXPECT_FALSE(message.SelectPart(5));
+    std::thread([] {
+        mime::MimeMessage other;
+        EXPECT_FALSE(other.Parse(""));
+        EXPECT_EQ(mime::GetLastError(), mime::kErrorEmptyMessage);
+    }).join();
+    EXPECT_EQ(mime::GetLastError(), mime::kErrorNoSuchPart);
+}
+
+TEST(MimeThreads, ParsesOnManyThreadsAtOnce) {
+    const std::string raw = tvtest::MessageFixture("related.eml");
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                mime::MimeMessage message;
+                if (message.Parse(raw) && message.GetPartCount() == 5) ++good;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(good.load(), 120);
+}
+
+TEST(MimeAddress, BareAddressOfCommonForms) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"\"Bob B\" <bob@example.com>", L"bob@example.com"},
+        {L"Bob B <bob@example.com>", L"bob@example.com"},
+        {L"a@b.example (Name)", L"a@b.example"},
+        {L"  plain@example.org  ", L"plain@example.org"},
+        {L"First <x@y.example>, other@q.example", L"x@y.example"},
+        {L"group: m1@a.example, m2@a.example;", L"m1@a.example"},
+        {L"Zo\u00eb <zo\u00eb@ex\u00e4mple.org>", L"zo\u00eb@ex\u00e4mple.org"},
+        {L"=?utf-8?q?Andr=C3=A9?= <andre@example.org>", L"andre@example.org"},
+        {L"postmaster", L"postmaster"},
+    };
+    for (const auto& [text, address] : cases) {
+        const auto bare = mime::BareAddress(text);
+        ASSERT_TRUE(bare) << std::string(text.begin(), text.end());
+        EXPECT_EQ(*bare, address);
+        EXPECT_EQ(mime::BareAddressOfListItem(ToNarrow(text)), ToNarrow(address));
+    }
+}
+
+TEST(MimeAddress, TextsWithoutAnAddressFail) {
+    for (const wchar_t* text : {L"", L"   ", L"<>", L"undisclosed-recipients:;"}) {
+        EXPECT_EQ(mime::BareAddress(text), std::nullopt);
+        EXPECT_EQ(mime::GetLastError(), mime::kErrorNoAddress);
+        EXPECT_EQ(mime::BareAddressOfListItem(ToNarrow(text)), "");
+    }
+    // The text ends at its first zero.
+    EXPECT_EQ(mime::BareAddress(std::wstring(L"a\0b@c.d", 7)), L"a");
+}
+
+TEST(MimeText, OneLineReplacesLineBreaks) {
+    EXPECT_EQ(mime::OneLine(std::wstring_view(L"a\r\nb\rc\nd")), L"a  b c d");
+    EXPECT_EQ(mime::OneLine(std::string_view("x\ny")), "x y");
+}
