@@ -1,0 +1,78 @@
+#include "platform/service/ControlChannel.h"
+
+#include "platform/errors/SystemErrorText.h"
+#include "platform/ipc/IpcRoot.h"
+#include "platform/paths/Root.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace platform::service {
+
+std::string_view StateName(std::uint32_t state) {
+    switch (state) {
+    case kStopped: return "STOPPED";
+    case kStartPending: return "START_PENDING";
+    case kStopPending: return "STOP_PENDING";
+    case kRunning: return "RUNNING";
+    case kContinuePending: return "CONTINUE_PENDING";
+    case kPausePending: return "PAUSE_PENDING";
+    case kPaused: return "PAUSED";
+    default: return "UNKNOWN";
+    }
+}
+
+namespace channel {
+
+std::filesystem::path SocketPath() { return platform::paths::UnderRoot("/run/tavrel") / "service-control"; }
+
+namespace {
+
+bool WaitFor(int fd, short events, int timeoutMs) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (ready > 0) return true;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+std::uint32_t Exchange(std::uint32_t control, Status& status, int timeoutMs) {
+    const auto path = SocketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) return ENAMETOOLONG;
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+
+    ipc::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return static_cast<std::uint32_t>(errno);
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR) return errors::kServiceNotRunning;
+        return static_cast<std::uint32_t>(error);
+    }
+    const Request request{kMagic, control};
+    if (::send(fd.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
+        return static_cast<std::uint32_t>(errno ? errno : EPROTO);
+    if (!WaitFor(fd.Get(), POLLIN, timeoutMs)) return static_cast<std::uint32_t>(errno);
+    Reply reply;
+    const ssize_t got = ::recv(fd.Get(), &reply, sizeof reply, 0);
+    if (got < 0) return static_cast<std::uint32_t>(errno);
+    // The service closed without answering: it is on its way out.
+    if (got == 0) return errors::kServiceNotRunning;
+    if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kMagic) return EPROTO;
+    status = reply.status;
+    return reply.error;
+}
+
+}  // namespace channel
+}  // namespace platform::service

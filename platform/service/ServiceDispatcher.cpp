@@ -1,0 +1,387 @@
+#include "platform/service/ServiceDispatcher.h"
+
+#include "platform/errors/SystemErrorText.h"
+#include "platform/ipc/IpcRoot.h"
+#include "platform/service/ControlChannel.h"
+
+#include <systemd/sd-daemon.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::service {
+
+namespace {
+
+using ipc::UniqueFd;
+
+std::atomic<int> gSignalWriteFd{-1};
+
+void OnTerminate(int) {
+    const int saved = errno;
+    const int fd = gSignalWriteFd.load();
+    if (fd >= 0) {
+        const char byte = 1;
+        if (::write(fd, &byte, 1) < 0) {
+            // The pipe is full: a stop is already waiting.
+        }
+    }
+    errno = saved;
+}
+
+const char* SystemdNotice(std::uint32_t state) {
+    switch (state) {
+    case kStartPending: return "STATUS=Starting";
+    case kRunning: return "READY=1\nSTATUS=Running";
+    case kPausePending: return "STATUS=Pausing";
+    case kPaused: return "STATUS=Paused";
+    case kContinuePending: return "STATUS=Continuing";
+    case kStopPending: return "STOPPING=1\nSTATUS=Stopping";
+    case kStopped: return "STATUS=Stopped";
+    default: return nullptr;
+    }
+}
+
+// May the peer of this connection change the service's state? Root, the service's own user and
+// the members of the group tavrel may; everybody else may only ask for the status.
+bool PeerMayControl(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    if (peer.uid == 0 || peer.uid == ::geteuid()) return true;
+    const auto group = ipc::TavrelGroup();
+    if (!group) return false;
+    if (peer.gid == *group) return true;
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0) {
+            groups.resize(bytes / sizeof(gid_t));
+            break;
+        }
+        if (errno != ERANGE) return false;
+        groups.resize(bytes / sizeof(gid_t) + 1);
+    }
+    for (gid_t gid : groups)
+        if (gid == *group) return true;
+    return false;
+}
+
+}  // namespace
+
+StartedBy HowStarted() {
+    if (const char* launcher = std::getenv(channel::kLauncherVariable); launcher && std::strcmp(launcher, "1") == 0)
+        return StartedBy::Launcher;
+    // Both variables are inherited by everything a unit starts; only the unit's main process has
+    // systemd itself as its parent.
+    const bool underUnit = std::getenv("NOTIFY_SOCKET") || std::getenv("INVOCATION_ID");
+    if (underUnit && ::getppid() == 1 && sd_booted() > 0) return StartedBy::Systemd;
+    return StartedBy::Console;
+}
+
+class Dispatcher {
+public:
+    static std::uint32_t Run(ServiceMainFunction serviceMain);
+    static StatusHandle Register(ControlHandler handler, std::uint32_t& error);
+    static std::uint32_t Report(StatusHandle handle, const Status& status);
+
+private:
+    explicit Dispatcher(StartedBy mode) : mode_(mode) {}
+    std::uint32_t Open();
+    void Serve(ServiceMainFunction serviceMain);
+    void Wake();
+    void ServeConnection();
+    std::uint32_t Answer(std::uint32_t control, int fd, Status& status);
+    void Deliver(std::uint32_t control);
+    void Notify(std::uint32_t state) const;
+    void RemoveSocket();
+
+    static std::mutex activeMutex_;
+    static Dispatcher* active_;
+    static std::uint32_t generation_;
+
+    const StartedBy mode_;
+    std::uint32_t id_ = 0;
+    UniqueFd listener_;
+    UniqueFd wake_;
+    UniqueFd signalRead_;
+    UniqueFd signalWrite_;
+    std::filesystem::path socketPath_;
+    ino_t socketInode_ = 0;
+
+    std::mutex mutex_;
+    ControlHandler handler_;
+    Status status_{kServiceOwnProcess, kStartPending, 0, 0, 0, 0, 0};
+    bool stopped_ = false;
+    bool mainDone_ = false;
+};
+
+std::mutex Dispatcher::activeMutex_;
+Dispatcher* Dispatcher::active_ = nullptr;
+std::uint32_t Dispatcher::generation_ = 0;
+
+std::uint32_t Dispatcher::Run(ServiceMainFunction serviceMain) {
+    const StartedBy mode = HowStarted();
+    if (mode == StartedBy::Console) return errors::kServiceNotStartedByManager;
+    // The programs the service starts are not services.
+    if (mode == StartedBy::Launcher) ::unsetenv(channel::kLauncherVariable);
+
+    Dispatcher dispatcher(mode);
+    {
+        std::lock_guard lock(activeMutex_);
+        if (active_) return errors::kServiceAlreadyRunning;
+        active_ = &dispatcher;
+        dispatcher.id_ = ++generation_;
+    }
+    const std::uint32_t error = dispatcher.Open();
+    if (error == 0) dispatcher.Serve(std::move(serviceMain));
+    std::lock_guard lock(activeMutex_);
+    active_ = nullptr;
+    return error;
+}
+
+std::uint32_t Dispatcher::Open() {
+    wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_.Valid()) return static_cast<std::uint32_t>(errno);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return static_cast<std::uint32_t>(errno);
+    signalRead_.Reset(pipeFds[0]);
+    signalWrite_.Reset(pipeFds[1]);
+
+    try {
+        socketPath_ = ipc::IpcRoot() / channel::SocketPath().filename();
+    } catch (...) {
+        return static_cast<std::uint32_t>(errno ? errno : EACCES);
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath_.native().size() >= sizeof address.sun_path) return ENAMETOOLONG;
+    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.native().size());
+
+    listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener_.Valid()) return static_cast<std::uint32_t>(errno);
+    auto bind = [&] { return ::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
+    if (bind() != 0) {
+        if (errno != EADDRINUSE) return static_cast<std::uint32_t>(errno);
+        // A socket left by a service that died answers nobody; a live one answers queries.
+        Status ignored;
+        if (channel::Exchange(channel::kQuery, ignored, 2000) != errors::kServiceNotRunning)
+            return errors::kServiceAlreadyRunning;
+        ::unlink(socketPath_.c_str());
+        if (bind() != 0) return static_cast<std::uint32_t>(errno);
+    }
+    struct stat info{};
+    if (::stat(socketPath_.c_str(), &info) == 0) socketInode_ = info.st_ino;
+    // Anyone who can reach the folder may ask for the status; controls are checked per peer.
+    ::chmod(socketPath_.c_str(), 0666);
+    if (::listen(listener_.Get(), 16) != 0) {
+        const auto error = static_cast<std::uint32_t>(errno);
+        RemoveSocket();
+        return error;
+    }
+    return 0;
+}
+
+void Dispatcher::Serve(ServiceMainFunction serviceMain) {
+    Notify(kStartPending);
+    gSignalWriteFd.store(signalWrite_.Get());
+    struct sigaction action{};
+    struct sigaction previous{};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &previous);
+
+    std::thread worker([this, serviceMain = std::move(serviceMain)] {
+        try {
+            serviceMain();
+        } catch (...) {
+            // The service function reports its own errors; nothing may leave the thread.
+        }
+        {
+            std::lock_guard lock(mutex_);
+            mainDone_ = true;
+        }
+        Wake();
+    });
+
+    bool stopRequested = false;
+    for (;;) {
+        bool listening;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || mainDone_) break;
+            listening = static_cast<bool>(handler_);
+        }
+        if (stopRequested && listening) {
+            stopRequested = false;
+            Deliver(kControlStop);
+            continue;
+        }
+        // Controls wait in the socket's backlog until the service has registered its handler.
+        pollfd entries[3] = {{wake_.Get(), POLLIN, 0},
+                             {signalRead_.Get(), POLLIN, 0},
+                             {listening ? listener_.Get() : -1, POLLIN, 0}};
+        if (::poll(entries, 3, -1) < 0) continue;
+        if (entries[0].revents) {
+            std::uint64_t count;
+            if (::read(wake_.Get(), &count, sizeof count) < 0) {
+                // Nothing to read: woken by another descriptor.
+            }
+        }
+        if (entries[1].revents) {
+            char bytes[16];
+            while (::read(signalRead_.Get(), bytes, sizeof bytes) > 0) {
+            }
+            stopRequested = true;
+        }
+        if (entries[2].revents) ServeConnection();
+    }
+
+    worker.join();
+    ::sigaction(SIGTERM, &previous, nullptr);
+    gSignalWriteFd.store(-1);
+    bool reportStopped;
+    {
+        std::lock_guard lock(mutex_);
+        reportStopped = !stopped_;
+        stopped_ = true;
+        status_.currentState = kStopped;
+        status_.controlsAccepted = 0;
+        status_.waitHint = 0;
+    }
+    if (reportStopped) Notify(kStopped);
+    RemoveSocket();
+}
+
+void Dispatcher::Wake() {
+    const std::uint64_t one = 1;
+    if (::write(wake_.Get(), &one, sizeof one) < 0) {
+        // The counter is already non-zero: the dispatcher will wake anyway.
+    }
+}
+
+void Dispatcher::ServeConnection() {
+    UniqueFd connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection.Valid()) return;
+    // A controller that connects and says nothing must not hold up the service.
+    const timeval limit{1, 0};
+    ::setsockopt(connection.Get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(connection.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    channel::Request request;
+    if (::recv(connection.Get(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) return;
+    if (request.magic != channel::kMagic) return;
+    channel::Reply reply;
+    reply.error = Answer(request.control, connection.Get(), reply.status);
+    ::send(connection.Get(), &reply, sizeof reply, MSG_NOSIGNAL);
+}
+
+std::uint32_t Dispatcher::Answer(std::uint32_t control, int fd, Status& status) {
+    auto current = [this] {
+        std::lock_guard lock(mutex_);
+        return status_;
+    };
+    status = current();
+    if (control == channel::kQuery) return 0;
+    if (control == kControlInterrogate) {
+        Deliver(control);
+        status = current();
+        return 0;
+    }
+    if (!PeerMayControl(fd)) return errors::kServiceAccessDenied;
+    if (status.currentState == kStopped) return errors::kServiceNotRunning;
+    std::uint32_t needed = 0;
+    switch (control) {
+    case kControlStop: needed = kAcceptStop; break;
+    case kControlPause:
+    case kControlContinue: needed = kAcceptPauseContinue; break;
+    case kControlShutdown: needed = kAcceptShutdown; break;
+    default: return errors::kServiceControlNotAccepted;
+    }
+    if ((status.controlsAccepted & needed) == 0 || status.currentState == kStopPending)
+        return errors::kServiceControlNotAccepted;
+    Deliver(control);
+    status = current();
+    return 0;
+}
+
+void Dispatcher::Deliver(std::uint32_t control) {
+    ControlHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        if ((control == kControlStop || control == kControlShutdown) && status_.currentState == kStopPending) return;
+        handler = handler_;
+    }
+    if (!handler) return;
+    try {
+        handler(control);
+    } catch (...) {
+        // A handler's failure is its own business; the dispatcher goes on serving.
+    }
+}
+
+void Dispatcher::Notify(std::uint32_t state) const {
+    if (mode_ != StartedBy::Systemd) return;
+    if (const char* notice = SystemdNotice(state)) sd_notify(0, notice);
+}
+
+void Dispatcher::RemoveSocket() {
+    // Only our own socket: a successor may already have bound the name.
+    struct stat info{};
+    if (socketInode_ != 0 && ::stat(socketPath_.c_str(), &info) == 0 && info.st_ino == socketInode_)
+        ::unlink(socketPath_.c_str());
+    listener_.Reset();
+}
+
+StatusHandle Dispatcher::Register(ControlHandler handler, std::uint32_t& error) {
+    std::lock_guard activeLock(activeMutex_);
+    if (!active_) {
+        error = errors::kServiceNotStartedByManager;
+        return {};
+    }
+    {
+        std::lock_guard lock(active_->mutex_);
+        active_->handler_ = std::move(handler);
+    }
+    active_->Wake();
+    error = 0;
+    return StatusHandle(active_->id_);
+}
+
+std::uint32_t Dispatcher::Report(StatusHandle handle, const Status& status) {
+    std::lock_guard activeLock(activeMutex_);
+    if (!active_ || handle.id_ != active_->id_) return EBADF;
+    {
+        std::lock_guard lock(active_->mutex_);
+        if (active_->stopped_) return EBADF;
+        active_->status_ = status;
+        if (status.currentState == kStopped) active_->stopped_ = true;
+    }
+    active_->Notify(status.currentState);
+    if (status.currentState == kStopped) active_->Wake();
+    return 0;
+}
+
+std::uint32_t StartDispatcher(ServiceMainFunction serviceMain) { return Dispatcher::Run(std::move(serviceMain)); }
+
+StatusHandle RegisterControlHandler(std::wstring_view, ControlHandler handler, std::uint32_t& error) {
+    return Dispatcher::Register(std::move(handler), error);
+}
+
+std::uint32_t SetServiceStatus(StatusHandle handle, const Status& status) { return Dispatcher::Report(handle, status); }
+
+}  // namespace platform::service

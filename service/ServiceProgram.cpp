@@ -1,0 +1,238 @@
+#include "service/ServiceProgram.h"
+
+#include "common/Exception.h"
+#include "common/Event.h"
+#include "common/Log.h"
+#include "common/Mutex.h"
+#include "common/Strings.h"
+#include "platform/errors/SystemErrorText.h"
+#include "platform/fault/FaultTranslator.h"
+#include "platform/ipc/IpcRoot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+namespace svc = platform::service;
+
+// The log, or the standard error when the log itself cannot be made.
+void LogText(const std::wstring& text) {
+    try {
+        Log::Instance().SendMsg(text);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", ToNarrow(text, CP_UTF8).c_str());
+    }
+}
+
+// The text of an error that is not an Exception, for the commands' own error handlers.
+std::wstring TextOf(const std::exception& error) { return ToWide(error.what(), CP_UTF8); }
+
+}  // namespace
+
+ServiceProgram::ServiceProgram(ServiceOptions options) : options_(std::move(options)) {}
+
+int ServiceProgram::ExitCodeFor(std::uint32_t code) { return code >= 1 && code <= 255 ? static_cast<int>(code) : 1; }
+
+int ServiceProgram::Main(int argc, wchar_t** argv) {
+    platform::fault::ThreadFaultTranslator translator;
+    platform::fault::InstallInvalidParameterHandler();
+
+    // The command word is compared exactly and the argument count must match exactly.
+    const std::wstring word = argc > 1 ? argv[1] : L"";
+    if (argc == 4 && word == L"print") return PrintFileCommand(argv[2], argv[3]);
+    if (argc == 4 && word == L"printeml") return PrintEmlCommand(argv[2], argv[3]);
+    if (argc == 2 && word == L"newcheck") return NewCheckCommand();
+    if (argc == 2 && word == L"purge") return PurgeCommand();
+    return StartService();
+}
+
+int ServiceProgram::StartService() {
+    try {
+        Mutex instance(L"Tavrel Service");
+        if (!instance.Create()) {
+            Log::Instance().SendMsg(L"Service already running, aborting\n");
+            return 1;
+        }
+        // Only the one running service serves the status pipe.
+        Log::EnablePipeServer();
+        const std::uint32_t error = svc::StartDispatcher([this] { ServiceMain(); });
+        if (error == platform::errors::kServiceNotStartedByManager) {
+            Log::Instance().SendMsg(L"Running Tavrel in the foreground.");
+            RunService();
+        } else if (error != 0) {
+            throw Exception(error, TV_HERE);
+        }
+        const std::uint32_t failure = serviceError_;
+        return failure == 0 ? 0 : ExitCodeFor(failure);
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        return ExitCodeFor(error.GetCode());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+        return 1;
+    }
+}
+
+int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstring& printer) {
+    try {
+        std::ifstream in(ToNarrow(file, CP_UTF8), std::ios::binary);
+        if (!in) {
+            // The console's counterpart of the warning box.
+            std::fputs("Error opening file \n", stderr);
+            return 0;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Files written on this system are UTF-8; older ones are single-byte text.
+        const std::wstring html = ToWide(bytes, IsValidUtf8(bytes) ? CP_UTF8 : CP_LATIN1);
+        options_.makeWork()->PrintHtml(html, printer);
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+    }
+    return 0;
+}
+
+int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring& printer) {
+    try {
+        const auto work = options_.makeWork();
+        work->LoadConfig();
+
+        platform::ipc::UniqueFd fd(::open(ToNarrow(file, CP_UTF8).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.Valid()) throw Exception(static_cast<std::uint32_t>(errno), 99, L"service");
+        struct stat info{};
+        if (::fstat(fd.Get(), &info) != 0) throw Exception(static_cast<std::uint32_t>(errno), 107, L"service");
+        std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw Exception(static_cast<std::uint32_t>(errno), 115, L"service");
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+        fd.Reset();
+
+        work->PrintSavedMessage(bytes, printer);
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        return ExitCodeFor(error.GetCode());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+        return 1;
+    }
+    return 0;
+}
+
+int ServiceProgram::NewCheckCommand() {
+    try {
+        const auto work = options_.makeWork();
+        work->DeletePrintedDatabase();
+        work->LoadConfig();
+        work->CheckNow(false);
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        return ExitCodeFor(error.GetCode());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+        return 1;
+    }
+    return 0;
+}
+
+int ServiceProgram::PurgeCommand() {
+    std::fputs("Purging database\n", stdout);
+    std::fflush(stdout);
+    try {
+        options_.makeWork()->CompactDatabase();
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        return ExitCodeFor(error.GetCode());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+        return 1;
+    }
+    return 0;
+}
+
+void ServiceProgram::ServiceMain() {
+    platform::fault::ThreadFaultTranslator translator;
+    try {
+        std::uint32_t error = 0;
+        statusHandle_ = svc::RegisterControlHandler(
+            L"Tavrel Service", [this](std::uint32_t control) { ServiceControlHandler(control); }, error);
+        if (!statusHandle_) throw Exception(error, 341, L"service");
+        SetStatus(svc::kStartPending);
+        SetStatus(svc::kRunning);
+        RunService();
+        SetStatus(svc::kStopPending);
+        SetStatus(svc::kStopped);
+        return;
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        serviceError_ = error.GetCode() ? error.GetCode() : 1;
+    } catch (...) {
+        LogText(L"Unknown exception in Run");
+        serviceError_ = 1;
+    }
+    // The run ended with an error: the service is stopped all the same, and says why.
+    if (statusHandle_) {
+        svc::Status status{svc::kServiceOwnProcess, svc::kStopped, 0, 0, 0, 0, 0};
+        status.exitCode = 1066;  // a service-specific error, given in the next field
+        status.serviceSpecificExitCode = serviceError_;
+        svc::SetServiceStatus(statusHandle_, status);
+    }
+}
+
+void ServiceProgram::ServiceControlHandler(std::uint32_t control) {
+    try {
+        switch (control) {
+        case svc::kControlStop:
+        case svc::kControlShutdown:
+            stop_ = true;
+            changeRequested_ = true;
+            SetStatus(svc::kStopPending);
+            break;
+        case svc::kControlPause:
+            paused_ = true;
+            changeRequested_ = true;
+            SetStatus(svc::kPausePending);
+            break;
+        case svc::kControlContinue:
+            paused_ = false;
+            changeRequested_ = true;
+            SetStatus(svc::kContinuePending);
+            break;
+        default:
+            return;
+        }
+        EventChangeServiceStatus event;
+        event.Set();
+    } catch (...) {
+        // The handler never logs: the log belongs to the loop's thread.
+    }
+}
+
+void ServiceProgram::SetStatus(std::uint32_t state) {
+    const svc::Status status{svc::kServiceOwnProcess,
+                             state,
+                             svc::kAcceptStop | svc::kAcceptPauseContinue | svc::kAcceptShutdown,
+                             0,
+                             0,
+                             0,
+                             30'000};
+    if (const std::uint32_t error = svc::SetServiceStatus(statusHandle_, status)) throw Exception(error, 194, L"service");
+}
+
+bool ServiceProgram::IsTraceWanted() {
+    MutexTrace trace;
+    return !trace.Create();
+}

@@ -1,0 +1,52 @@
+#include "common/ActionPrintAttachments.h"
+#include "common/ActionPrintBody.h"
+#include "common/Exception.h"
+#include "common/TempFile.h"
+#include "service/Config.h"
+#include "service/Imap.h"
+#include "service/Message.h"
+#include "service/PrintedMessageDatabase.h"
+#include "service/ServiceSeams.h"
+
+namespace {
+
+// The product's work for the run loop and the command words.
+class ProductServiceWork : public ServiceWork {
+public:
+    void ImportLegacyPrintedList() override { database_.ImportLegacyPrintedList(); }
+    void LoadConfig() override { config_.Load(); }
+    void Tick(bool trace) override {
+        DeleteDeferredTempFiles();
+        config_.GetQueues().Tick(trace, config_);
+    }
+    void CheckNow(bool trace) override { config_.GetQueues().CheckNow(trace, config_); }
+    void DeletePrintedDatabase() override { database_.DeleteFile(); }
+    void CompactDatabase() override { database_.CompactDatabase(); }
+
+    void PrintHtml(const std::wstring& /*html*/, const std::wstring& /*printer*/) override {
+        // Filled by the HTML renderer: HTMLParser parser; parser.Parse(html);
+        // PrintWithDocument(root, printer, no stored settings, 999).
+        throw Exception(L"Printing HTML is not built yet", TV_HERE);
+    }
+
+    void PrintSavedMessage(const std::vector<char>& bytes, const std::wstring& printer) override {
+        auto message = std::make_shared<Message>(bytes.data(), bytes.size(), 0);
+        // Never connected: it only fills the actions' protocol argument.
+        std::shared_ptr<MailProtocol> protocol = std::make_shared<Imap>();
+        PrintBody body;
+        body.SetPrinterName(printer.c_str());
+        body.Run(message, protocol, config_);
+        PrintAttachments attachments;
+        attachments.SetPrinterName(printer.c_str());
+        attachments.Run(message, protocol, config_);
+    }
+
+private:
+    // Made in this order, released in the reverse one.
+    PrintedMessageDatabase database_;
+    Config config_;
+};
+
+}  // namespace
+
+std::unique_ptr<ServiceWork> MakeServiceWork() { return std::make_unique<ProductServiceWork>(); }

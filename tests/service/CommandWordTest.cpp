@@ -1,0 +1,129 @@
+// The service program's command words and its start from a console, through the real program.
+#include "ServiceTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include "common/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace servicetest;
+
+constexpr const char* kForeground = "Running Tavrel in the foreground.";
+
+struct CommandCase {
+    std::vector<std::string> arguments;
+    bool isCommand;
+};
+
+class CommandWordTest : public ::testing::TestWithParam<CommandCase> {
+protected:
+    tvtest::TempRoot root_;
+    tvtest::TempDir output_;
+};
+
+// A form that matches runs its command and ends; anything else starts the service, which from a
+// console runs in the foreground until it is ended from outside.
+TEST_P(CommandWordTest, RunsTheCommandOnlyForItsExactForm) {
+    const auto& param = GetParam();
+    Child child(tvtest::BinaryPath("tavrel-service"), param.arguments, output_.Path());
+    if (param.isCommand) {
+        const auto code = child.WaitForExit(30s);
+        ASSERT_TRUE(code.has_value()) << "the command did not end";
+        EXPECT_EQ(child.Output().find(kForeground), std::string::npos);
+    } else {
+        EXPECT_TRUE(WaitForText(LogPath(), kForeground, 30s)) << child.Output() << child.Errors();
+        EXPECT_TRUE(child.Running());
+        EXPECT_NE(child.Output().find(kForeground), std::string::npos);
+        child.Terminate();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandWordTest,
+    ::testing::Values(CommandCase{{"purge"}, true}, CommandCase{{"newcheck"}, true},
+                      CommandCase{{"print", "/nonexistent/page.html", "Printer"}, true},
+                      CommandCase{{"printeml", "/nonexistent/mail.eml", "Printer"}, true},
+                      CommandCase{{}, false}, CommandCase{{"Print", "/nonexistent/page.html", "Printer"}, false},
+                      CommandCase{{"PURGE"}, false}, CommandCase{{"print", "/nonexistent/page.html"}, false},
+                      CommandCase{{"print", "/nonexistent/page.html", "Printer", "extra"}, false},
+                      CommandCase{{"printeml", "/nonexistent/mail.eml"}, false},
+                      CommandCase{{"purge", "now"}, false}, CommandCase{{"newcheck", "all"}, false},
+                      CommandCase{{"--help"}, false}));
+
+class ServiceCommandTest : public ::testing::Test {
+protected:
+    tvtest::TempRoot root_;
+    tvtest::TempDir output_;
+};
+
+TEST_F(ServiceCommandTest, PurgeAnnouncesItselfOnTheStandardOutput) {
+    Child child(tvtest::BinaryPath("tavrel-service"), {"purge"}, output_.Path());
+    EXPECT_EQ(child.WaitForExit(30s), 0);
+    EXPECT_EQ(child.Output(), "Purging database\n");
+}
+
+TEST_F(ServiceCommandTest, PrintOfAMissingFileSaysSoAndEndsWithZero) {
+    Child child(tvtest::BinaryPath("tavrel-service"), {"print", "/nonexistent/page.html", "Printer"}, output_.Path());
+    EXPECT_EQ(child.WaitForExit(30s), 0);
+    EXPECT_EQ(child.Errors(), "Error opening file \n");
+}
+
+// The system's text for "file not found" (2) from line 99, and that code as the exit code.
+TEST_F(ServiceCommandTest, PrintEmlOfAMissingFileLogsTheSystemErrorAndEndsWithItsCode) {
+    Child child(tvtest::BinaryPath("tavrel-service"), {"printeml", "/nonexistent/mail.eml", "Printer"},
+                output_.Path());
+    EXPECT_EQ(child.WaitForExit(30s), 2);
+    EXPECT_EQ(CountIn(LogPath(), " No such file or directory 2 (99 service)"), 1u) << ReadFile(LogPath());
+}
+
+// A folder cannot be read as a message: the failure's code (EISDIR, 21) is the exit code.
+TEST_F(ServiceCommandTest, PrintEmlOfAFolderFailsOnReading) {
+    Child child(tvtest::BinaryPath("tavrel-service"), {"printeml", output_.Path().string(), "Printer"}, output_.Path());
+    EXPECT_EQ(child.WaitForExit(30s), 21);
+    EXPECT_EQ(CountIn(LogPath(), " Is a directory 21 (115 service)"), 1u) << ReadFile(LogPath());
+}
+
+TEST_F(ServiceCommandTest, ASecondInstanceAbortsWithOne) {
+    Child first(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+    ASSERT_TRUE(WaitForText(LogPath(), kForeground, 30s)) << first.Errors();
+    Child second(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+    EXPECT_EQ(second.WaitForExit(30s), 1);
+    EXPECT_NE(second.Output().find("Service already running, aborting"), std::string::npos) << second.Output();
+    EXPECT_EQ(second.Output().find(kForeground), std::string::npos);
+    EXPECT_TRUE(first.Running());
+    first.Terminate();
+}
+
+// The first instance's end frees the name for the next one.
+TEST_F(ServiceCommandTest, AnInstanceMayStartAfterTheFirstHasEnded) {
+    {
+        Child first(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+        ASSERT_TRUE(WaitForText(LogPath(), kForeground, 30s));
+        first.Terminate();
+    }
+    Child second(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+    EXPECT_TRUE(WaitForText(LogPath(), kForeground, 30s, 2));
+    EXPECT_TRUE(second.Running());
+    second.Terminate();
+}
+
+TEST_F(ServiceCommandTest, TheForegroundRunStartsTheLoop) {
+    Child child(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+    ASSERT_TRUE(WaitForText(LogPath(), kForeground, 30s));
+    EXPECT_TRUE(WaitForText(LogPath(), "Starting", 30s));
+    // The loop answers a reload request that another process sets.
+    EventLoadConfig load;
+    load.Set();
+    EXPECT_TRUE(WaitForText(LogPath(), "Updating configuration", 30s)) << ReadFile(LogPath());
+    // ... once: the loop resets the manual-reset event after loading.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(CountIn(LogPath(), "Updating configuration"), 1u);
+    EXPECT_FALSE(load.IsSignalled());
+    child.Terminate();
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The run loop with test work (tavrel-service-probe): faults in a pass, the tick's timing, events
+// from other processes, and controls that come during start-up.
+#include "ServiceTestSupport.h"
+#include "common/Event.h"
+#include "platform/service/ServiceClient.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace servicetest;
+namespace svc = platform::service;
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { AllowOwnFaultHandlers(); }
+
+    enum Mode { kNormal = 0, kFaults = 1, kBrokenConfig = 2 };
+
+    std::unique_ptr<Child> StartProbe(int tickMs, int startDelayMs, Mode mode, bool asService = false) {
+        if (asService) ::setenv("TAVREL_SERVICE_LAUNCHER", "1", 1);
+        auto child = std::make_unique<Child>(tvtest::TestProgram("tavrel-service-probe"),
+                                             std::vector<std::string>{std::to_string(tickMs), std::to_string(startDelayMs),
+                                                                      std::to_string(mode)},
+                                             output_.Path());
+        ::unsetenv("TAVREL_SERVICE_LAUNCHER");
+        return child;
+    }
+
+    // A pulse reaches the loop only while it waits; pulse until the loop has answered.
+    static bool PulseUntil(Event& event, const std::string& text, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (CountIn(LogPath(), text) < count) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            event.Pulse();
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    tvtest::TempRoot root_;
+    tvtest::TempDir output_;
+};
+
+TEST_F(RunLoopTest, FaultsInAPassAreLoggedAndTheLoopGoesOn) {
+    auto probe = StartProbe(60'000, 0, kFaults);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    EventCheckMail checkMail;
+    ASSERT_TRUE(PulseUntil(checkMail,
+                           "Structured exception: The thread attempts to read from or write to a virtual address for "
+                           "which it does not have access.",
+                           1))
+        << ReadFile(LogPath()) << probe->Errors();
+    ASSERT_TRUE(PulseUntil(checkMail,
+                           "Structured exception: The thread attempts to divide an integer value by an integer divisor "
+                           "of 0 (zero).",
+                           1))
+        << ReadFile(LogPath()) << probe->Errors();
+    ASSERT_TRUE(PulseUntil(checkMail, "Unknown exception in Run", 1)) << ReadFile(LogPath());
+    // The loop is still there and does its work.
+    EXPECT_TRUE(PulseUntil(checkMail, "probe: check now", 1)) << ReadFile(LogPath());
+    EXPECT_TRUE(probe->Running());
+    probe->Terminate();
+}
+
+// A manager that reconnects to the pipe again and again must not hold the account checks off.
+TEST_F(RunLoopTest, TheTickComesOnTimeUnderAStreamOfEvents) {
+    auto probe = StartProbe(400, 0, kNormal);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    EventClientConnect clientConnect;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 3s) {
+        clientConnect.Pulse();
+        std::this_thread::sleep_for(20ms);
+    }
+    // Seven tick lengths have passed; allow for a slow machine.
+    EXPECT_GE(CountIn(LogPath(), "probe: tick"), 4u) << ReadFile(LogPath());
+    probe->Terminate();
+}
+
+TEST_F(RunLoopTest, CheckRequestFromAnotherProcessReachesTheLoop) {
+    auto probe = StartProbe(60'000, 0, kNormal);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    EventCheckMail checkMail;
+    EXPECT_TRUE(PulseUntil(checkMail, "probe: check now", 1)) << ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "probe: tick"), 0u);
+    probe->Terminate();
+}
+
+// The control comes while the run is still loading: it must be answered once the loop runs.
+TEST_F(RunLoopTest, APauseDuringStartUpIsNotLost) {
+    auto probe = StartProbe(200, 1500, kNormal, true);
+    svc::Status status;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(status.currentState, svc::kRunning);
+    ASSERT_EQ(CountIn(LogPath(), "probe: configuration loaded"), 0u) << "start-up was over too soon";
+    ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
+    EXPECT_EQ(status.currentState, svc::kPausePending);
+
+    ASSERT_TRUE(WaitForText(LogPath(), "Service paused", 30s)) << ReadFile(LogPath());
+    ASSERT_EQ(svc::QueryServiceStatus(status), 0u);
+    EXPECT_EQ(status.currentState, svc::kPaused);
+    // Paused: no tick at all.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(CountIn(LogPath(), "probe: tick"), 0u);
+
+    ASSERT_EQ(svc::ControlService(svc::kControlContinue, status), 0u);
+    ASSERT_TRUE(WaitForText(LogPath(), "Service resumed", 30s));
+    EXPECT_TRUE(WaitForText(LogPath(), "probe: tick", 30s));
+
+    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    EXPECT_EQ(probe->WaitForExit(30s), 0);
+    EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
+}
+
+TEST_F(RunLoopTest, AStopDuringStartUpEndsTheRunBeforeItsFirstWait) {
+    auto probe = StartProbe(60'000, 1500, kNormal, true);
+    svc::Status status;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    EXPECT_EQ(status.currentState, svc::kStopPending);
+    EXPECT_EQ(probe->WaitForExit(30s), 0);
+    EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
+    EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+    EXPECT_EQ(status.currentState, svc::kStopped);
+}
+
+// An error that ends the run is logged, the service reaches the stopped state, and the process
+// says that it failed.
+TEST_F(RunLoopTest, AStartUpErrorStopsTheServiceWithAFailure) {
+    auto service = StartProbe(60'000, 0, kBrokenConfig, true);
+    EXPECT_EQ(service->WaitForExit(30s), 1);
+    EXPECT_EQ(CountIn(LogPath(), "probe: configuration unreadable"), 1u) << ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Stopping"), 0u);
+    svc::Status status;
+    EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+    EXPECT_EQ(status.currentState, svc::kStopped);
+
+    auto foreground = StartProbe(60'000, 0, kBrokenConfig);
+    EXPECT_EQ(foreground->WaitForExit(30s), 1);
+    EXPECT_EQ(CountIn(LogPath(), "probe: configuration unreadable"), 2u) << ReadFile(LogPath());
+}
+
+}  // namespace

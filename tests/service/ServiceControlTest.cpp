@@ -1,0 +1,183 @@
+// The service under the layer's launcher, controlled through tavrel-svc and the client API.
+#include "ServiceTestSupport.h"
+#include "common/Event.h"
+#include "platform/errors/SystemErrorText.h"
+#include "platform/paths/Root.h"
+#include "platform/service/ServiceClient.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace servicetest;
+namespace svc = platform::service;
+namespace errors = platform::errors;
+
+class ServiceControlTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        // Never leave a service behind, whatever the test did.
+        svc::Status status;
+        svc::ControlService(svc::kControlStop, status);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (ServicePid() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+        if (auto pid = ServicePid()) ::kill(*pid, SIGKILL);
+    }
+
+    // tavrel-svc with one command word: its exit code, its output in `output`.
+    int Svc(const std::string& command, std::string* output = nullptr, std::string* errorsOut = nullptr) {
+        Child tool(tvtest::BinaryPath("tavrel-svc"), {command}, output_.Path());
+        const auto code = tool.WaitForExit(90s);
+        if (output) *output = tool.Output();
+        if (errorsOut) *errorsOut = tool.Errors();
+        return code.value_or(-1);
+    }
+
+    svc::Status Query() {
+        svc::Status status;
+        EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+        return status;
+    }
+
+    tvtest::TempRoot root_;
+    tvtest::TempDir output_;
+};
+
+TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
+    std::string output;
+    EXPECT_EQ(Query().currentState, svc::kStopped);
+
+    ASSERT_EQ(Svc("start", &output), 0) << output;
+    EXPECT_NE(output.find("STATE: 4 RUNNING"), std::string::npos) << output;
+    const svc::Status running = Query();
+    EXPECT_EQ(running.serviceType, 0x10u);
+    EXPECT_EQ(running.currentState, svc::kRunning);
+    EXPECT_EQ(running.controlsAccepted, 7u);
+    EXPECT_EQ(running.waitHint, 30'000u);
+    ASSERT_TRUE(WaitForText(LogPath(), "Starting", 30s));
+    EXPECT_EQ(CountIn(LogPath(), "Running Tavrel in the foreground."), 0u);
+    const auto pid = ServicePid();
+    ASSERT_TRUE(pid.has_value());
+
+    ASSERT_EQ(Svc("pause", &output), 0) << output;
+    EXPECT_NE(output.find("STATE: 7 PAUSED"), std::string::npos) << output;
+    EXPECT_EQ(CountIn(LogPath(), "Service paused"), 1u);
+
+    ASSERT_EQ(Svc("continue", &output), 0) << output;
+    EXPECT_NE(output.find("STATE: 4 RUNNING"), std::string::npos) << output;
+    EXPECT_EQ(CountIn(LogPath(), "Service resumed"), 1u);
+
+    ASSERT_EQ(Svc("stop", &output), 0) << output;
+    EXPECT_NE(output.find("STATE: 1 STOPPED"), std::string::npos) << output;
+    EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
+    EXPECT_EQ(Query().currentState, svc::kStopped);
+    // The process has ended and taken its control socket with it.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::kill(*pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(*pid, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(platform::paths::UnderRoot("/run/tavrel/service-control")));
+
+    // Stopped, it can be started again.
+    ASSERT_EQ(Svc("start", &output), 0) << output;
+    EXPECT_EQ(Query().currentState, svc::kRunning);
+}
+
+TEST_F(ServiceControlTest, ControlsOfAStoppedOrRunningServiceAreRefused) {
+    svc::Status status;
+    EXPECT_EQ(svc::ControlService(svc::kControlPause, status), errors::kServiceNotRunning);
+    std::string errorsText;
+    EXPECT_EQ(Svc("stop", nullptr, &errorsText), 1);
+    EXPECT_NE(errorsText.find("The service has not been started."), std::string::npos) << errorsText;
+
+    ASSERT_EQ(svc::StartService(), 0u);
+    EXPECT_EQ(svc::StartService(), errors::kServiceAlreadyRunning);
+    EXPECT_EQ(Svc("start", nullptr, &errorsText), 1);
+    EXPECT_NE(errorsText.find("An instance of the service is already running."), std::string::npos) << errorsText;
+    // Controls the service does not take.
+    EXPECT_EQ(svc::ControlService(7, status), errors::kServiceControlNotAccepted);
+    EXPECT_EQ(svc::ControlService(svc::kControlInterrogate, status), 0u);
+    EXPECT_EQ(status.currentState, svc::kRunning);
+}
+
+TEST_F(ServiceControlTest, APauseFollowedByAStopReportsPausedOnceMore) {
+    ASSERT_EQ(Svc("start"), 0);
+    ASSERT_EQ(Svc("pause"), 0);
+    svc::Status status;
+    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    EXPECT_EQ(status.currentState, svc::kStopPending);
+    ASSERT_TRUE(WaitForText(LogPath(), "Stopping", 30s));
+    EXPECT_EQ(CountIn(LogPath(), "Service paused"), 2u);
+    EXPECT_EQ(CountIn(LogPath(), "Service resumed"), 0u);
+}
+
+// What systemd does to stop a unit, and what a shutdown does to the launcher's service.
+TEST_F(ServiceControlTest, TerminationSignalStopsTheServiceInOrder) {
+    ASSERT_EQ(Svc("start"), 0);
+    const auto pid = ServicePid();
+    ASSERT_TRUE(pid.has_value());
+    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+    ASSERT_TRUE(WaitForText(LogPath(), "Stopping", 30s));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::kill(*pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(*pid, 0), 0);
+    EXPECT_EQ(Query().currentState, svc::kStopped);
+}
+
+// A manager waiting on the notification event hears of the pause and of the stop.
+TEST_F(ServiceControlTest, StateChangesAreAnnouncedToOtherProcesses) {
+    ASSERT_EQ(Svc("start"), 0);
+    ASSERT_TRUE(WaitForText(LogPath(), "Starting", 30s));
+    EventServiceStatusNotification notification;
+    auto waiter = std::async(std::launch::async, [&] { return notification.Wait(20'000); });
+    std::this_thread::sleep_for(200ms);  // the pulse reaches only a waiting thread
+    svc::Status status;
+    ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
+    EXPECT_EQ(waiter.get(), kWaitObject0);
+}
+
+// A configuration save in another process reaches the running service.
+TEST_F(ServiceControlTest, ReloadRequestFromAnotherProcessReachesTheLoop) {
+    ASSERT_EQ(Svc("start"), 0);
+    ASSERT_TRUE(WaitForText(LogPath(), "Starting", 30s));
+    EventLoadConfig load;
+    load.Set();
+    EXPECT_TRUE(WaitForText(LogPath(), "Updating configuration", 30s)) << ReadFile(LogPath());
+}
+
+// Anyone who reaches the socket may ask for the state; only root, the service's user and the
+// group tavrel may change it.
+TEST_F(ServiceControlTest, AnUnprivilegedPeerMayQueryButNotControl) {
+    ASSERT_EQ(Svc("start"), 0);
+    // Let the unprivileged user reach the socket at all.
+    for (auto folder = platform::paths::UnderRoot("/run/tavrel"); folder.string().size() > 1; folder = folder.parent_path()) {
+        ::chmod(folder.c_str(), 0755);
+        if (folder == root_.Path()) break;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        svc::Status status;
+        if (svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) ::_exit(11);
+        if (svc::ControlService(svc::kControlPause, status) != errors::kServiceAccessDenied) ::_exit(12);
+        if (svc::ControlService(svc::kControlStop, status) != errors::kServiceAccessDenied) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Query().currentState, svc::kRunning);
+    EXPECT_EQ(CountIn(LogPath(), "Service paused"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace servicetest {
+
+using namespace std::chrono_literals;
+
+// A program started for one test, its standard output and error in files. Killed if still running
+// when the object goes.
+class Child {
+public:
+    Child(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+          const std::filesystem::path& outputFolder);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The exit code, or nothing when it is still running at the time limit (or ended by a signal,
+    // which gives 128 + the signal number).
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit);
+    void Terminate();
+    bool Running();
+    std::string Output() const;
+    std::string Errors() const;
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Number of times the text occurs in the file.
+std::size_t CountIn(const std::filesystem::path& path, const std::string& text);
+
+// Waits until the text occurs at least `count` times in the file.
+bool WaitForText(const std::filesystem::path& path, const std::string& text, std::chrono::milliseconds limit,
+                 std::size_t count = 1);
+
+// The log file of the service under the current platform root.
+std::filesystem::path LogPath();
+
+// The process that serves the service's control socket under the current platform root, if any.
+std::optional<pid_t> ServicePid();
+
+// Lets the child processes of a test handle their own faults under the sanitizers.
+void AllowOwnFaultHandlers();
+
+}  // namespace servicetest

@@ -1,0 +1,73 @@
+// The service program with work of its own, for the tests of the run loop:
+//   tavrel-service-probe TICK_MS START_DELAY_MS MODE
+// runs the service start exactly as tavrel-service does (foreground from a console, a service under
+// the launcher) with a tick of TICK_MS and a start-up that takes START_DELAY_MS. MODE 1: check-now
+// requests fault: a null pointer write, an integer division by zero, an exception that is no
+// Exception, and then normal checks. MODE 2: the configuration cannot be loaded at start.
+#include "common/Exception.h"
+#include "common/Log.h"
+#include "service/ServiceProgram.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull() {
+    volatile int* volatile pointer = nullptr;
+    *pointer = 1;
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
+    volatile int zero = 0;
+    volatile int value = 7;
+    return value / zero;
+}
+
+class ProbeWork : public ServiceWork {
+public:
+    ProbeWork(std::chrono::milliseconds startDelay, int mode)
+        : startDelay_(startDelay), faults_(mode == 1), brokenConfig_(mode == 2) {}
+
+    void ImportLegacyPrintedList() override { std::this_thread::sleep_for(startDelay_); }
+    void LoadConfig() override {
+        if (brokenConfig_) throw Exception(L"probe: configuration unreadable");
+        Log::Instance().SendMsg(L"probe: configuration loaded");
+    }
+    void Tick(bool) override { Log::Instance().SendMsg(L"probe: tick"); }
+    void CheckNow(bool) override {
+        ++checks_;
+        if (faults_ && checks_ == 1) WriteThroughNull();
+        if (faults_ && checks_ == 2) Log::Instance().SendMsg(L"probe: " + std::to_wstring(DivideByZero()));
+        if (faults_ && checks_ == 3) throw std::runtime_error("not an Exception");
+        Log::Instance().SendMsg(L"probe: check now");
+    }
+    void DeletePrintedDatabase() override {}
+    void CompactDatabase() override {}
+    void PrintHtml(const std::wstring&, const std::wstring&) override {}
+    void PrintSavedMessage(const std::vector<char>&, const std::wstring&) override {}
+
+private:
+    std::chrono::milliseconds startDelay_;
+    bool faults_;
+    bool brokenConfig_;
+    int checks_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 64;
+    const std::chrono::milliseconds tick(std::stol(argv[1]));
+    const std::chrono::milliseconds startDelay(std::stol(argv[2]));
+    const int mode = std::stoi(argv[3]);
+    ServiceOptions options;
+    options.tick = tick;
+    options.makeWork = [=] { return std::make_unique<ProbeWork>(startDelay, mode); };
+    ServiceProgram program(options);
+    wchar_t name[] = L"tavrel-service-probe";
+    wchar_t* arguments[] = {name, nullptr};
+    return program.Main(1, arguments);
+}
