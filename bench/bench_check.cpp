@@ -1,0 +1,479 @@
+// Cost of one check of an account (IQueue::Process) over a mailbox of small messages, for POP3 and
+// IMAP, against the Dovecot of scripts/with-peers.sh, and of the steps a check is made of.
+//
+//   BM_Check/<protocol>/first         every message new to the database (database file deleted
+//                                     and the remembered position forgotten before each check)
+//   BM_Check/<protocol>/restart       every message already handled, position forgotten (the first
+//                                     check after a service restart): the database skips them all
+//   BM_Check/<protocol>/same_run      every message handled, position remembered (the next timed
+//                                     check in the same run)
+//   BM_Step*                          one step of the check, repeated for every message
+//
+// The mailbox is written straight into the peer's maildir. The message count is 5000, or the
+// value of TAVREL_BENCH_MESSAGES (e.g. a smaller one under a profiler). Peak memory is
+// ru_maxrss after the benchmark, its high-water mark reset before it (counter peak_rss_MiB).
+#include "common/ActionList.h"
+#include "common/Event.h"
+#include "common/IAction.h"
+#include "common/Log.h"
+#include "common/SerialNumber.h"
+#include "common/Strings.h"
+#include "platform/paths/Root.h"
+#include "service/Config.h"
+#include "service/IMAPQueue.h"
+#include "service/Imap.h"
+#include "service/LastSeenPositions.h"
+#include "service/Message.h"
+#include "service/Pop3.h"
+#include "service/Pop3Queue.h"
+#include "service/PrintedMessageDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <pwd.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- environment ------------------------------------------------------------------------------
+
+int MessageCount() {
+    static const int count = [] {
+        const char* text = std::getenv("TAVREL_BENCH_MESSAGES");
+        const int n = text ? std::atoi(text) : 0;
+        return n > 0 ? n : 5000;
+    }();
+    return count;
+}
+
+std::string PeerSetting(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) {
+        std::cerr << "bench_check: " << name << " is not set; run it under scripts/with-peers.sh\n";
+        std::exit(2);
+    }
+    return value;
+}
+
+void Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("command failed: " + command);
+    }
+}
+
+// A private platform root with the data folder and the serial counter's key, as installation
+// leaves them; removed at exit.
+class BenchRoot {
+public:
+    BenchRoot() {
+        std::string pattern = (fs::temp_directory_path() / "tavrel-bench-check-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        ::setenv("TAVREL_ROOT", path_.c_str(), 1);
+        fs::create_directories(path_ / "var/lib/Tavrel");
+        fs::create_directories(platform::paths::UnderRoot("/var/lib/tavrel-registry") / "Software/Kestrane/Tavrel 2");
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+private:
+    fs::path path_;
+};
+
+// The log writes every line to standard output too; the benchmark's own report must stay readable.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// ---- memory -----------------------------------------------------------------------------------
+
+void ResetPeakMemory() {
+    // "5" resets the high-water mark that ru_maxrss reports, so each benchmark shows its own peak.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void ReportMemory(benchmark::State& state) {
+    state.counters["peak_rss_MiB"] = PeakMemoryMiB();
+}
+
+// ---- the mailbox ------------------------------------------------------------------------------
+
+std::string SmallMessage(int n) {
+    const std::string tag = std::to_string(n);
+    return "From: Sender " + tag + " <sender" + tag + "@example.org>\n"
+           "To: Printer <printer@example.org>\n"
+           "Subject: Order " + tag + "\n"
+           "Date: Mon, 14 Dec 2026 10:00:00 +0000\n"
+           "Message-ID: <order-" + tag + "@example.org>\n"
+           "MIME-Version: 1.0\n"
+           "Content-Type: text/plain; charset=us-ascii\n"
+           "\n"
+           "Order " + tag + ": two boxes of paper, one toner cartridge.\n"
+           "Please print this note for the warehouse.\n";
+}
+
+struct Login {
+    std::string user;
+    std::string password;
+};
+
+// A new login on the peer whose maildir gets `count` messages, written as files into new/ in one
+// go (Dovecot takes them in on the next session), owned by the mail user like its own files.
+Login NewMailbox(const std::string& user, int count) {
+    const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
+    const Login login{user, "bench-" + std::to_string(::getpid())};
+    Shell(PeerSetting("TAVREL_DOVECOT_SCRIPT") + " adduser " + dir + " " + login.user + " " + login.password);
+
+    const fs::path home = fs::path(dir) / "mail" / user;
+    const fs::path maildir = home / "Maildir";
+    for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(maildir / sub);
+    const long now = static_cast<long>(std::time(nullptr));
+    for (int n = 1; n <= count; ++n) {
+        // Names sort in arrival order, so the message numbers follow n.
+        char name[96];
+        std::snprintf(name, sizeof name, "%ld.M%06dP%d.tavrel-bench", now, n, static_cast<int>(::getpid()));
+        std::ofstream(maildir / "new" / name, std::ios::binary) << SmallMessage(n);
+    }
+    const passwd* mailUser = ::getpwnam("dovecot");
+    const group* mailGroup = ::getgrnam("dovecot");
+    if (!mailUser || !mailGroup) throw std::runtime_error("no dovecot user or group");
+    const auto own = [&](const fs::path& path) {
+        if (::lchown(path.c_str(), mailUser->pw_uid, mailGroup->gr_gid) != 0) {
+            throw std::runtime_error("chown " + path.string());
+        }
+    };
+    own(home);
+    for (const auto& entry : fs::recursive_directory_iterator(home)) own(entry.path());
+    return login;
+}
+
+// ---- the account ------------------------------------------------------------------------------
+
+// The cheapest action: does nothing, so the check's own cost shows.
+class NoAction : public IAction {
+public:
+    void StartElement(const std::wstring&, XMLReader&) override {}
+    void EndElement(const std::wstring&, XMLReader&) override {}
+    void Write(XMLStream&) const override {}
+    std::shared_ptr<IObject> Create() const override { return std::make_shared<NoAction>(); }
+    std::wstring GetName(bool) const override { return L"Nothing"; }
+    int GetIconId() const override { return 0; }
+    std::wstring GetDescription() const override { return L"Does nothing"; }
+    bool IsEditable() const override { return false; }
+    void Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) override { ++runs; }
+    std::shared_ptr<IAction> Clone() const override { return std::make_shared<NoAction>(); }
+
+    long runs = 0;
+};
+
+enum class Protocol { Pop3, Imap };
+enum class Mode { First, Restart, SameRun };
+
+const wchar_t kServer[] = L"localhost";
+
+// One account per protocol, each with a mailbox of its own (the account key of a POP3 and an IMAP
+// account of one login would be equal, and they would share records).
+struct Account {
+    Login login;
+    std::shared_ptr<AccountQueue> queue;
+    std::shared_ptr<NoAction> action;
+    bool warm = false;
+
+    void ForgetPosition() const {
+        const std::wstring user = ToWide(login.user);
+        const std::wstring key = queue->GetName(false) == L"POP3" ? LastSeenPositions::Pop3Key(kServer, user)
+                                                                   : LastSeenPositions::ImapKey(kServer, user, L"INBOX");
+        LastSeenPositions::Instance().Set(key, SeenPosition{});
+    }
+};
+
+Account& TheAccount(Protocol protocol) {
+    static std::map<Protocol, Account> accounts;
+    Account& account = accounts[protocol];
+    if (account.queue) return account;
+    const bool pop3 = protocol == Protocol::Pop3;
+    account.login = NewMailbox(pop3 ? "benchpop3" : "benchimap", MessageCount());
+    if (pop3) {
+        account.queue = std::make_shared<Pop3Queue>();
+    } else {
+        account.queue = std::make_shared<IMAPQueue>();
+    }
+    account.queue->Name() = pop3 ? L"Bench POP3" : L"Bench IMAP";
+    account.queue->Details() = {kServer, ToWide(account.login.user), ToWide(account.login.password), true};
+    account.action = std::make_shared<NoAction>();
+    account.queue->Actions().Add(account.action);
+    return account;
+}
+
+std::uintmax_t DatabaseRecords() {
+    std::error_code ec;
+    const auto size = fs::file_size(PrintedMessageDatabase().GetPath(), ec);
+    return ec ? 0 : size / db::kRecordSize;
+}
+
+// The account whose whole mailbox the database holds now, if any.
+const Account* gDatabaseHolds = nullptr;
+
+void ForgetEverything(const Account* account) {
+    PrintedMessageDatabase().DeleteFile();
+    gDatabaseHolds = nullptr;
+    if (account) account->ForgetPosition();
+}
+
+// ---- the check --------------------------------------------------------------------------------
+
+void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
+    QuietStdout quiet;
+    Config config;
+    Account& account = TheAccount(protocol);
+    const auto count = static_cast<std::uintmax_t>(MessageCount());
+    // Dovecot takes the new files in and builds its indexes on the first session: not ours to time.
+    // The untimed check also fills the database for the modes that need it full.
+    if (!account.warm || (mode != Mode::First && gDatabaseHolds != &account)) {
+        ForgetEverything(&account);
+        account.queue->Process(false, config);
+        account.warm = true;
+        gDatabaseHolds = &account;
+    }
+    ResetPeakMemory();
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mode == Mode::First) ForgetEverything(&account);
+        if (mode == Mode::Restart) account.ForgetPosition();
+        const long runsBefore = account.action->runs;
+        state.ResumeTiming();
+
+        account.queue->Process(false, config);
+
+        state.PauseTiming();
+        const long runs = account.action->runs - runsBefore;
+        const bool right = mode == Mode::First ? static_cast<std::uintmax_t>(runs) == count : runs == 0;
+        if (!right || DatabaseRecords() != count) {
+            state.SkipWithError("the check did not handle the mailbox as expected (see log.txt)");
+            gDatabaseHolds = nullptr;
+            break;
+        }
+        gDatabaseHolds = &account;
+        state.ResumeTiming();
+    }
+    // Messages of the mailbox covered per second (a same-run check examines only the last one).
+    state.counters["msgs_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
+    state.counters["messages"] = static_cast<double>(count);
+    ReportMemory(state);
+}
+
+// ---- the steps of a check, each repeated per message -------------------------------------------
+//
+// At most 1000 messages each: the rate per message is what counts, and the run stays short.
+
+int StepCount() { return std::min(MessageCount(), 1000); }
+
+std::shared_ptr<MailProtocol> OpenSession(Protocol protocol) {
+    Account& account = TheAccount(protocol);
+    std::shared_ptr<MailProtocol> session;
+    if (protocol == Protocol::Pop3) {
+        session = std::make_shared<Pop3>();
+    } else {
+        session = std::make_shared<Imap>();
+    }
+    session->Connect(kServer, true);
+    session->Login(ToWide(account.login.user), ToWide(account.login.password));
+    session->SelectMailbox(L"INBOX");
+    return session;
+}
+
+// GetMessageUid: a check asks it twice per examined message (RememberPosition and the look-up).
+void BM_StepUid(benchmark::State& state, Protocol protocol) {
+    auto session = OpenSession(protocol);
+    const std::int32_t count = std::min(session->GetMessageCount(), StepCount());
+    for (auto _ : state) {
+        for (std::int32_t i = 1; i <= count; ++i) benchmark::DoNotOptimize(session->GetMessageUid(i));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// GetMessage: fetch and parse.
+void BM_StepFetch(benchmark::State& state, Protocol protocol) {
+    auto session = OpenSession(protocol);
+    const std::int32_t count = std::min(session->GetMessageCount(), StepCount());
+    for (auto _ : state) {
+        for (std::int32_t i = 1; i <= count; ++i) benchmark::DoNotOptimize(session->GetMessage(i));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Parse, set "QueueName", take the key: the in-process part of GetMessage and step 6.
+void BM_StepParseAndKey(benchmark::State& state) {
+    const int count = StepCount();
+    std::vector<std::string> texts;
+    for (int n = 1; n <= count; ++n) texts.push_back(SmallMessage(n));
+    for (auto _ : state) {
+        for (int n = 0; n < count; ++n) {
+            Message message(texts[n].data(), texts[n].size(), static_cast<std::uint32_t>(n + 1));
+            message.SetHeader(L"QueueName", L"Bench");
+            benchmark::DoNotOptimize(message.GetKey());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+std::wstring StepUid(int n) { return L"1702990000_" + std::to_wstring(n); }
+const std::wstring kAccountKey = L"0123456789abcdef0123456789abcdef";
+
+// The database's part for a new message: two look-ups that miss and the record's append.
+void BM_StepDatabaseNew(benchmark::State& state) {
+    const int count = StepCount();
+    PrintedMessageDatabase database;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetEverything(nullptr);
+        state.ResumeTiming();
+        for (int n = 1; n <= count; ++n) {
+            const std::wstring uid = StepUid(n), key = L"key-" + std::to_wstring(n);
+            benchmark::DoNotOptimize(database.Find(uid, L"dummy", kAccountKey));
+            benchmark::DoNotOptimize(database.Find(uid, key, kAccountKey));
+            database.Add(uid, key, kAccountKey);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The database's part for a known message: one look-up that hits.
+void BM_StepDatabaseKnown(benchmark::State& state) {
+    const int count = StepCount();
+    PrintedMessageDatabase database;
+    ForgetEverything(nullptr);
+    for (int n = 1; n <= count; ++n) database.Add(StepUid(n), L"key-" + std::to_wstring(n), kAccountKey);
+    for (auto _ : state) {
+        for (int n = 1; n <= count; ++n) benchmark::DoNotOptimize(database.Find(StepUid(n), L"dummy", kAccountKey));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    ForgetEverything(nullptr);
+}
+
+// The "Processing message" line of every handled message.
+void BM_StepLogLine(benchmark::State& state) {
+    QuietStdout quiet;
+    const int count = StepCount();
+    for (auto _ : state) {
+        for (int n = 1; n <= count; ++n) {
+            Log::Instance().SendMsg(L"Processing message Order " + std::to_wstring(n) + L" from Sender <s@example.org>");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The serial counter, advanced once per handled message.
+void BM_StepSerialNumber(benchmark::State& state) {
+    const int count = StepCount();
+    for (auto _ : state) {
+        for (int n = 1; n <= count; ++n) NextSerialNumber();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The test for a stop, pause or continue request before each message: as the check makes it (a
+// wait of 1 ms when nothing is requested), and as a poll that does not wait.
+void BM_StepStatusTest(benchmark::State& state, bool poll) {
+    const int count = StepCount();
+    EventChangeServiceStatus statusChange;
+    statusChange.Reset();
+    for (auto _ : state) {
+        for (int n = 1; n <= count; ++n) {
+            benchmark::DoNotOptimize(poll ? statusChange.Wait(0) == kWaitObject0 : statusChange.IsSignalled());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void RegisterAll() {
+    const auto check = [](const char* name, Protocol protocol, Mode mode, int iterations) {
+        benchmark::RegisterBenchmark(name, [protocol, mode](benchmark::State& s) { BM_Check(s, protocol, mode); })
+            ->Iterations(iterations)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    check("BM_Check/pop3/first", Protocol::Pop3, Mode::First, 2);
+    check("BM_Check/pop3/restart", Protocol::Pop3, Mode::Restart, 2);
+    check("BM_Check/pop3/same_run", Protocol::Pop3, Mode::SameRun, 5);
+    check("BM_Check/imap/first", Protocol::Imap, Mode::First, 2);
+    check("BM_Check/imap/restart", Protocol::Imap, Mode::Restart, 2);
+    check("BM_Check/imap/same_run", Protocol::Imap, Mode::SameRun, 5);
+
+    const auto step = [](const char* name, auto function) {
+        benchmark::RegisterBenchmark(name, function)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    step("BM_StepUid/pop3", [](benchmark::State& s) { BM_StepUid(s, Protocol::Pop3); });
+    step("BM_StepUid/imap", [](benchmark::State& s) { BM_StepUid(s, Protocol::Imap); });
+    step("BM_StepFetch/pop3", [](benchmark::State& s) { BM_StepFetch(s, Protocol::Pop3); });
+    step("BM_StepFetch/imap", [](benchmark::State& s) { BM_StepFetch(s, Protocol::Imap); });
+    step("BM_StepParseAndKey", BM_StepParseAndKey);
+    step("BM_StepDatabaseNew", BM_StepDatabaseNew);
+    step("BM_StepDatabaseKnown", BM_StepDatabaseKnown);
+    step("BM_StepLogLine", BM_StepLogLine);
+    step("BM_StepSerialNumber", BM_StepSerialNumber);
+    step("BM_StepStatusTest/IsSignalled", [](benchmark::State& s) { BM_StepStatusTest(s, false); });
+    step("BM_StepStatusTest/Wait0", [](benchmark::State& s) { BM_StepStatusTest(s, true); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PeerSetting("TAVREL_DOVECOT_DIR");
+    PeerSetting("TAVREL_DOVECOT_SCRIPT");
+    BenchRoot root;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
