@@ -7,11 +7,8 @@
 #include "platform/mail/TraceFile.h"
 #include "service/LastSeenPositions.h"
 #include "service/MailExceptions.h"
-
-#if __has_include("service/Message.h")
 #include "service/Message.h"
-#define TAVREL_HAVE_MESSAGE 1
-#endif
+
 
 #include <charconv>
 #include <cstdio>
@@ -94,11 +91,7 @@ std::int32_t Imap::GetMessageCount() {
 std::shared_ptr<Message> Imap::GetMessage(std::int32_t number) {
     auto text = client_.FetchMessage(ToNumber(number));
     if (!text) throw ImapException(326, L"mail");
-#ifdef TAVREL_HAVE_MESSAGE
-    return std::make_shared<Message>(text->data(), text->size(), number);
-#else
-    throw Exception(L"Messages are not available in this build", TV_HERE);
-#endif
+    return std::make_shared<Message>(text->data(), text->size(), static_cast<std::uint32_t>(number));
 }
 
 void Imap::EnableTrace() {

@@ -7,11 +7,8 @@
 #include "platform/mail/TraceFile.h"
 #include "service/LastSeenPositions.h"
 #include "service/MailExceptions.h"
-
-#if __has_include("service/Message.h")
 #include "service/Message.h"
-#define TAVREL_HAVE_MESSAGE 1
-#endif
+
 
 #include <algorithm>
 
@@ -86,12 +83,7 @@ std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
     auto text = client_.Retrieve(ToNumber(number));
     if (!text) throw PopException(154, L"mail");
     const std::size_t length = std::min(text->size(), room);
-#ifdef TAVREL_HAVE_MESSAGE
-    return std::make_shared<Message>(text->data(), length, number);
-#else
-    (void)length;
-    throw Exception(L"Messages are not available in this build", TV_HERE);
-#endif
+    return std::make_shared<Message>(text->data(), length, static_cast<std::uint32_t>(number));
 }
 
 void Pop3::EnableTrace() {

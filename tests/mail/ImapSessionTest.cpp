@@ -7,6 +7,7 @@
 #include "platform/mail/MailError.h"
 #include "service/Imap.h"
 #include "service/LastSeenPositions.h"
+#include "service/Message.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -45,6 +46,23 @@ TEST_F(ImapSessionTest, CountsAndIdentifiesWithTheInboxValidity) {
         for (int n = 1; n <= 3; ++n) {
             EXPECT_EQ(session->GetMessageUid(n), validity + L"_" + std::to_wstring(uids[n - 1]));
         }
+    }
+}
+
+TEST_F(ImapSessionTest, GetMessageParsesTheFetchedText) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"first", "second"}) mailtest::Seed(account, "Work", mailtest::SampleMessage(tag));
+    auto session = Open(account, L"Work");
+    auto message = session->GetMessage(2);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetIndex(), 2u);
+    EXPECT_EQ(message->GetHeader(L"Subject"), L"Test second");
+    EXPECT_THAT(message->GetBodyText(), HasSubstr(L"Body of second"));
+    try {
+        session->GetMessage(3);
+        FAIL() << "fetched a message that is not there";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.GetMessage(), HasSubstr(L"(326 mail)"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
 #include "service/LastSeenPositions.h"
+#include "service/Message.h"
 #include "service/Pop3.h"
 #include "support/TestEnvironment.h"
 
@@ -61,6 +62,23 @@ TEST_F(Pop3SessionTest, CountsIdentifiesAndDeletesAtQuit) {
     auto session = Open(account);
     EXPECT_NE(session->GetMessageUid(1), deletedUid);
     EXPECT_NE(session->GetMessageUid(2), deletedUid);
+}
+
+TEST_F(Pop3SessionTest, GetMessageParsesTheFetchedText) {
+    auto account = mailtest::NewAccount();
+    for (auto tag : {"first", "second"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    auto session = Open(account);
+    auto message = session->GetMessage(2);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetIndex(), 2u);
+    EXPECT_EQ(message->GetHeader(L"Subject"), L"Test second");
+    EXPECT_THAT(message->GetBodyText(), HasSubstr(L"Body of second"));
+    try {
+        session->GetMessage(3);
+        FAIL() << "fetched a message that is not there";
+    } catch (const Exception& e) {
+        EXPECT_THAT(TextOf(e), HasSubstr(L"(147 mail)"));
+    }
 }
 
 TEST_F(Pop3SessionTest, RetrievesTheWholeTextWithoutDotStuffing) {

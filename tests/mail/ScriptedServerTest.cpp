@@ -6,6 +6,7 @@
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
 #include "service/Imap.h"
+#include "service/Message.h"
 #include "service/Pop3.h"
 #include "support/TestEnvironment.h"
 
@@ -77,6 +78,12 @@ TEST_F(ScriptedServerTest, Pop3SizesAreCheckedBeforeAnythingIsAllocated) {
         EXPECT_THAT(e.GetMessage(), HasSubstr(L"(147 mail)"));
     }
     EXPECT_THAT(server.Received(), Not(HasSubstr("RETR 1")));
+
+    // A text longer than twice the announced size is cut there; a shorter one is taken whole.
+    auto cut = session.GetMessage(2);
+    EXPECT_EQ(cut->GetHeader(L"Subject"), L"long");
+    EXPECT_THAT(cut->GetBodyText(), Not(HasSubstr(L"xxxxx")));
+    EXPECT_THAT(session.GetMessage(3)->GetBodyText(), HasSubstr(L"hi"));
 
     mail::Pop3Client client;
     ASSERT_TRUE(client.Connect("127.0.0.14", 110, mail::Security::None, std::chrono::seconds(30)));
