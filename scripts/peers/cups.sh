@@ -7,6 +7,7 @@
 #                TAVREL_CUPS_RAW_QUEUE=tavrel-raw a raw queue (no driver, bytes pass unchanged)
 #                TAVREL_CUPS_PDF_QUEUE=tavrel-pdf a PDF queue (A4 default; media A4, Letter, A5),
 #                                                 the default printer
+#                TAVREL_CUPS_REJECT_QUEUE=tavrel-reject  a queue that refuses every job
 #   stop DIR   stops that cupsd.
 # Every job that reaches a queue is written by a small backend to
 #   DIR/output/<queue>-<job id>.data  the bytes the printer would get
@@ -52,7 +53,7 @@ start) ;;
   ;;
 esac
 
-for tool in cupsd lpadmin lpstat; do
+for tool in cupsd lpadmin lpstat cupsreject; do
   if ! command -v "$tool" >/dev/null && [ ! -x "/usr/sbin/$tool" ]; then
     echo "cups.sh: $tool is not installed (scripts/install-deps.sh)" >&2
     exit 1
@@ -230,6 +231,8 @@ fi
 if ! lpadmin -p tavrel-raw -E -v tavrelcapture:/tavrel-raw >"$dir/log/lpadmin.out" 2>&1 ||
    ! lpadmin -p tavrel-pdf -E -v tavrelcapture:/tavrel-pdf -P "$dir/tavrel-pdf.ppd" \
      -o printer-is-shared=false >>"$dir/log/lpadmin.out" 2>&1 ||
+   ! lpadmin -p tavrel-reject -E -v tavrelcapture:/tavrel-reject >>"$dir/log/lpadmin.out" 2>&1 ||
+   ! cupsreject -r "refuses every job" tavrel-reject >>"$dir/log/lpadmin.out" 2>&1 ||
    ! lpadmin -d tavrel-pdf >>"$dir/log/lpadmin.out" 2>&1; then
   echo "cups.sh: could not create the test queues" >&2
   cat "$dir/log/lpadmin.out" "$dir/log/error_log" >&2 2>/dev/null || true
@@ -241,3 +244,4 @@ echo "CUPS_SERVER=$dir/cups.sock"
 echo "TAVREL_CUPS_OUTPUT=$dir/output"
 echo "TAVREL_CUPS_RAW_QUEUE=tavrel-raw"
 echo "TAVREL_CUPS_PDF_QUEUE=tavrel-pdf"
+echo "TAVREL_CUPS_REJECT_QUEUE=tavrel-reject"

@@ -91,10 +91,11 @@ TEST_F(DocspoolTest, DocumentsThatDoNotLoadEndWithThreeAndTheLibraryError) {
     }
 }
 
-TEST_F(DocspoolTest, AnUnknownPrinterFailsThePrinting) {
+TEST_F(DocspoolTest, AnUnknownOrRefusingPrinterFailsThePrinting) {
     const auto pdf = File("a.pdf");
     printtest::WriteTextPdf(pdf, {"one"});
-    for (const auto& printer : {"no-such-printer", ""}) {
+    const std::string refusing = tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE");
+    for (const auto& printer : {std::string("no-such-printer"), std::string(), refusing}) {
         const auto result = RunProgram({Docspool(), printer, pdf.string()});
         EXPECT_EQ(result.exitCode, 4) << printer;
         EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document\n") << printer;

@@ -123,6 +123,7 @@ TEST_F(PagespoolTest, FailsCleanlyWithoutPrinting) {
         {"truncated file", {queue, truncated.string(), settings.string()}},
         {"not a TIFF", {queue, text.string(), settings.string()}},
         {"unknown printer", {"no-such-printer", good.string(), settings.string()}},
+        {"refusing printer", {tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE"), good.string(), settings.string()}},
         {"missing settings", {queue, good.string(), File("missing-settings").string()}},
         {"too few arguments", {queue, good.string()}},
     };
