@@ -1,0 +1,96 @@
+#include "MessageSupport.h"
+
+#include "common/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using tvtest::MessageFixture;
+using tvtest::ParseText;
+
+namespace {
+
+// Everything a rule or an action may ask of a message; malformed input may throw Exception
+// but nothing else.
+void UseFully(const std::string& raw) {
+    try {
+        auto message = ParseText(raw);
+        message->GetKey();
+        for (std::int32_t i = 0; i < message->GetPartCount(); ++i) {
+            message->SelectPart(i);
+            message->GetContentType();
+            message->GetContentDisposition();
+            message->GetPartFileName();
+            message->IsAttachment();
+            message->IsUtf8();
+            message->GetBodyText();
+        }
+        message->GetBodyHtml();
+        message->SetHeader(L"QueueName", L"q");
+    } catch (const Exception&) {
+    }
+}
+
+std::string NestedMultiparts(int depth) {
+    std::string raw = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
+    for (int i = 1; i < depth; ++i) {
+        raw += "--b" + std::to_string(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n";
+    }
+    raw += "--b" + std::to_string(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\ninnermost\r\n";
+    return raw;
+}
+
+}  // namespace
+
+TEST(MessageMalformed, AbsurdMultipartNestingIsCutOff) {
+    const std::string raw = NestedMultiparts(5000);
+    auto message = ParseText(raw);
+    EXPECT_GT(message->GetPartCount(), 10);
+    EXPECT_LT(message->GetPartCount(), 5000);  // the parser stops descending at its nesting limit
+    message->GetBodyHtml();
+    UseFully(raw);
+}
+
+TEST(MessageMalformed, AbsurdlyNestedAttachedMessages) {
+    std::string raw;
+    for (int i = 0; i < 5000; ++i) raw += "Subject: level " + std::to_string(i) + "\r\nContent-Type: message/rfc822\r\n\r\n";
+    raw += "Subject: innermost\r\n\r\nbody\r\n";
+    auto message = ParseText(raw);
+    EXPECT_EQ(message->GetHeader(L"Subject"), L"level 0");
+    UseFully(raw);
+    tvtest::TempDir dir;
+    message->SaveToFile((dir.Path() / "deep.eml").wstring());
+    message->SavePartToFile((dir.Path() / "deep-part.eml").wstring());
+}
+
+TEST(MessageMalformed, EveryTruncationOfAMultipartMessage) {
+    const std::string raw = MessageFixture("related.eml");
+    for (std::size_t length = 0; length <= raw.size(); length += 7) UseFully(raw.substr(0, length));
+}
+
+TEST(MessageMalformed, BinaryNoise) {
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        std::string raw(static_cast<std::size_t>(round * 13 + 1), '\0');
+        for (auto& c : raw) c = static_cast<char>(byte(random));
+        if (round % 2) raw = "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n" + raw;
+        UseFully(raw);
+    }
+}
+
+TEST(MessageMalformed, BoundaryThatNeverAppears) {
+    auto message = ParseText("Subject: s\r\nContent-Type: multipart/mixed; boundary=zzz\r\n\r\n--other\r\n\r\nx\r\n");
+    EXPECT_GE(message->GetPartCount(), 1);
+    message->GetBodyHtml();
+}
+
+TEST(MessageMalformed, NulBytesInHeadersAndBody) {
+    static const char bytes[] = "Subject: a\0b\r\nFrom: x@y.z\r\n\r\nbody\0tail\r\n";
+    const std::string raw(bytes, sizeof bytes - 1);
+    UseFully(raw);
+    auto message = ParseText(raw);
+    EXPECT_EQ(message->GetBodyText(), L"body");  // the text ends at its first zero byte
+}
