@@ -86,7 +86,7 @@ std::string EscapeName(std::wstring_view name) {
             result += kHex[c & 15];
         }
     }
-    if (result.empty() || result[0] == '.') result.insert(0, "%");
+    if (result.empty() || result[0] == '.') result = "%" + result;
     return result;
 }
 
