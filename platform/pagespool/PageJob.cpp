@@ -139,8 +139,6 @@ void PageJob::AddPage(const TiffPage& page) {
         throw Failure(PrintingFailed, std::string("cannot lay out a page: ") +
                                           cairo_status_to_string(cairo_status(cr.get())));
     }
-    // The document may still refer to the image; let it take its own copy now.
-    cairo_surface_finish(page.image.get());
     ++pages_;
 }
 
