@@ -221,12 +221,15 @@ void Dispatcher::Serve(ServiceMainFunction serviceMain) {
     bool stopRequested = false;
     for (;;) {
         bool listening;
+        bool stopAccepted;
         {
             std::lock_guard lock(mutex_);
             if (stopped_ || mainDone_) break;
             listening = static_cast<bool>(handler_);
+            stopAccepted = listening && (status_.controlsAccepted & kAcceptStop) != 0;
         }
-        if (stopRequested && listening) {
+        // A termination signal is a stop control, held back until the service takes stops.
+        if (stopRequested && stopAccepted) {
             stopRequested = false;
             Deliver(kControlStop);
             continue;
@@ -372,7 +375,7 @@ std::uint32_t Dispatcher::Report(StatusHandle handle, const Status& status) {
         if (status.currentState == kStopped) active_->stopped_ = true;
     }
     active_->Notify(status.currentState);
-    if (status.currentState == kStopped) active_->Wake();
+    active_->Wake();
     return 0;
 }
 

@@ -3,9 +3,11 @@
 #include "support/TestEnvironment.h"
 
 #include "common/Event.h"
+#include "platform/paths/Root.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -85,6 +87,27 @@ TEST_F(ServiceCommandTest, PrintEmlOfAFolderFailsOnReading) {
     Child child(tvtest::BinaryPath("tavrel-service"), {"printeml", output_.Path().string(), "Printer"}, output_.Path());
     EXPECT_EQ(child.WaitForExit(30s), 21);
     EXPECT_EQ(CountIn(LogPath(), " Is a directory 21 (115 service)"), 1u) << ReadFile(LogPath());
+}
+
+// "newcheck" and "purge" report their errors in the log and in a failing exit code.
+TEST_F(ServiceCommandTest, NewCheckWithAnUnreadableConfigurationFails) {
+    const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "tvconfig.xml") << "<config><smtpserver>&bogus;</smtpserver></config>";
+    Child child(tvtest::BinaryPath("tavrel-service"), {"newcheck"}, output_.Path());
+    EXPECT_EQ(child.WaitForExit(30s), 1);
+    EXPECT_EQ(CountIn(LogPath(), "Error unknown entity reading config file"), 1u) << ReadFile(LogPath());
+}
+
+TEST_F(ServiceCommandTest, PurgeOfADatabaseThatCannotBeOpenedFails) {
+    const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(data / "printed.tvdb");
+    Child child(tvtest::BinaryPath("tavrel-service"), {"purge"}, output_.Path());
+    const auto code = child.WaitForExit(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_EQ(child.Output().rfind("Purging database\n", 0), 0u) << child.Output();
+    EXPECT_NE(ReadFile(LogPath()).find(" (13 db)"), std::string::npos) << ReadFile(LogPath());
 }
 
 TEST_F(ServiceCommandTest, ASecondInstanceAbortsWithOne) {
