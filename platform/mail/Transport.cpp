@@ -176,6 +176,7 @@ bool Transport::StartTls() {
             if (gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &out, 0) == 0) {
                 reason.assign(reinterpret_cast<const char*>(out.data), out.size);
                 gnutls_free(out.data);
+                while (!reason.empty() && (reason.back() == ' ' || reason.back() == '\0')) reason.pop_back();
             }
             Fail(kErrorCertificateRejected, host_ + ": " + reason);
         } else {

@@ -5,6 +5,7 @@
 #include "common/Strings.h"
 #include "platform/mail/ImapClient.h"
 #include "platform/mail/MailError.h"
+#include "platform/mail/Transport.h"
 #include "service/Imap.h"
 #include "service/LastSeenPositions.h"
 #include "service/Message.h"
@@ -187,6 +188,45 @@ TEST_F(ImapSessionTest, ConnectFailures) {
             EXPECT_THAT(e.GetMessage(), HasSubstr(L"(229 mail)"));
         }
     }
+}
+
+// Trust for one test: a CA file of the test's own, or none (the system's store alone).
+class TrustOverride {
+public:
+    explicit TrustOverride(const std::string& caFile) : saved_(tvtest::PeerSetting("TAVREL_TEST_CA")) {
+        if (caFile.empty()) ::unsetenv("TAVREL_TEST_CA");
+        platform::mail::SetTrustedCaFileForTesting(caFile);
+    }
+    ~TrustOverride() {
+        ::setenv("TAVREL_TEST_CA", saved_.c_str(), 1);
+        platform::mail::SetTrustedCaFileForTesting("");
+    }
+
+private:
+    std::string saved_;
+};
+
+TEST_F(ImapSessionTest, CertificatesOfOtherAuthoritiesAreRefusedBeforeLogin) {
+    tvtest::TempDir dir;
+    const auto otherCa = (dir.Path() / "other-ca.pem").string();
+    mailtest::Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Other CA' -keyout " +
+                  (dir.Path() / "other-ca.key").string() + " -out " + otherCa);
+    auto account = mailtest::NewAccount();
+    for (const std::string& trusted : {otherCa, std::string()}) {
+        TrustOverride trust(trusted);
+        Imap imap;
+        try {
+            imap.Connect(L"localhost", true);
+            ADD_FAILURE() << "IMAP accepted a certificate of an untrusted authority";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), platform::mail::kErrorCertificateRejected) << ToNarrow(e.GetMessage());
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"certificate is NOT trusted"));
+        }
+        // No credentials can follow a refused connection.
+        EXPECT_THROW(imap.Login(ToWide(account.user), ToWide(account.password)), Exception);
+    }
+    std::string log = mailtest::Run("cat " + tvtest::PeerSetting("TAVREL_DOVECOT_DIR") + "/dovecot.log");
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("user=<" + account.user + ">")));
 }
 
 TEST_F(ImapSessionTest, StartsAtTheRememberedMessageWhereverItIsNow) {
