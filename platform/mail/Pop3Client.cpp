@@ -84,8 +84,9 @@ bool Pop3Client::ReadStatus(std::string* answer) {
         return true;
     }
     if (line.rfind("-ERR", 0) == 0) {
-        std::string words = ServerText(line.size() > 4 ? std::string_view(line).substr(5) : std::string_view());
-        return Fail(kErrorServerRefused, words.empty() ? "-ERR" : words);
+        serverWords_ = ServerText(line.size() > 4 ? std::string_view(line).substr(5) : std::string_view());
+        if (serverWords_.empty()) serverWords_ = "-ERR";
+        return Fail(kErrorServerRefused, serverWords_);
     }
     return Fail(kErrorProtocol, ServerText(line));
 }
@@ -112,9 +113,7 @@ bool Pop3Client::Connect(const std::string& host, std::uint16_t port, Security s
     if (security == Security::StartTls) {
         if (!Command("STLS")) {
             // Never go on in clear: the caller asked for a secure connection.
-            if (LastError().code == kErrorServerRefused) {
-                SetLastError(kErrorSecureNotSupported, "STLS: " + LastError().text);
-            }
+            Refused(kErrorSecureNotSupported);
             transport_.reset();
             return false;
         }
@@ -138,14 +137,13 @@ bool Pop3Client::Login(const std::string& user, const std::string& password) {
     }
     if (!transport_) return Fail(kErrorNotConnected);
     TraceMask mask(trace_.get());
-    if (!Command("USER " + user) || !Command("PASS " + password)) {
-        if (LastError().code == kErrorServerRefused) {
-            std::string words = LastError().text.substr(ErrorText(kErrorServerRefused).size());
-            SetLastError(kErrorLoginFailed, words.size() > 2 ? words.substr(2) : std::string());
-        }
-        return false;
-    }
+    if (!Command("USER " + user) || !Command("PASS " + password)) return Refused(kErrorLoginFailed);
     return true;
+}
+
+bool Pop3Client::Refused(std::uint32_t code) {
+    if (LastError().code == kErrorServerRefused) SetLastError(code, serverWords_);
+    return false;
 }
 
 bool Pop3Client::CheckNumber(std::uint32_t number) {
@@ -170,7 +168,7 @@ std::optional<std::uint32_t> Pop3Client::MessageSize(std::uint32_t number) {
     if (!CheckNumber(number)) return std::nullopt;
     std::string answer;
     if (!Command("LIST " + std::to_string(number), &answer)) {
-        if (LastError().code == kErrorServerRefused) SetLastError(kErrorNoSuchMessage, LastError().text);
+        Refused(kErrorNoSuchMessage);
         return std::nullopt;
     }
     std::string_view rest(answer);
@@ -191,7 +189,7 @@ std::optional<std::string> Pop3Client::MessageUid(std::uint32_t number) {
     if (!CheckNumber(number)) return std::nullopt;
     std::string answer;
     if (!Command("UIDL " + std::to_string(number), &answer)) {
-        if (LastError().code == kErrorServerRefused) SetLastError(kErrorNoSuchMessage, LastError().text);
+        Refused(kErrorNoSuchMessage);
         return std::nullopt;
     }
     std::string_view rest(answer);
@@ -216,7 +214,7 @@ std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
         }
     } unlimit{this};
     if (!Command("RETR " + std::to_string(number))) {
-        if (LastError().code == kErrorServerRefused) SetLastError(kErrorNoSuchMessage, LastError().text);
+        Refused(kErrorNoSuchMessage);
         return std::nullopt;
     }
     std::string text;
@@ -240,8 +238,7 @@ std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
 bool Pop3Client::Delete(std::uint32_t number) {
     if (!CheckNumber(number)) return false;
     if (!Command("DELE " + std::to_string(number))) {
-        if (LastError().code == kErrorServerRefused) SetLastError(kErrorNoSuchMessage, LastError().text);
-        return false;
+        return Refused(kErrorNoSuchMessage);
     }
     return true;
 }

@@ -50,12 +50,15 @@ private:
     bool ReadLine(std::string& line, std::size_t maxLength);
     bool Fail(std::uint32_t fallback, const std::string& detail = {});
     bool CheckNumber(std::uint32_t number);
+    // After a refused command: the error `code` with the server's words.
+    bool Refused(std::uint32_t code);
 
     std::shared_ptr<CancelSignal> cancel_;
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<Transport> transport_;
     std::string input_;
     std::size_t inputPos_ = 0;
+    std::string serverWords_;  // the text of the last -ERR answer
 };
 
 }  // namespace platform::mail

@@ -261,6 +261,9 @@ TEST_F(ImapSessionTest, MailboxesOfOneLoginKeepTheirOwnIdentifiersAndPositions) 
     EXPECT_THAT(work->GetMessageUid(1),
                 ::testing::EndsWith(std::to_wstring(mailtest::UidValidityOnServer(account, "Work")) + L"_1"));
 
+    // The validity of INBOX, asked for while another mailbox is selected.
+    EXPECT_EQ(work->GetInboxUid(), std::to_wstring(mailtest::UidValidityOnServer(account, "INBOX")));
+
     inbox->RememberPosition(2);
     work->RememberPosition(1);
     EXPECT_EQ(Open(account, L"INBOX")->FindFirstNew(), 2);
