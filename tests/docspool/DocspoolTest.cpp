@@ -172,6 +172,14 @@ TEST_F(DocspoolTest, HostileDocumentsEndInTimeWithTheRightCode) {
     printtest::WriteBytes(File("truncated.pdf"), bytes.substr(0, bytes.size() / 2));
     // A page whose drawing multiplies beyond any time limit.
     printtest::WriteBytes(File("exploding.pdf"), printtest::ExplodingPdf(12, 10));
+    // A page tree that holds itself, and one without pages.
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>";
+    printtest::WriteBytes(File("loop.pdf"),
+                          printtest::MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                              "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", page}));
+    printtest::WriteBytes(File("no-pages.pdf"),
+                          printtest::MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                              "<< /Type /Pages /Kids [] /Count 0 >>"}));
 
     struct Case {
         const char* name;
@@ -181,6 +189,8 @@ TEST_F(DocspoolTest, HostileDocumentsEndInTimeWithTheRightCode) {
     const Case cases[] = {
         {"truncated.pdf", 3, "Analysis info: 0\nUnable to load PDF document (2)\n"},
         {"exploding.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
+        {"loop.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
+        {"no-pages.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();

@@ -108,6 +108,14 @@ TEST_F(PagespoolTest, FailsCleanlyWithoutPrinting) {
     printtest::WriteBytes(corrupt, std::string("II*") + '\0' + "garbage that is no image directory");
     const auto truncated = File(token + "-truncated.tif");
     printtest::WriteBytes(truncated, bytes.substr(0, bytes.size() * 3 / 4));
+    // A page that claims 100000 x 100000 pixels.
+    std::string giant = printtest::MakeTiff({{1, 1, 0, 0, 0}});
+    for (const size_t field : {18u, 30u}) {  // the values of the width and height entries
+        giant[field] = static_cast<char>(0xa0), giant[field + 1] = static_cast<char>(0x86);
+        giant[field + 2] = 0x01, giant[field + 3] = 0;
+    }
+    const auto oversized = File(token + "-oversized.tif");
+    printtest::WriteBytes(oversized, giant);
     const auto text = File(token + "-text.tif");
     printtest::WriteBytes(text, "just some text\n");
     const auto settings = SettingsFile({{"media", "iso_a4_210x297mm"}});
@@ -122,6 +130,7 @@ TEST_F(PagespoolTest, FailsCleanlyWithoutPrinting) {
         {"corrupt file", {queue, corrupt.string(), settings.string()}},
         {"truncated file", {queue, truncated.string(), settings.string()}},
         {"not a TIFF", {queue, text.string(), settings.string()}},
+        {"oversized page", {queue, oversized.string(), settings.string()}},
         {"unknown printer", {"no-such-printer", good.string(), settings.string()}},
         {"refusing printer", {tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE"), good.string(), settings.string()}},
         {"missing settings", {queue, good.string(), File("missing-settings").string()}},
