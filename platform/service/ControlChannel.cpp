@@ -10,22 +10,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-namespace platform::service {
-
-std::string_view StateName(std::uint32_t state) {
-    switch (state) {
-    case kStopped: return "STOPPED";
-    case kStartPending: return "START_PENDING";
-    case kStopPending: return "STOP_PENDING";
-    case kRunning: return "RUNNING";
-    case kContinuePending: return "CONTINUE_PENDING";
-    case kPausePending: return "PAUSE_PENDING";
-    case kPaused: return "PAUSED";
-    default: return "UNKNOWN";
-    }
-}
-
-namespace channel {
+namespace platform::service::channel {
 
 std::filesystem::path SocketPath() { return platform::paths::UnderRoot("/run/tavrel") / "service-control"; }
 
@@ -74,5 +59,4 @@ std::uint32_t Exchange(std::uint32_t control, Status& status, int timeoutMs) {
     return reply.error;
 }
 
-}  // namespace channel
-}  // namespace platform::service
+}  // namespace platform::service::channel

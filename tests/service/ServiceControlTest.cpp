@@ -156,6 +156,7 @@ TEST_F(ServiceControlTest, ReloadRequestFromAnotherProcessReachesTheLoop) {
 // Anyone who reaches the socket may ask for the state; only root, the service's user and the
 // group tavrel may change it.
 TEST_F(ServiceControlTest, AnUnprivilegedPeerMayQueryButNotControl) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     ASSERT_EQ(Svc("start"), 0);
     // Let the unprivileged user reach the socket at all.
     for (auto folder = platform::paths::UnderRoot("/run/tavrel"); folder.string().size() > 1; folder = folder.parent_path()) {
