@@ -205,7 +205,7 @@ EOF
 
 # Start cupsd in the foreground of a background job; its pid is ours to stop.
 stop_cupsd
-setsid cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
+cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
   </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$dir/cupsd.pid"
 
@@ -215,7 +215,7 @@ for _ in $(seq 1 100); do
   if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
     break
   fi
-  if [ -S "$dir/cups.sock" ] && lpstat -r >/dev/null 2>&1; then
+  if [ -S "$dir/cups.sock" ] && lpstat -r 2>/dev/null | grep -q "is running"; then
     ready=1
     break
   fi
