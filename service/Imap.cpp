@@ -67,6 +67,8 @@ void Imap::Disconnect() {
 }
 
 void Imap::SelectMailbox(const std::wstring& mailbox) {
+    selected_ = false;
+    mailbox_.clear();
     if (!client_.Select(ToNarrow(mailbox, CP_UTF8))) throw ImapException(237, L"mail");
     selected_ = true;
     mailbox_ = mailbox;

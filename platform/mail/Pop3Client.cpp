@@ -219,18 +219,25 @@ std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
     }
     std::string text;
     std::string line;
+    bool tooLarge = false;
     for (;;) {
         if (!ReadLine(line, kMaxMessageSize)) return std::nullopt;
         if (line == ".") break;
         std::string_view content(line);
         if (!content.empty() && content.front() == '.') content.remove_prefix(1);
-        if (text.size() + content.size() + 2 > kMaxMessageSize) {
-            Fail(kErrorMessageTooLarge, "message " + std::to_string(number));
-            transport_.reset();  // the rest of the transfer cannot be skipped reliably
-            return std::nullopt;
+        if (tooLarge || text.size() + content.size() + 2 > kMaxMessageSize) {
+            // Read on to the end, so that the session stays usable and its deletions still
+            // take effect at QUIT; the transfer as a whole is bounded by the read limit.
+            tooLarge = true;
+            text.clear();
+            continue;
         }
         text.append(content);
         text.append("\r\n");
+    }
+    if (tooLarge) {
+        SetLastError(kErrorMessageTooLarge, "message " + std::to_string(number));
+        return std::nullopt;
     }
     return text;
 }
