@@ -146,6 +146,19 @@ TEST_F(ScriptedServerTest, CancelEndsABlockedRequestAtOnce) {
     EXPECT_THAT(text, HasSubstr(L"(409 mail)"));
 }
 
+TEST_F(ScriptedServerTest, ASilentServerTimesOut) {
+    mailtest::ScriptedServer server("pop3-silent", "127.0.0.19");
+    mail::Pop3Client client;
+    // The product waits 30 seconds; the time-out is a parameter of the layer.
+    ASSERT_TRUE(client.Connect("127.0.0.19", 110, mail::Security::None, std::chrono::seconds(1)));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.MessageCount());
+    EXPECT_EQ(mail::LastError().code, mail::kErrorTimedOut);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+}
+
 TEST_F(ScriptedServerTest, CancelAlsoEndsAPop3Request) {
     mailtest::ScriptedServer server("pop3-silent", "127.0.0.18");
     mail::Pop3Client client;
