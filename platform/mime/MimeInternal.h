@@ -16,6 +16,11 @@ bool Fail(ErrorCode code);
 // header text read as UTF-8 when valid, else as windows-1252. Valid after Initialise().
 GMimeParserOptions* ParserOptions();
 
+// Where to cut the raw text so that at most `maxDelimiters` boundary lines of the boundaries it
+// declares remain; npos when it holds no more than that. Each delimiter costs the parser a part
+// object of more than a kilobyte, so a message of empty parts would otherwise grow hundredfold.
+std::size_t PartLimitCut(std::string_view raw, std::size_t maxDelimiters);
+
 // Content bytes in `charset` (null or empty: undeclared) as UTF-8.
 std::string ConvertToUtf8(std::string_view bytes, const char* charset);
 

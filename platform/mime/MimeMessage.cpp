@@ -17,6 +17,9 @@ namespace {
 
 using detail::Fail;
 
+// Real mail has a handful of parts; a message of many thousands is an attack on memory.
+constexpr std::size_t kMaxDelimiters = 10000;
+
 struct FormatOptionsFree {
     void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
 };
@@ -109,13 +112,33 @@ bool FinishFile(GMimeStream* file) {
     return true;
 }
 
-bool WriteMessage(GMimeMessage* message, GMimeStream* target) {
+// A message cut at the part limit is written as its headers (as they are now) and its whole body.
+bool WriteMessage(GMimeMessage* message, const std::string& fullBody, GMimeStream* target) {
     auto filtered = Adopt(g_mime_stream_filter_new(target));
     auto unix2dos = Adopt(g_mime_filter_unix2dos_new(FALSE));
     g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), unix2dos.get());
     const FormatOptionsPtr options = DosFormat();
-    if (g_mime_object_write_to_stream(GMIME_OBJECT(message), options.get(), filtered.get()) < 0) return false;
+    if (fullBody.empty()) {
+        if (g_mime_object_write_to_stream(GMIME_OBJECT(message), options.get(), filtered.get()) < 0) return false;
+    } else {
+        for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
+            if (list && g_mime_header_list_write_to_stream(list, options.get(), filtered.get()) < 0) return false;
+        }
+        if (g_mime_stream_write(filtered.get(), "\n", 1) < 0) return false;
+        if (g_mime_stream_write(filtered.get(), fullBody.data(), fullBody.size()) < 0) return false;
+    }
     return g_mime_stream_flush(filtered.get()) == 0;
+}
+
+// Offset of the body: just after the first empty line.
+std::size_t BodyStart(std::string_view raw) {
+    for (std::size_t line = 0; line < raw.size();) {
+        const std::size_t end = raw.find('\n', line);
+        if (end == std::string_view::npos) return raw.size();
+        if (end == line || (end == line + 1 && raw[line] == '\r')) return end + 1;
+        line = end + 1;
+    }
+    return raw.size();
 }
 
 bool IsHeaderName(std::string_view name) {
@@ -144,6 +167,8 @@ std::string NormaliseLineBreaks(std::string_view text) {
 
 struct MimeMessage::Holder {
     GObjectPtr<GMimeMessage> message;
+    // The whole body of a message whose parse stopped at the part limit; empty otherwise.
+    std::string fullBody;
 };
 
 MimeMessage::MimeMessage() : holder_(std::make_unique<Holder>()) {
@@ -154,6 +179,7 @@ MimeMessage::MimeMessage() : holder_(std::make_unique<Holder>()) {
 MimeMessage::~MimeMessage() = default;
 
 void MimeMessage::Reset(GMimeMessage* message) {
+    holder_->fullBody.clear();
     parts_.clear();
     selected_ = 0;
     holder_->message = Adopt(message);
@@ -191,18 +217,22 @@ GMimeObject* MimeMessage::Selected() const {
 bool MimeMessage::Parse(std::string_view raw) {
     if (!Initialise()) return false;
     if (raw.empty()) return Fail(kErrorEmptyMessage);
-    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    // Beyond the part limit the rest is left out of the parse but kept for export.
+    const std::size_t cut = detail::PartLimitCut(raw, kMaxDelimiters);
+    const std::string_view parsed = raw.substr(0, cut);
+    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(parsed.data(), parsed.size()));
     auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
     if (!message) return Fail(kErrorParse);
-    auto parsed = Adopt(message);
+    auto owned = Adopt(message);
     bool anyHeader = false;
     for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
         if (list && g_mime_header_list_get_count(list) > 0) anyHeader = true;
     }
     if (!anyHeader) return Fail(kErrorParse);
-    Reset(parsed.release());
+    Reset(owned.release());
+    if (cut != std::string_view::npos) holder_->fullBody = std::string(raw.substr(BodyStart(raw)));
     return true;
 }
 
@@ -232,6 +262,7 @@ bool MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
 bool MimeMessage::SetBodyText(std::wstring_view text) {
     GMimeMessage* message = holder_->message.get();
     if (!message) return Fail(kErrorInitialise);
+    holder_->fullBody.clear();
     const std::string body = NormaliseLineBreaks(ToNarrow(text, CP_UTF8));
     auto part = Adopt(g_mime_text_part_new_with_subtype("plain"));
     auto content = Adopt(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
@@ -258,14 +289,14 @@ bool MimeMessage::ExportToFile(std::wstring_view path) const {
     if (!message) return Fail(kErrorExport);
     auto file = CreateFileStream(path);
     if (!file) return false;
-    if (!WriteMessage(message, file.get())) return Fail(kErrorWriteFile);
+    if (!WriteMessage(message, holder_->fullBody, file.get())) return Fail(kErrorWriteFile);
     return FinishFile(file.get());
 }
 
 std::optional<std::string> MimeMessage::Export() const {
     GMimeMessage* message = holder_->message.get();
     auto memory = Adopt(g_mime_stream_mem_new());
-    if (!message || !WriteMessage(message, memory.get())) {
+    if (!message || !WriteMessage(message, holder_->fullBody, memory.get())) {
         Fail(kErrorExport);
         return std::nullopt;
     }

@@ -67,7 +67,8 @@ public:
 
     // Replaces the message with the one in the raw bytes and selects part 0. Tolerant: a missing
     // closing boundary or a broken part still gives the rest. Fails (kErrorEmptyMessage,
-    // kErrorParse) only when no message header can be read at all.
+    // kErrorParse) only when no message header can be read at all. Parts after the first 10,000
+    // boundary lines are left out (they stay in what Export writes).
     bool Parse(std::string_view raw);
 
     // Building: date, message identifier and MIME version of a new message.

@@ -94,3 +94,24 @@ TEST(MessageMalformed, NulBytesInHeadersAndBody) {
     auto message = ParseText(raw);
     EXPECT_EQ(message->GetBodyText(), L"body");  // the text ends at its first zero byte
 }
+
+TEST(MessageMalformed, PartsBeyondTheLimitAreLeftOutButSavedWhole) {
+    std::string raw = "Subject: many\r\nContent-Type: multipart/mixed; boundary=x\r\n\r\n";
+    for (int i = 0; i < 30000; ++i) raw += "--x\r\n\r\n" + std::to_string(i) + "\r\n";
+    raw += "--x--\r\n";
+    auto message = ParseText(raw);
+    EXPECT_GT(message->GetPartCount(), 9000);
+    EXPECT_LE(message->GetPartCount(), 10001);
+    message->SelectPart(1);
+    EXPECT_EQ(message->GetBodyText(), L"0");
+    message->SetHeader(L"QueueName", L"q");
+
+    tvtest::TempDir dir;
+    const auto path = dir.Path() / "many.eml";
+    message->SaveToFile(path.wstring());
+    const std::string saved = tvtest::ReadBytes(path);
+    EXPECT_NE(saved.find("QueueName: q\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n\r\n--x\r\n\r\n0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n29999\r\n--x--\r\n"), std::string::npos);
+    EXPECT_EQ(ParseText(saved)->GetHeader(L"Subject"), L"many");
+}
