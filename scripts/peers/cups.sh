@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Test peer: a private cupsd with two capture queues.
+# Test peer: a private cupsd with capture queues.
 #   start DIR  starts cupsd with everything (configuration, spool, cache, state, logs, socket) in DIR,
 #              waits until it answers and prints the settings to export:
 #                CUPS_SERVER=DIR/cups.sock        the socket clients talk to
