@@ -1,5 +1,5 @@
 // The check of one account against the real Dovecot of scripts/with-peers.sh.
-#include "mail/DovecotPeer.h"
+#include "support/DovecotPeer.h"
 
 #include "common/ActionDeleteMessage.h"
 #include "common/ActionMoveIMAPMessage.h"

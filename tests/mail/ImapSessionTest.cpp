@@ -1,5 +1,5 @@
 // IMAP sessions against the real Dovecot of scripts/with-peers.sh.
-#include "DovecotPeer.h"
+#include "support/DovecotPeer.h"
 
 #include "common/Exception.h"
 #include "common/Strings.h"

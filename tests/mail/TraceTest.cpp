@@ -1,5 +1,5 @@
 // The network trace of the sessions, against the Dovecot peer.
-#include "DovecotPeer.h"
+#include "support/DovecotPeer.h"
 
 #include "common/Exception.h"
 #include "common/Files.h"

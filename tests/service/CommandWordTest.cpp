@@ -1,5 +1,5 @@
 // The service program's command words and its start from a console, through the real program.
-#include "ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include "common/Event.h"

@@ -1,5 +1,5 @@
 // The systemd unit, checked by systemd's own verifier against the built program.
-#include "ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

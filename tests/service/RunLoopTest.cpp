@@ -1,6 +1,6 @@
 // The run loop with test work (tavrel-service-probe): faults in a pass, the tick's timing, events
 // from other processes, and controls that come during start-up.
-#include "ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 #include "common/Event.h"
 #include "platform/service/ServiceClient.h"
 #include "support/TestEnvironment.h"

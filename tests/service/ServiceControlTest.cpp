@@ -1,5 +1,5 @@
 // The service under the layer's launcher, controlled through tavrel-svc and the client API.
-#include "ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 #include "common/Event.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/paths/Root.h"

@@ -1,4 +1,4 @@
-#include "DovecotPeer.h"
+#include "support/DovecotPeer.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 
 #include "platform/paths/Root.h"
 
