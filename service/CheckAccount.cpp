@@ -44,7 +44,9 @@ void AccountQueue::Check(bool trace, Config& config) {
         // Remembered before the state test, so after a pause or stop the next check starts at the
         // first message not examined.
         session->RememberPosition(i);
-        if (serviceStatusChange.IsSignalled()) break;
+        // A poll: the event is manual-reset and only ever set, and waiting even 1 ms per message
+        // costs seconds in a large mailbox.
+        if (serviceStatusChange.Wait(0) == kWaitObject0) break;
 
         const std::wstring uid = session->GetMessageUid(i);
         // No record has the key "dummy": this look-up matches on the identifier alone.

@@ -83,8 +83,10 @@ bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::ui
     const ipc::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.Valid()) return false;
     const std::string text = std::to_string(value) + "\n";
+    // The rename keeps readers from ever seeing a half-written value. No fsync: the serial counter is
+    // written for every handled message and is no record worth a disk flush each time.
     const bool written = ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fchmod(fd.Get(), 0644) == 0 && ::fsync(fd.Get()) == 0 &&
+                         ::fchmod(fd.Get(), 0644) == 0 &&
                          ::rename(temporary.c_str(), (*folder / *name).c_str()) == 0;
     if (!written) ::unlink(temporary.c_str());
     return written;
