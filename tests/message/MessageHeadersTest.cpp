@@ -140,3 +140,13 @@ TEST(MessageSave, FailuresCarryTheirLines) {
         EXPECT_EQ(e.GetMessage(), L"Error: The file could not be written (258 message)");
     }
 }
+
+TEST(MessageHeaders, EightBitAndUnknownCharsetsFallBack) {
+    auto message = ParseText(
+        "Subject: =?x-no-such-charset?q?caf=E9?=\r\n"
+        "Content-Type: application/pdf\r\n"
+        "Content-Disposition: attachment; filename=\"r\xE9sum\xE9.pdf\"\r\n\r\n%PDF\r\n");
+    EXPECT_EQ(message->GetHeader(L"Subject"), L"caf\u00e9");
+    EXPECT_EQ(message->GetPartFileName(), "r\xC3\xA9sum\xC3\xA9.pdf");
+    EXPECT_TRUE(message->IsAttachment());
+}
