@@ -3,8 +3,6 @@
 #include "common/Exception.h"
 #include "common/RuleTests.h"
 #include "common/Strings.h"
-#include "common/XMLReader.h"
-#include "common/XMLStream.h"
 #include "platform/mime/MimeMessage.h"
 #include "service/Message.h"
 
@@ -52,42 +50,21 @@ std::vector<std::wstring> SplitAddresses(std::wstring_view header) {
 }  // namespace rule_address
 
 RuleEmailAddress::RuleEmailAddress(std::wstring headerField, std::wstring test, std::wstring comparisonText)
-    : headerfield_(std::move(headerField)), comparisontext_(std::move(comparisonText)), ruletest_(std::move(test)) {}
-
-void RuleEmailAddress::StartElement(const std::wstring&, XMLReader&) {}
-
-void RuleEmailAddress::EndElement(const std::wstring& name, XMLReader& reader) {
-    if (name == L"ruleemailaddress") {
-        reader.Pop();
-    } else if (name == L"headerfield") {
-        headerfield_ = reader.Value();
-    } else if (name == L"comparisontext") {
-        comparisontext_ = reader.Value();
-    } else if (name == L"ruletest") {
-        ruletest_ = reader.Value();
-    }
-}
-
-void RuleEmailAddress::Write(XMLStream& stream) const {
-    stream.OpenElement(L"ruleemailaddress");
-    stream.WriteElement(L"headerfield", headerfield_);
-    stream.WriteElement(L"comparisontext", comparisontext_);
-    stream.WriteElement(L"ruletest", ruletest_);
-    stream.CloseElement();
-}
+    : RuleOnHeader(L"ruleemailaddress", std::move(headerField), std::move(test), std::move(comparisonText)) {}
 
 bool RuleEmailAddress::Evaluate(std::shared_ptr<Message> message) {
     using namespace rule_tests;
-    const std::wstring text = ToLower(comparisontext_);
-    for (const std::wstring& piece : rule_address::SplitAddresses(message->GetHeader(headerfield_))) {
+    const std::wstring& test = GetTest();
+    const std::wstring text = ToLower(GetComparisonText());
+    for (const std::wstring& piece : rule_address::SplitAddresses(message->GetHeader(GetHeaderField()))) {
         const std::wstring address = ToLower(ToWide(platform::mime::BareAddressOfListItem(ToNarrow(piece))));
-        const auto passed = Apply(ruletest_, address, text);
+        const auto passed = Apply(test, address, text);
         if (!passed) throw Exception(L"Not implemented yet", 279, L"rules");
-        if (ruletest_ == kDoesNotContain) {
+        if (test == kDoesNotContain) {
             if (!*passed) return false;
         } else if (*passed) {
             return true;
         }
     }
-    return ruletest_ != kContains && ruletest_ != kBeginsWith && ruletest_ != kEndsWith && ruletest_ != kIsEqualTo;
+    return test != kContains && test != kBeginsWith && test != kEndsWith && test != kIsEqualTo;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/IRule.h"
+#include "common/RuleOnHeader.h"
 
 #include <string>
 #include <string_view>
@@ -7,24 +7,12 @@
 
 // Tests the bare addresses of one address header, one address at a time; the first address that
 // decides wins.
-class RuleEmailAddress : public IRule {
+class RuleEmailAddress : public RuleOnHeader {
 public:
-    RuleEmailAddress() = default;
+    RuleEmailAddress() : RuleOnHeader(L"ruleemailaddress") {}
     RuleEmailAddress(std::wstring headerField, std::wstring test, std::wstring comparisonText);
 
-    void StartElement(const std::wstring& name, XMLReader& reader) override;
-    void EndElement(const std::wstring& name, XMLReader& reader) override;
-    void Write(XMLStream& stream) const override;
     bool Evaluate(std::shared_ptr<Message> message) override;
-
-    const std::wstring& GetHeaderField() const { return headerfield_; }
-    const std::wstring& GetComparisonText() const { return comparisontext_; }
-    const std::wstring& GetTest() const { return ruletest_; }
-
-private:
-    std::wstring headerfield_;
-    std::wstring comparisontext_;
-    std::wstring ruletest_;
 };
 
 namespace rule_address {
