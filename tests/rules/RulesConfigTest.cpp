@@ -1,44 +1,17 @@
 #include "common/CheckedCast.h"
 #include "common/Rules.h"
-#include "common/XMLReader.h"
-#include "common/XMLStream.h"
+#include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring Written(const IEventHandler& object) {
-    std::wostringstream out;
-    XMLStream stream(out);
-    object.Write(stream);
-    return out.str();
-}
+using tvtest::Written;
 
-// Stands for the account that owns the rules: it hands the reader to them at "rules".
-class Owner : public IEventHandler {
-public:
-    explicit Owner(Rules& rules) : rules_(rules) {}
-    void StartElement(const std::wstring& name, XMLReader& reader) override {
-        if (name == L"rules") reader.Push(&rules_);
-    }
-    void EndElement(const std::wstring&, XMLReader&) override {}
-    void Write(XMLStream&) const override {}
-
-private:
-    Rules& rules_;
-};
-
-void ReadInto(Rules& rules, const std::wstring& text) {
-    Owner owner(rules);
-    XMLReader reader;
-    reader.Push(&owner);
-    std::wistringstream in(text);
-    reader.ParseXml(in);
-}
+void ReadInto(Rules& rules, const std::wstring& text) { tvtest::ReadAt(rules, L"rules", text); }
 
 std::vector<std::shared_ptr<IRule>> RuleList(const Rules& rules) { return {rules.Begin(), rules.End()}; }
 
