@@ -1,5 +1,7 @@
 #include "platform/mail/MailboxName.h"
 
+#include "common/Strings.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,45 +18,6 @@ int AlphabetIndex(char c) {
     if (c == '+') return 62;
     if (c == ',') return 63;
     return -1;
-}
-
-// Next code point of UTF-8 text; an invalid sequence gives U+FFFD and skips one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    i += static_cast<std::size_t>(length);
-    return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void FlushShifted(std::string& out, std::vector<std::uint16_t>& units) {
@@ -81,8 +44,8 @@ void FlushShifted(std::string& out, std::vector<std::uint16_t>& units) {
 std::string EncodeMailboxName(std::string_view utf8) {
     std::string out;
     std::vector<std::uint16_t> units;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = NextCodePoint(utf8, i);
+    for (const wchar_t character : ToWide(utf8, CP_UTF8)) {
+        auto c = static_cast<char32_t>(character);
         if (c >= 0x20 && c <= 0x7E) {
             FlushShifted(out, units);
             out += c == '&' ? std::string("&-") : std::string(1, static_cast<char>(c));
@@ -128,6 +91,7 @@ std::string DecodeMailboxName(std::string_view wire) {
             }
         }
         if (units.empty()) return std::string(wire);
+        std::wstring decoded;
         for (std::size_t k = 0; k < units.size(); ++k) {
             char32_t u = units[k];
             if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
@@ -137,8 +101,9 @@ std::string DecodeMailboxName(std::string_view wire) {
             } else if (u >= 0xD800 && u <= 0xDFFF) {
                 return std::string(wire);
             }
-            AppendUtf8(out, u);
+            decoded += static_cast<wchar_t>(u);
         }
+        out += ToNarrow(decoded, CP_UTF8);
         i = end;
     }
     return out;
