@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds Tavrel (Release) and installs it on this machine, then prepares what the programs expect to
+# find: the group and user tavrel, the data folder, the key of the serial counter, the machine key, and
+# the systemd unit. Safe to run again: it makes only what is missing and keeps existing data and keys.
+#
+# Usage: scripts/install.sh [--root DIR] [--build-dir DIR] [--no-build]
+#   --root DIR       install below DIR instead of / (DESTDIR, when set, is the default). The layout
+#                    below DIR is the one the programs use with TAVREL_ROOT=DIR. Accounts and systemd
+#                    are left alone then.
+#   --build-dir DIR  build folder (default build-install)
+#   --no-build       install what the build folder already holds (no packages, no build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+root="${DESTDIR:-/}"
+build_dir=build-install
+build=yes
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --root) root="${2:?--root needs a folder}"; shift 2 ;;
+    --root=*) root="${1#--root=}"; shift ;;
+    --build-dir) build_dir="${2:?--build-dir needs a folder}"; shift 2 ;;
+    --build-dir=*) build_dir="${1#--build-dir=}"; shift ;;
+    --no-build) build=no; shift ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "install: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+unset DESTDIR
+
+# The root as an absolute path without a trailing slash; "" stands for the machine itself.
+if [ "$root" = "/" ]; then
+  base=""
+else
+  mkdir -p "$root"
+  base="$(cd "$root" && pwd -P)"
+  [ "$base" = "/" ] && base=""
+fi
+say() { echo "install: $*"; }
+
+if [ "$build" = yes ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+fi
+
+# The unit starts /usr/sbin/tavrel-service, so the prefix is always /usr.
+DESTDIR="$base" cmake --install "$build_dir" --prefix /usr
+
+# Accounts: only on the machine itself. The service runs as root with the group tavrel; desktop users
+# in that group run the manager. The user tavrel is there for a service run without root.
+if [ -z "$base" ]; then
+  if ! getent group tavrel >/dev/null; then
+    groupadd --system tavrel
+    say "created the group tavrel"
+  fi
+  if ! getent passwd tavrel >/dev/null; then
+    useradd --system --gid tavrel --home-dir /var/lib/Tavrel --no-create-home \
+      --shell /usr/sbin/nologin --comment "Tavrel service" tavrel
+    say "created the user tavrel"
+  fi
+fi
+
+# root:tavrel where the group exists and we may give files away; otherwise the files keep their owner.
+share() {
+  if [ "$(id -u)" -eq 0 ] && getent group tavrel >/dev/null; then
+    chown root:tavrel "$@"
+  fi
+}
+
+# The data folder: written by the service, read and written by the manager's users.
+install -d -m 2770 "$base/var/lib/Tavrel"
+share "$base/var/lib/Tavrel"
+
+# The key store: the program opens the key of its serial counter but never creates it.
+install -d -m 0755 "$base/var/lib/tavrel-registry" "$base/var/lib/tavrel-registry/Software" \
+  "$base/var/lib/tavrel-registry/Software/Kestrane"
+install -d -m 2770 "$base/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"
+share "$base/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"
+
+# The machine key that protects the stored passwords. An existing key is kept: a new one would make
+# every stored password unreadable.
+install -d -m 0750 "$base/etc/tavrel"
+share "$base/etc/tavrel"
+key="$base/etc/tavrel/machine.key"
+if [ ! -e "$key" ]; then
+  fresh="$(mktemp "$base/etc/tavrel/.machine.key.XXXXXX")"
+  trap 'rm -f "$fresh"' EXIT
+  head -c 32 /dev/urandom >"$fresh"
+  chmod 0640 "$fresh"
+  share "$fresh"
+  # A link never replaces a key that appeared meanwhile.
+  if ln "$fresh" "$key" 2>/dev/null; then say "made the machine key $key"; fi
+  rm -f "$fresh"
+  trap - EXIT
+else
+  chmod 0640 "$key"
+  share "$key"
+  if [ "$(stat -c %s "$key")" -ne 32 ]; then
+    say "warning: $key is not 32 bytes long; stored passwords cannot be read with it" >&2
+  fi
+fi
+
+if [ -n "$base" ]; then
+  say "installed below $base; run it there with: TAVREL_ROOT=$base $base/usr/sbin/tavrel-svc start"
+elif [ -d /run/systemd/system ]; then
+  systemctl daemon-reload
+  systemctl enable --now tavrel.service
+  say "the service runs under systemd; see: systemctl status tavrel"
+else
+  say "systemd is not running here; start the service with: tavrel-svc start"
+fi
