@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root="${DESTDIR:-/}"
-build_dir=build-install
+build_dir="build-install"
 build=yes
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build_dir="${2:?--build-dir needs a folder}"; shift 2 ;;
     --build-dir=*) build_dir="${1#--build-dir=}"; shift ;;
     --no-build) build=no; shift ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) echo "install: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -105,9 +105,15 @@ fi
 if [ -n "$base" ]; then
   say "installed below $base; run it there with: TAVREL_ROOT=$base $base/usr/sbin/tavrel-svc start"
 elif [ -d /run/systemd/system ]; then
+  # A service that already ran keeps its old program until it is restarted.
+  was_active=no
+  if systemctl is-active --quiet tavrel.service; then was_active=yes; fi
   systemctl daemon-reload
   systemctl enable --now tavrel.service
+  if [ "$was_active" = yes ]; then systemctl restart tavrel.service; fi
   say "the service runs under systemd; see: systemctl status tavrel"
-else
+elif /usr/sbin/tavrel-svc status 2>/dev/null | grep -q STOPPED; then
   say "systemd is not running here; start the service with: tavrel-svc start"
+else
+  say "systemd is not running here; restart the service with: tavrel-svc stop && tavrel-svc start"
 fi
