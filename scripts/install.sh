@@ -72,6 +72,11 @@ share() {
 # The data folder: written by the service, read and written by the manager's users.
 install -d -m 2770 "$base/var/lib/Tavrel"
 share "$base/var/lib/Tavrel"
+# The print template comes with the system and is the administrator's to change afterwards.
+if [ -f packaging/template.txt ] && [ ! -e "$base/var/lib/Tavrel/template.txt" ]; then
+  install -m 0664 packaging/template.txt "$base/var/lib/Tavrel/template.txt"
+  share "$base/var/lib/Tavrel/template.txt"
+fi
 
 # The key store: the program opens the key of its serial counter but never creates it.
 install -d -m 0755 "$base/var/lib/tavrel-registry" "$base/var/lib/tavrel-registry/Software" \
