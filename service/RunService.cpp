@@ -10,19 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs a step when the scope ends, also when it ends by an exception.
-template <typename Step>
-class AtExit {
-public:
-    explicit AtExit(Step step) : step_(std::move(step)) {}
-    ~AtExit() { step_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-private:
-    Step step_;
-};
-
 // Milliseconds until the deadline, rounded up so that the wait never ends before it.
 std::uint32_t MillisecondsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -82,18 +69,20 @@ void ServiceProgram::RunService() {
                 deadline = Clock::now() + options_.tick;
                 work->Tick(IsTraceWanted());
                 break;
-            case kWaitObject0 + 0: {
-                // Reset also when the load fails, or the same error would repeat without end.
-                AtExit reset([&] { loadConfig.Reset(); });
+            case kWaitObject0 + 0:
+                // Reset before loading: a save made during the load sets the event again and is
+                // loaded in the next pass, and a failed load does not repeat without end.
+                loadConfig.Reset();
                 log.SendMsg(L"Updating configuration");
                 work->LoadConfig();
                 break;
-            }
             case kWaitObject0 + 1:
                 work->CheckNow(IsTraceWanted());
                 break;
             case kWaitObject0 + 2: {
-                AtExit reset([&] { changeStatus.Reset(); });
+                // Reset before reading the flags: a control that comes while this one is answered
+                // sets the event again instead of being lost with a later reset.
+                changeStatus.Reset();
                 changeRequested_ = false;
                 if (paused_) {
                     SetStatus(svc::kPaused);

@@ -20,7 +20,7 @@ class RunLoopTest : public ::testing::Test {
 protected:
     void SetUp() override { AllowOwnFaultHandlers(); }
 
-    enum Mode { kNormal = 0, kFaults = 1, kBrokenConfig = 2 };
+    enum Mode { kNormal = 0, kFaults = 1, kBrokenConfig = 2, kSaveDuringLoad = 3 };
 
     std::unique_ptr<Child> StartProbe(int tickMs, int startDelayMs, Mode mode, bool asService = false) {
         if (asService) ::setenv("TAVREL_SERVICE_LAUNCHER", "1", 1);
@@ -89,6 +89,20 @@ TEST_F(RunLoopTest, CheckRequestFromAnotherProcessReachesTheLoop) {
     EventCheckMail checkMail;
     EXPECT_TRUE(PulseUntil(checkMail, "probe: check now", 1)) << ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "probe: tick"), 0u);
+    probe->Terminate();
+}
+
+// A save made while the configuration reloads is loaded after it, not lost with the reset of the
+// first request; and then the loop stops reloading.
+TEST_F(RunLoopTest, ASaveDuringAReloadIsLoadedToo) {
+    auto probe = StartProbe(60'000, 0, kSaveDuringLoad);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    EventLoadConfig loadConfig;
+    loadConfig.Set();
+    EXPECT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s, 3)) << ReadFile(LogPath());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(CountIn(LogPath(), "probe: configuration loaded"), 3u) << ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Updating configuration"), 2u) << ReadFile(LogPath());
     probe->Terminate();
 }
 

@@ -3,7 +3,9 @@
 // runs the service start exactly as tavrel-service does (foreground from a console, a service under
 // the launcher) with a tick of TICK_MS and a start-up that takes START_DELAY_MS. MODE 1: check-now
 // requests fault: a null pointer write, an integer division by zero, an exception that is no
-// Exception, and then normal checks. MODE 2: the configuration cannot be loaded at start.
+// Exception, and then normal checks. MODE 2: the configuration cannot be loaded at start. MODE 3:
+// the configuration is saved again while its first reload runs.
+#include "common/Event.h"
 #include "common/Exception.h"
 #include "common/Log.h"
 #include "service/ServiceProgram.h"
@@ -29,11 +31,13 @@ __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
 class ProbeWork : public ServiceWork {
 public:
     ProbeWork(std::chrono::milliseconds startDelay, int mode)
-        : startDelay_(startDelay), faults_(mode == 1), brokenConfig_(mode == 2) {}
+        : startDelay_(startDelay), faults_(mode == 1), brokenConfig_(mode == 2), saveDuringLoad_(mode == 3) {}
 
     void ImportLegacyPrintedList() override { std::this_thread::sleep_for(startDelay_); }
     void LoadConfig() override {
         if (brokenConfig_) throw Exception(L"probe: configuration unreadable");
+        // The first load is the start's; the second is the first reload.
+        if (saveDuringLoad_ && ++loads_ == 2) EventLoadConfig().Set();
         Log::Instance().SendMsg(L"probe: configuration loaded");
     }
     void Tick(bool) override { Log::Instance().SendMsg(L"probe: tick"); }
@@ -53,7 +57,9 @@ private:
     std::chrono::milliseconds startDelay_;
     bool faults_;
     bool brokenConfig_;
+    bool saveDuringLoad_;
     int checks_ = 0;
+    int loads_ = 0;
 };
 
 }  // namespace
