@@ -34,6 +34,21 @@ void LogText(const std::wstring& text) {
 // The text of an error that is not an Exception, for the commands' own error handlers.
 std::wstring TextOf(const std::exception& error) { return ToWide(error.what(), CP_UTF8); }
 
+// Runs a command's body and gives its exit code; an error is logged and its code (1 when it has
+// none that fits) becomes the exit code.
+template <typename Body>
+int RunLogged(Body body) {
+    try {
+        return body();
+    } catch (const Exception& error) {
+        LogText(error.GetMessage());
+        return ServiceProgram::ExitCodeFor(error.GetCode());
+    } catch (const std::exception& error) {
+        LogText(TextOf(error));
+        return 1;
+    }
+}
+
 }  // namespace
 
 ServiceProgram::ServiceProgram(ServiceOptions options) : options_(std::move(options)) {}
@@ -54,7 +69,7 @@ int ServiceProgram::Main(int argc, wchar_t** argv) {
 }
 
 int ServiceProgram::StartService() {
-    try {
+    return RunLogged([this] {
         Mutex instance(L"Tavrel Service");
         if (!instance.Create()) {
             Log::Instance().SendMsg(L"Service already running, aborting\n");
@@ -71,17 +86,12 @@ int ServiceProgram::StartService() {
         }
         const std::uint32_t failure = serviceError_;
         return failure == 0 ? 0 : ExitCodeFor(failure);
-    } catch (const Exception& error) {
-        LogText(error.GetMessage());
-        return ExitCodeFor(error.GetCode());
-    } catch (const std::exception& error) {
-        LogText(TextOf(error));
-        return 1;
-    }
+    });
 }
 
 int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstring& printer) {
-    try {
+    // Errors are logged; the exit code stays 0 all the same.
+    RunLogged([&] {
         std::ifstream in(ToNarrow(file, CP_UTF8), std::ios::binary);
         if (!in) {
             // The console's counterpart of the warning box.
@@ -92,16 +102,13 @@ int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstrin
         // Files written on this system are UTF-8; older ones are single-byte text.
         const std::wstring html = ToWide(bytes, IsValidUtf8(bytes) ? CP_UTF8 : CP_LATIN1);
         options_.makeWork()->PrintHtml(html, printer);
-    } catch (const Exception& error) {
-        LogText(error.GetMessage());
-    } catch (const std::exception& error) {
-        LogText(TextOf(error));
-    }
+        return 0;
+    });
     return 0;
 }
 
 int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring& printer) {
-    try {
+    return RunLogged([&] {
         const auto work = options_.makeWork();
         work->LoadConfig();
 
@@ -122,45 +129,27 @@ int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring
         fd.Reset();
 
         work->PrintSavedMessage(bytes, printer);
-    } catch (const Exception& error) {
-        LogText(error.GetMessage());
-        return ExitCodeFor(error.GetCode());
-    } catch (const std::exception& error) {
-        LogText(TextOf(error));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int ServiceProgram::NewCheckCommand() {
-    try {
+    return RunLogged([this] {
         const auto work = options_.makeWork();
         work->DeletePrintedDatabase();
         work->LoadConfig();
         work->CheckNow(false);
-    } catch (const Exception& error) {
-        LogText(error.GetMessage());
-        return ExitCodeFor(error.GetCode());
-    } catch (const std::exception& error) {
-        LogText(TextOf(error));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int ServiceProgram::PurgeCommand() {
     std::fputs("Purging database\n", stdout);
     std::fflush(stdout);
-    try {
+    return RunLogged([this] {
         options_.makeWork()->CompactDatabase();
-    } catch (const Exception& error) {
-        LogText(error.GetMessage());
-        return ExitCodeFor(error.GetCode());
-    } catch (const std::exception& error) {
-        LogText(TextOf(error));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 void ServiceProgram::ServiceMain() {
