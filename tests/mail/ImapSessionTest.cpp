@@ -1,5 +1,5 @@
 // IMAP sessions against the real Dovecot of scripts/with-peers.sh.
-#include "support/DovecotPeer.h"
+#include "SessionTestSupport.h"
 
 #include "common/Exception.h"
 #include "common/Strings.h"
@@ -24,11 +24,7 @@ class ImapSessionTest : public ::testing::Test {
 protected:
     std::unique_ptr<Imap> Open(const mailtest::Account& account, const std::wstring& mailbox = L"INBOX",
                                bool secure = true) {
-        auto session = std::make_unique<Imap>();
-        session->Connect(L"localhost", secure);
-        session->Login(ToWide(account.user), ToWide(account.password));
-        session->SelectMailbox(mailbox);
-        return session;
+        return mailtest::OpenSession<Imap>(account, mailbox, secure);
     }
 
     tvtest::TempRoot root_;
@@ -53,18 +49,7 @@ TEST_F(ImapSessionTest, CountsAndIdentifiesWithTheInboxValidity) {
 TEST_F(ImapSessionTest, GetMessageParsesTheFetchedText) {
     auto account = mailtest::NewAccount();
     for (auto tag : {"first", "second"}) mailtest::Seed(account, "Work", mailtest::SampleMessage(tag));
-    auto session = Open(account, L"Work");
-    auto message = session->GetMessage(2);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->GetIndex(), 2u);
-    EXPECT_EQ(message->GetHeader(L"Subject"), L"Test second");
-    EXPECT_THAT(message->GetBodyText(), HasSubstr(L"Body of second"));
-    try {
-        session->GetMessage(3);
-        FAIL() << "fetched a message that is not there";
-    } catch (const Exception& e) {
-        EXPECT_THAT(e.GetMessage(), HasSubstr(L"(326 mail)"));
-    }
+    mailtest::ExpectSecondOfTwoParsed(*Open(account, L"Work"), L"(326 mail)");
 }
 
 TEST_F(ImapSessionTest, FetchesTheWholeMessageWithoutMarkingItSeen) {

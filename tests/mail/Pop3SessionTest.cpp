@@ -1,5 +1,5 @@
 // POP3 sessions against the real Dovecot of scripts/with-peers.sh.
-#include "support/DovecotPeer.h"
+#include "SessionTestSupport.h"
 
 #include "common/Exception.h"
 #include "common/Strings.h"
@@ -21,11 +21,7 @@ namespace {
 class Pop3SessionTest : public ::testing::Test {
 protected:
     std::unique_ptr<Pop3> Open(const mailtest::Account& account, bool secure = true) {
-        auto session = std::make_unique<Pop3>();
-        session->Connect(L"localhost", secure);
-        session->Login(ToWide(account.user), ToWide(account.password));
-        session->SelectMailbox(L"INBOX");
-        return session;
+        return mailtest::OpenSession<Pop3>(account, L"INBOX", secure);
     }
 
     tvtest::TempRoot root_;
@@ -67,18 +63,7 @@ TEST_F(Pop3SessionTest, CountsIdentifiesAndDeletesAtQuit) {
 TEST_F(Pop3SessionTest, GetMessageParsesTheFetchedText) {
     auto account = mailtest::NewAccount();
     for (auto tag : {"first", "second"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
-    auto session = Open(account);
-    auto message = session->GetMessage(2);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->GetIndex(), 2u);
-    EXPECT_EQ(message->GetHeader(L"Subject"), L"Test second");
-    EXPECT_THAT(message->GetBodyText(), HasSubstr(L"Body of second"));
-    try {
-        session->GetMessage(3);
-        FAIL() << "fetched a message that is not there";
-    } catch (const Exception& e) {
-        EXPECT_THAT(TextOf(e), HasSubstr(L"(147 mail)"));
-    }
+    mailtest::ExpectSecondOfTwoParsed(*Open(account), L"(147 mail)");
 }
 
 TEST_F(Pop3SessionTest, RetrievesTheWholeTextWithoutDotStuffing) {
