@@ -1,6 +1,7 @@
 #include "PageJob.h"
 
 #include "Failure.h"
+#include "platform/pdf/CairoFdStream.h"
 
 #include <cairo-pdf.h>
 #include <sys/mman.h>
@@ -27,22 +28,6 @@ struct OptionsDeleter {
 struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
-
-cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
-    const int fd = *static_cast<int*>(closure);
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += n;
-        length -= static_cast<unsigned int>(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
 
 std::string OptionValue(const std::vector<CupsOption>& options, const std::string& name) {
     for (const auto& [key, value] : options) {
@@ -73,7 +58,7 @@ PageJob::PageJob(const std::string& printer, std::vector<CupsOption> options)
     if (output_.fd < 0) {
         throw Failure(PrintingFailed, std::string("cannot hold the job: ") + std::strerror(errno));
     }
-    document_.reset(cairo_pdf_surface_create_for_stream(WriteOut, &output_.fd, paper_.width, paper_.height));
+    document_.reset(cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, &output_.fd, paper_.width, paper_.height));
 }
 
 PageJob::Paper PageJob::FindPaper() const {

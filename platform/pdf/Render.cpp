@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "CairoFdStream.h"
 #include "Isolated.h"
 #include "TavrelPdf.h"
 
@@ -65,22 +66,6 @@ Document Open(const std::string& path, const std::string& password, int report) 
     return document;
 }
 
-cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
-    const int fd = *static_cast<int*>(closure);
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += n;
-        length -= static_cast<unsigned int>(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 PagePlacement PlacePage(double pageWidth, double pageHeight, const PaperSize& paper,
@@ -127,7 +112,7 @@ int RenderPages(const std::string& path, const std::string& password, int first,
     }
     int fd = output;
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_pdf_surface_create_for_stream(WriteOut, &fd, paper.width, paper.height));
+        cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, &fd, paper.width, paper.height));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
     for (int number = first; number <= last; ++number) {
