@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "common/MD5.h"
 #include "common/Strings.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,19 +37,7 @@ constexpr std::uint32_t kLineReplace = 162;
     throw Exception(static_cast<std::uint32_t>(error), line, kSource);
 }
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using platform::fs::UniqueFd;
 
 // ---- fields -------------------------------------------------------------------------------
 

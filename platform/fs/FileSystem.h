@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/fs/UniqueFd.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -7,25 +9,6 @@
 #include <string_view>
 
 namespace platform::fs {
-
-// Owner of one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    ~UniqueFd();
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-    int Release();
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 // The machine's common application-data folder (/var/lib under the platform root). Nothing when it
 // does not exist; under a private test root it is made on first use.

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/fs/UniqueFd.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -6,25 +8,7 @@
 
 namespace platform::ipc {
 
-// Owner of one file descriptor; closes it when destroyed.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Reset(); }
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release();
-    void Reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
+using platform::fs::UniqueFd;
 
 // The group whose members (the desktop users running the manager) may use the shared objects;
 // nothing when the group does not exist on this machine.
