@@ -5,7 +5,7 @@ namespace {
 volatile int g_zero = 0;
 
 // A real processor fault, not undefined behaviour the sanitizer would stop first.
-__attribute__((noinline, no_sanitize_undefined)) int DivideByZero(int value) { return value / g_zero; }
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) { return value / g_zero; }
 }  // namespace
 
 void ThrowException::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) {

@@ -8,6 +8,7 @@
 #include "service/AccountQueue.h"
 #include "service/IMAPQueue.h"
 #include "service/Imap.h"
+#include "service/MailExceptions.h"
 #include "service/Message.h"
 #include "service/Pop3.h"
 #include "service/Pop3Queue.h"
@@ -52,7 +53,21 @@ void AccountQueue::Check(bool trace, Config& config) {
         // No record has the key "dummy": this look-up matches on the identifier alone.
         if (database.Find(uid, L"dummy", accountKey)) continue;
 
-        std::shared_ptr<Message> message = session->GetMessage(i);
+        std::shared_ptr<Message> message;
+        try {
+            message = session->GetMessage(i);
+        } catch (const PopException&) {
+            throw;
+        } catch (const ImapException&) {
+            throw;
+        } catch (const Exception& e) {
+            // The server delivered it but it cannot be parsed. Stopping the check here would stop
+            // every later check at the same message; it stays on the server and is tried again
+            // in the next run of the service.
+            LogLine(L"Message " + std::to_wstring(i) + L" of " + std::to_wstring(count) +
+                    L" cannot be read and is skipped: " + e.GetMessage());
+            continue;
+        }
         message->SetHeader(L"QueueName", name_);
         const std::wstring messageKey = message->GetKey();
         if (database.Find(uid, messageKey, accountKey)) continue;

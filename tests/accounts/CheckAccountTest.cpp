@@ -191,6 +191,20 @@ TEST_F(CheckAccountTest, PauseStopsBetweenMessagesAndTheNextCheckResumes) {
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"m3", L"m4", L"m5"));
 }
 
+TEST_F(CheckAccountTest, UnreadableMessageIsLoggedAndTheNextOneHandled) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", MessageWithSubject("before"));
+    mailtest::Seed(account, "INBOX", "\r\n\r\nno header at all\r\n");
+    mailtest::Seed(account, "INBOX", MessageWithSubject("after"));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Damaged");
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"before", L"after"));
+    const auto lines = NewLogLines();
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("Message 2 of 3 cannot be read and is skipped: Error: ")));
+    EXPECT_EQ(lines.back(), "Finished");
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+}
+
 TEST_F(CheckAccountTest, FailuresAreLoggedAndTheNextAccountIsChecked) {
     auto account = mailtest::NewAccount();
     mailtest::Seed(account, "INBOX", MessageWithSubject("after failures"));
