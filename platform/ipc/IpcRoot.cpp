@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,27 @@ std::optional<gid_t> TavrelGroup() {
         buffer.resize(buffer.size() * 2);
     if (!found) return std::nullopt;
     return found->gr_gid;
+}
+
+bool PeerIsTrusted(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    if (credentials.uid == 0 || credentials.uid == ::geteuid()) return true;
+    const auto group = TavrelGroup();
+    if (!group) return false;
+    if (credentials.gid == *group) return true;
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        length = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &length) == 0) break;
+        if (errno != ERANGE) return false;
+        groups.resize(length / sizeof(gid_t) + 1);
+    }
+    groups.resize(length / sizeof(gid_t));
+    for (gid_t g : groups)
+        if (g == *group) return true;
+    return false;
 }
 
 void ShareWithGroup(int fd, mode_t mode) {

@@ -14,6 +14,10 @@ using platform::fs::UniqueFd;
 // nothing when the group does not exist on this machine.
 std::optional<gid_t> TavrelGroup();
 
+// True when the peer of a connected local socket is root, this process's own user or a member of
+// the group tavrel: the users that may read the log and control the service.
+bool PeerIsTrusted(int fd);
+
 // Gives a file or folder that this process just made to the group tavrel (when it exists) with
 // the given mode. Failures to change the owner are ignored: the caller may not be root.
 void ShareWithGroup(int fd, mode_t mode);

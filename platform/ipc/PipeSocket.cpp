@@ -24,28 +24,6 @@ sockaddr_un SocketAddress(const std::filesystem::path& path) {
     return address;
 }
 
-// Only root, the server's own user and members of the group tavrel may read the log.
-bool PeerIsTrusted(int fd) {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
-    if (credentials.uid == 0 || credentials.uid == ::geteuid()) return true;
-    const auto group = TavrelGroup();
-    if (!group) return false;
-    if (credentials.gid == *group) return true;
-    std::vector<gid_t> groups(64);
-    for (;;) {
-        length = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &length) == 0) break;
-        if (errno != ERANGE) return false;
-        groups.resize(length / sizeof(gid_t) + 1);
-    }
-    groups.resize(length / sizeof(gid_t));
-    for (gid_t g : groups)
-        if (g == *group) return true;
-    return false;
-}
-
 bool ServerIsListening(const sockaddr_un& address) {
     const UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!probe.Valid()) TV_THROW_ERRNO();

@@ -55,31 +55,6 @@ const char* SystemdNotice(std::uint32_t state) {
     }
 }
 
-// May the peer of this connection change the service's state? Root, the service's own user and
-// the members of the group tavrel may; everybody else may only ask for the status.
-bool PeerMayControl(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-    if (peer.uid == 0 || peer.uid == ::geteuid()) return true;
-    const auto group = ipc::TavrelGroup();
-    if (!group) return false;
-    if (peer.gid == *group) return true;
-    std::vector<gid_t> groups(64);
-    for (;;) {
-        socklen_t bytes = static_cast<socklen_t>(groups.size() * sizeof(gid_t));
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &bytes) == 0) {
-            groups.resize(bytes / sizeof(gid_t));
-            break;
-        }
-        if (errno != ERANGE) return false;
-        groups.resize(bytes / sizeof(gid_t) + 1);
-    }
-    for (gid_t gid : groups)
-        if (gid == *group) return true;
-    return false;
-}
-
 }  // namespace
 
 StartedBy HowStarted() {
@@ -304,7 +279,9 @@ std::uint32_t Dispatcher::Answer(std::uint32_t control, int fd, Status& status) 
         status = current();
         return 0;
     }
-    if (!PeerMayControl(fd)) return errors::kServiceAccessDenied;
+    // Root, the service's own user and the members of the group tavrel may change the service's
+    // state; everybody else may only ask for the status.
+    if (!ipc::PeerIsTrusted(fd)) return errors::kServiceAccessDenied;
     if (status.currentState == kStopped) return errors::kServiceNotRunning;
     std::uint32_t needed = 0;
     switch (control) {
