@@ -34,11 +34,15 @@ bool Unsafe(wchar_t c) {
 
 std::size_t Utf8Length(std::wstring_view text) { return ToNarrow(text, CP_UTF8).size(); }
 
-// Cuts `text` to at most `bytes` bytes of UTF-8 without splitting a character.
+// Cuts `text` to at most `bytes` bytes of UTF-8 without splitting a character. Counts from the
+// front, so a name of any length from a message costs no more than the bytes kept.
 std::wstring CutToBytes(std::wstring_view text, std::size_t bytes) {
-    std::wstring cut(text);
-    while (!cut.empty() && Utf8Length(cut) > bytes) cut.pop_back();
-    return cut;
+    std::size_t kept = 0;
+    for (std::size_t used = 0; kept < text.size(); ++kept) {
+        used += Utf8Length(text.substr(kept, 1));
+        if (used > bytes) break;
+    }
+    return std::wstring(text.substr(0, kept));
 }
 
 }  // namespace

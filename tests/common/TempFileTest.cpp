@@ -121,6 +121,9 @@ TEST_F(TempFiles, HostileNamesStayInTheFolder) {
     EXPECT_LE(ToNarrow(cut).size(), 200u);
     EXPECT_EQ(cut.substr(cut.size() - 4), L".pdf");
     EXPECT_TRUE(IsValidUtf8(ToNarrow(cut)));
+    // A name as long as a hostile header can make it is cut the same way.
+    const std::wstring hugeCut = SafeFileName(std::wstring(1'000'000, L'\u00E9') + L".pdf");
+    EXPECT_EQ(hugeCut, std::wstring(98, L'\u00E9') + L".pdf");
 
     const std::wstring folder = GetTempFolder();
     const TempFile escaped(folder, L"../../outside.pdf");
