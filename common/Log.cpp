@@ -5,6 +5,7 @@
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -106,13 +107,9 @@ void Log::AppendToFile(const std::string& line) {
     if (::stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) TV_THROW_ERRNO();
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
-    if (fd < 0) TV_THROW_ERRNO();
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    WriteAll(fd, line);
+    const platform::fs::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+    if (!file) TV_THROW_ERRNO();
+    WriteAll(file.Get(), line);
 }
 
 void Log::ConnectClient() {
