@@ -1,6 +1,7 @@
 #include "common/XMLFile.h"
 
 #include "common/Strings.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,24 +35,7 @@ std::string Encode(std::wstring_view text) {
     }
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+using platform::fs::UniqueFd;
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -66,8 +50,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) ::fsync(dir.Get());
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.Get());
 }
 
 }  // namespace
@@ -82,8 +66,8 @@ std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
 bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / (path.filename().string() + ".XXXXXX")).string();
-    Descriptor temp(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (temp.Get() < 0) return false;
+    UniqueFd temp(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!temp) return false;
     const std::filesystem::path tempPath = pattern;
     // The new file keeps the old one's owner group and mode (the manager writes, the service reads).
     struct stat old {};
@@ -93,8 +77,8 @@ bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text) {
     } else {
         ::fchmod(temp.Get(), 0660);
     }
-    const bool written = WriteAll(temp.Get(), Encode(text)) && ::fsync(temp.Get()) == 0 && temp.Close() &&
-                         ::rename(tempPath.c_str(), path.c_str()) == 0;
+    const bool written = WriteAll(temp.Get(), Encode(text)) && ::fsync(temp.Get()) == 0 &&
+                         ::close(temp.Release()) == 0 && ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!written) {
         ::unlink(tempPath.c_str());
         return false;
