@@ -7,10 +7,12 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 namespace pt = boost::posix_time;
@@ -29,7 +31,13 @@ bool IsSeparator(wchar_t c) { return IsBlank(c) || c == L':'; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
-std::uint16_t ToNumber(const std::wstring& digits) { return boost::lexical_cast<std::uint16_t>(digits); }
+// Digits only: Boost's cast would also take a sign ("-1" as 65535, "+1" as 1).
+std::uint16_t ToNumber(const std::wstring& digits) {
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+        throw boost::bad_lexical_cast(typeid(std::wstring), typeid(std::uint16_t));
+    }
+    return boost::lexical_cast<std::uint16_t>(digits);
+}
 
 struct NamedZone {
     std::wstring_view name;

@@ -158,7 +158,8 @@ TEST_F(DateTest, MonthErrorsCarryTheirLines) {
 TEST_F(DateTest, MissingOrOversizedNumbersFailWithTheConversionError) {
     for (const std::wstring header : {L"", L"Mon, Jan 2011 10:00", L"3 Jan  GMT",
                                       L"3 Jan 2011", L"3 Jan 2011 99999:00", L"70000 Jan 2011 10:00",
-                                      L"3 Jan 2011 10:00 +01:0", L"3 Jan 2011 10:00 +0x00", L"3 Jan 2011 10:00 +01 (X)"}) {
+                                      L"3 Jan 2011 10:00 +01:0", L"3 Jan 2011 10:00 +0x00", L"3 Jan 2011 10:00 +01 (X)",
+                                      L"3 Jan 2011 10:00 +-100", L"3 Jan 2011 10:00 -+100", L"3 Jan 2011 10:00 +01-1"}) {
         try {
             Parse(header);
             ADD_FAILURE() << "no exception for " << header.size() << " chars";
