@@ -49,8 +49,11 @@ bool Pop3Client::Fail(std::uint32_t fallback, const std::string& detail) {
 }
 
 bool Pop3Client::ReadLine(std::string& line, std::size_t maxLength) {
+    // Where the search for the line end goes on: a long line is searched once, not again for
+    // every piece that arrives.
+    std::size_t searched = inputPos_;
     for (;;) {
-        std::size_t end = input_.find('\n', inputPos_);
+        std::size_t end = input_.find('\n', searched);
         if (end != std::string::npos) {
             std::size_t length = end - inputPos_;
             if (length > 0 && input_[end - 1] == '\r') --length;
@@ -69,6 +72,7 @@ bool Pop3Client::ReadLine(std::string& line, std::size_t maxLength) {
             input_.erase(0, inputPos_);
             inputPos_ = 0;
         }
+        searched = input_.size();
         char chunk[16384];
         ssize_t n = transport_->Read(chunk, sizeof chunk);
         if (n <= 0) return Fail(kErrorConnectionClosed);
