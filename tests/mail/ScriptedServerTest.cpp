@@ -120,6 +120,21 @@ TEST_F(ScriptedServerTest, ListLeavesOutUnselectableAndDotMailboxes) {
     EXPECT_THAT(server.Received(), HasSubstr("LIST \"\" \"%\""));
 }
 
+TEST_F(ScriptedServerTest, AnEmptyMailboxListFailsAtTheFirstRequest) {
+    mailtest::ScriptedServer server("imap-empty-list", "127.0.0.20");
+    Imap session;
+    session.Connect(L"127.0.0.20", false);
+    session.Login(L"user", L"secret");
+    try {
+        session.ListMailboxes();
+        FAIL() << "an empty list was returned";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), mail::kErrorNoMoreMailboxes);
+        EXPECT_EQ(e.GetMessage(), L"Error: " + std::to_wstring(mail::kErrorNoMoreMailboxes) + L" " +
+                                      ToWide(mail::ErrorText(mail::kErrorNoMoreMailboxes), CP_UTF8) + L" (409 mail)");
+    }
+}
+
 TEST_F(ScriptedServerTest, CancelEndsABlockedRequestAtOnce) {
     mailtest::ScriptedServer server("imap-silent", "127.0.0.15");
     auto session = std::make_unique<Imap>();

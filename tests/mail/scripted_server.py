@@ -115,7 +115,12 @@ def imap(sock, secure):
             continue
         if scenario == "imap-silent":
             continue
-        if command == "LIST":
+        if command == "LIST" and scenario == "imap-empty-list":
+            # Nothing selectable: the list the session gives is empty.
+            c.send('* LIST (\\Noselect) "/" Shared\r\n'
+                   '* LIST () "/" .hidden\r\n'
+                   "%s OK list done\r\n" % tag)
+        elif command == "LIST":
             c.send('* LIST (\\HasNoChildren) "/" INBOX\r\n'
                    '* LIST (\\Noselect \\HasChildren) "/" Shared\r\n'
                    '* LIST (\\NonExistent) "/" Gone\r\n'
