@@ -50,3 +50,15 @@ TEST(MessageParse, InputWithoutAMessageThrows) {
         }
     }
 }
+
+TEST(MessageParse, HeadersThatAreNotWrittenAreEmpty) {
+    auto message = ParseText("Subject: bare\r\n\r\nno  type\r\n");
+    EXPECT_EQ(message->GetContentType(), L"");
+    EXPECT_EQ(message->GetContentDisposition(), L"");
+    EXPECT_EQ(message->GetFrom(), L"");
+    EXPECT_EQ(message->GetPartFileName(), "");
+    EXPECT_FALSE(message->IsUtf8());
+    EXPECT_FALSE(message->IsAttachment());
+    EXPECT_EQ(message->GetHeaders().size(), 1u);
+    EXPECT_EQ(message->GetBodyHtml(), L"no&nbsp;&nbsp;type<br>");
+}
