@@ -52,6 +52,8 @@ TEST(TraceTest, RecordsTheConversationInHexButNeverTheCredentials) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
+    EXPECT_THAT(ReadFile(PathFromWide(GetLogPath())), HasSubstr("Tracing to file " + path.string()));
+
     const std::string trace = ReadFile(path);
     EXPECT_THAT(trace, HasSubstr("2a 20 4f 4b"));  // "* OK", the IMAP greeting
     EXPECT_THAT(trace, HasSubstr("2b 4f 4b"));     // "+OK", the POP3 greeting
