@@ -110,10 +110,14 @@ TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
     // Nothing is handled twice, whether found by the remembered position or by the database.
     queue->Process(false, config_);
     EXPECT_TRUE(TakeSubjects().empty());
-    mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+    // A "QueueName" that the message brings along is replaced by the account's name.
+    mailtest::Seed(account, "INBOX", "QueueName: forged\r\n" + MessageWithSubject("four"));
+    std::wstring queueName;
+    recorder_->hook = [&](Message& message) { queueName = message.GetHeader(L"QueueName"); };
     queue->Actions().Add(std::make_shared<DeleteMessage>());
     queue->Process(false, config_);
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"four"));
+    EXPECT_EQ(queueName, L"Orders");
     EXPECT_THAT(NewLogLines(), testing::Contains("Deleting message"));
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
 }
