@@ -399,7 +399,7 @@ void PrintedMessageDatabase::CompactDatabase() {
 void PrintedMessageDatabase::DeleteFile() {
     const auto path = GetPath();
     std::lock_guard lock(gIndexMutex);
-    // Like the original, a file that another process holds is not deleted.
+    // A file that another process holds is not deleted under it; the caller is not told.
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
     ::unlink(path.c_str());
