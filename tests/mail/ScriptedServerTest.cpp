@@ -2,6 +2,7 @@
 #include "ScriptedServer.h"
 
 #include "common/Exception.h"
+#include "common/Files.h"
 #include "common/Strings.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -118,6 +121,21 @@ TEST_F(ScriptedServerTest, ListLeavesOutUnselectableAndDotMailboxes) {
     session.Login(L"user", L"secret");
     EXPECT_THAT(session.ListMailboxes(), ::testing::ElementsAre(L"INBOX", L"Sent Items", L"Entwürfe"));
     EXPECT_THAT(server.Received(), HasSubstr("LIST \"\" \"%\""));
+}
+
+TEST_F(ScriptedServerTest, AFailedCloseIsLoggedAndTheSessionStillEnds) {
+    mailtest::ScriptedServer server("imap-list", "127.0.0.21");  // answers CLOSE with BAD
+    {
+        Imap session;
+        session.Connect(L"127.0.0.21", false);
+        session.Login(L"user", L"secret");
+        session.SelectMailbox(L"INBOX");
+    }
+    std::ifstream in(PathFromWide(GetLogPath()), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(log, HasSubstr("Error unselecting imap mailbox"));
+    EXPECT_THAT(server.Received(), HasSubstr("CLOSE"));
+    EXPECT_THAT(server.Received(), HasSubstr("LOGOUT"));
 }
 
 TEST_F(ScriptedServerTest, AnEmptyMailboxListFailsAtTheFirstRequest) {
