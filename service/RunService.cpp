@@ -67,6 +67,8 @@ void ServiceProgram::RunService() {
                 if (Clock::now() < deadline) break;  // woken early: nothing is due yet
                 ticked = true;
                 deadline = Clock::now() + options_.tick;
+                // The deferred files go first, also when the trace test then fails.
+                work->DeleteDeferredFiles();
                 work->Tick(IsTraceWanted());
                 break;
             case kWaitObject0 + 0:

@@ -20,8 +20,10 @@ public:
     // Run start, every EventLoadConfig, "printeml" and "newcheck": Config::Load on the object's
     // Config.
     virtual void LoadConfig() = 0;
-    // Every one-minute time-out: DeleteDeferredTempFiles, then Queues::Tick(trace, config), which
-    // compacts the database every 60th tick.
+    // Every one-minute time-out, first: DeleteDeferredTempFiles.
+    virtual void DeleteDeferredFiles() = 0;
+    // Then, with the trace wish read after the deletion: Queues::Tick(trace, config), which compacts
+    // the database every 60th tick.
     virtual void Tick(bool trace) = 0;
     // EventCheckMail and "newcheck": Queues::CheckNow(trace, config).
     virtual void CheckNow(bool trace) = 0;

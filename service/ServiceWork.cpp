@@ -15,10 +15,8 @@ class ProductServiceWork : public ServiceWork {
 public:
     void ImportLegacyPrintedList() override { database_.ImportLegacyPrintedList(); }
     void LoadConfig() override { config_.Load(); }
-    void Tick(bool trace) override {
-        DeleteDeferredTempFiles();
-        config_.GetQueues().Tick(trace, config_);
-    }
+    void DeleteDeferredFiles() override { DeleteDeferredTempFiles(); }
+    void Tick(bool trace) override { config_.GetQueues().Tick(trace, config_); }
     void CheckNow(bool trace) override { config_.GetQueues().CheckNow(trace, config_); }
     void DeletePrintedDatabase() override { database_.DeleteFile(); }
     void CompactDatabase() override { database_.CompactDatabase(); }

@@ -2,6 +2,7 @@
 // from other processes, and controls that come during start-up.
 #include "support/ServiceTestSupport.h"
 #include "common/Event.h"
+#include "platform/paths/Root.h"
 #include "platform/service/ServiceClient.h"
 #include "support/TestEnvironment.h"
 
@@ -80,6 +81,20 @@ TEST_F(RunLoopTest, TheTickComesOnTimeUnderAStreamOfEvents) {
     }
     // Seven tick lengths have passed; allow for a slow machine.
     EXPECT_GE(CountIn(LogPath(), "probe: tick"), 4u) << ReadFile(LogPath());
+    probe->Terminate();
+}
+
+// The temporary files handed to other programs are deleted on every tick, also when the test for
+// the trace wish fails; that failure is logged and the loop goes on.
+TEST_F(RunLoopTest, ATickDeletesTheDeferredFilesBeforeItAsksForTheTrace) {
+    // A folder where the trace mutex's file belongs makes every test for the trace fail.
+    std::filesystem::create_directories(platform::paths::UnderRoot("/run/tavrel/global/mutex/com.tavrel.trace-mutex"));
+    auto probe = StartProbe(200, 0, kNormal);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    EXPECT_TRUE(WaitForText(LogPath(), "Is a directory 21 (", 30s, 2)) << ReadFile(LogPath());
+    EXPECT_GE(CountIn(LogPath(), "probe: deferred files deleted"), 2u) << ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "probe: tick"), 0u);
+    EXPECT_TRUE(probe->Running());
     probe->Terminate();
 }
 
