@@ -122,6 +122,27 @@ TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
 }
 
+TEST_F(CheckAccountTest, EmptyMailboxLogsItsFourLinesAndRestartsTheInterval) {
+    auto account = mailtest::NewAccount();
+    auto queue = MakeQueue<IMAPQueue>(account, L"Empty");
+    queue->Interval() = 6;
+    queue->Process(false, config_);
+    EXPECT_THAT(NewLogLines(), ElementsAre("Connecting to account Empty on server localhost", "Logging in to server",
+                                           "Retrieving messages", "Finished"));
+    EXPECT_EQ(queue->Countdown(), 6);
+}
+
+TEST_F(CheckAccountTest, SameHeadersUnderANewIdentifierAreSkipped) {
+    auto account = mailtest::NewAccount();
+    for (int copy = 0; copy < 2; ++copy) mailtest::Seed(account, "INBOX", MessageWithSubject("twice"));
+    mailtest::Seed(account, "INBOX", MessageWithSubject("once"));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Copies");
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"twice", L"once"));
+    // Only the first copy is recorded; the second is found by its message key.
+    EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 2 * 516u);
+}
+
 TEST_F(CheckAccountTest, RulesSkipWithTheirLineAndTheMessageStaysRecorded) {
     auto account = mailtest::NewAccount();
     for (auto subject : {"print me", "skip me", "print me too"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
