@@ -61,7 +61,8 @@ TEST_F(ConfigTest, MissingFileChangesNothing) {
 
 TEST_F(ConfigTest, FlagsAreTrueOnlyForExactText) {
     WriteConfigFile("<config><smtpsecure>True</smtpsecure><smtpauthenticated>true</smtpauthenticated>"
-                    "<queues><pop3queue><name>a</name><secure>1</secure></pop3queue></queues></config>");
+                    "<queues><pop3queue><name>a</name><secure>1</secure></pop3queue>"
+                    "<imapqueue><name>b</name><secure>True</secure></imapqueue></queues></config>");
     Config config;
     config.Load();
     EXPECT_FALSE(config.smtpSecure);
@@ -69,6 +70,11 @@ TEST_F(ConfigTest, FlagsAreTrueOnlyForExactText) {
     auto queue = std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(0));
     ASSERT_TRUE(queue);
     EXPECT_FALSE(queue->Details().secure);
+    // An IMAP account without a "mailbox" element checks the inbox.
+    auto imap = std::dynamic_pointer_cast<IMAPQueue>(config.GetQueues().GetQueue(1));
+    ASSERT_TRUE(imap);
+    EXPECT_FALSE(imap->Details().secure);
+    EXPECT_EQ(imap->Mailbox(), L"INBOX");
 }
 
 TEST_F(ConfigTest, ReloadKeepsSmtpFieldsTheFileLacks) {
