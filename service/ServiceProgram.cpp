@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -92,8 +93,11 @@ int ServiceProgram::StartService() {
 int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstring& printer) {
     // Errors are logged; the exit code stays 0 all the same.
     RunLogged([&] {
-        std::ifstream in(ToNarrow(file, CP_UTF8), std::ios::binary);
-        if (!in) {
+        const std::string path = ToNarrow(file, CP_UTF8);
+        std::ifstream in(path, std::ios::binary);
+        // A folder opens here but cannot be read as a file.
+        std::error_code error;
+        if (!in || std::filesystem::is_directory(path, error)) {
             // The console's counterpart of the warning box.
             std::fputs("Error opening file \n", stderr);
             return 0;

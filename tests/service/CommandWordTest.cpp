@@ -68,10 +68,13 @@ TEST_F(ServiceCommandTest, PurgeAnnouncesItselfOnTheStandardOutput) {
     EXPECT_EQ(child.Output(), "Purging database\n");
 }
 
-TEST_F(ServiceCommandTest, PrintOfAMissingFileSaysSoAndEndsWithZero) {
-    Child child(tvtest::BinaryPath("tavrel-service"), {"print", "/nonexistent/page.html", "Printer"}, output_.Path());
-    EXPECT_EQ(child.WaitForExit(30s), 0);
-    EXPECT_EQ(child.Errors(), "Error opening file \n");
+TEST_F(ServiceCommandTest, PrintOfAFileThatCannotBeOpenedSaysSoAndEndsWithZero) {
+    for (const std::string& file : {std::string("/nonexistent/page.html"), output_.Path().string()}) {
+        SCOPED_TRACE(file);
+        Child child(tvtest::BinaryPath("tavrel-service"), {"print", file, "Printer"}, output_.Path());
+        EXPECT_EQ(child.WaitForExit(30s), 0);
+        EXPECT_EQ(child.Errors(), "Error opening file \n");
+    }
 }
 
 // The system's text for "file not found" (2) from line 99, and that code as the exit code.
