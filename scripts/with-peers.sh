@@ -35,5 +35,12 @@ for peer in "$here"/peers/*.sh; do
     [[ "$line" == *=* ]] && export "$line"
   done <<<"$out"
 done
+# A peer's test CA joins the system's trusted store, in this mount namespace only, so the programs
+# under test trust exactly what an installed system trusts, plus the peers.
+if [ -n "${TAVREL_TEST_CA:-}" ]; then
+  store=/etc/ssl/certs/ca-certificates.crt
+  cat "$store" "$TAVREL_TEST_CA" >"$work/ca-certificates.crt"
+  mount --bind "$work/ca-certificates.crt" "$store"
+fi
 export TAVREL_PEERS=1
 "$@"

@@ -51,9 +51,7 @@ std::string trustedCaForTesting;
 
 std::string TestCaFile() {
     std::lock_guard lock(trustMutex);
-    if (!trustedCaForTesting.empty()) return trustedCaForTesting;
-    const char* env = std::getenv("TAVREL_TEST_CA");
-    return (env && *env) ? std::string(env) : std::string();
+    return trustedCaForTesting;
 }
 
 bool IsAddressLiteral(const std::string& host) {

@@ -30,9 +30,9 @@ private:
     int fd_;
 };
 
-// Test-only: trust this CA file instead of the system's store (empty: back to the default).
-// Without it the environment variable TAVREL_TEST_CA, read here only, names a CA file for tests;
-// the installed product has neither and trusts the system's store.
+// Test-only: trust this CA file instead of the system's store (empty: back to the store). The
+// product itself always trusts the system's store; the test scripts add their test CA to that store
+// inside their private mount namespace.
 void SetTrustedCaFileForTesting(const std::string& path);
 
 // One TCP connection to a mail server, in clear or with TLS, with a time-out on every wait,
