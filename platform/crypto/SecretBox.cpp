@@ -45,6 +45,12 @@ bool ReadKey(Key& key) {
         if (got == 0) throw Exception(static_cast<std::uint32_t>(EINVAL), TV_HERE);
         done += static_cast<std::size_t>(got);
     }
+    // A longer file is no key of ours either.
+    unsigned char extra = 0;
+    ssize_t more;
+    while ((more = ::read(fd.Get(), &extra, 1)) < 0 && errno == EINTR) {
+    }
+    if (more != 0) throw Exception(static_cast<std::uint32_t>(EINVAL), TV_HERE);
     return true;
 }
 

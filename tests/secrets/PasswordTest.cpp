@@ -1,3 +1,4 @@
+#include "common/Exception.h"
 #include "common/Password.h"
 #include "ipc/ChildProcess.h"
 #include "platform/paths/Root.h"
@@ -89,6 +90,14 @@ TEST_F(PasswordTest, BlobOfAnotherMachineReadsAsEmpty) {
     std::filesystem::remove(KeyPath());
     ProtectPassword(L"makes a new key");
     EXPECT_EQ(UnprotectPassword(stored), L"");
+}
+
+TEST_F(PasswordTest, KeyFileOfTheWrongSizeIsRefused) {
+    ProtectPassword(L"makes the key");
+    for (std::size_t size : {31u, 33u}) {
+        std::ofstream(KeyPath(), std::ios::binary | std::ios::trunc) << std::string(size, 'k');
+        EXPECT_THROW(ProtectPassword(L"secret"), Exception) << size << " bytes";
+    }
 }
 
 TEST_F(PasswordTest, AnotherProcessReadsWhatThisOneStored) {
