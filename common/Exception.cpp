@@ -20,6 +20,12 @@ Exception::Exception(std::uint32_t code, std::uint32_t line, std::wstring_view f
     }
 }
 
+Exception::Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file)
+    : Exception(text, line, file ? std::wstring_view(file) : std::wstring_view()) {}
+
+Exception::Exception(std::uint32_t code, std::uint32_t line, const wchar_t* file)
+    : Exception(code, line, file ? std::wstring_view(file) : std::wstring_view()) {}
+
 Exception::~Exception() = default;
 
 std::wstring FileNameFromPath(std::wstring_view path) {

@@ -14,6 +14,9 @@ public:
     Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file);
     // System-error form: the system's text for an errno code (or the platform layer's own code).
     Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file);
+    // The same two forms with a C string for the file; a null file is an empty file name.
+    Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file);
+    Exception(std::uint32_t code, std::uint32_t line, const wchar_t* file);
     Exception(const Exception&) = default;
     Exception& operator=(const Exception&) = default;
     virtual ~Exception();

@@ -33,6 +33,13 @@ TEST(Exception, FileNameKeepsThePartAfterTheLastBackslash) {
     EXPECT_EQ(FileNameFromPath(L"../service/datetime"), L"../service/datetime");
     EXPECT_EQ(FileNameFromPath(static_cast<const wchar_t*>(nullptr)), L"");
     EXPECT_EQ(Exception(L"x", 3, std::wstring_view()).GetMessage(), L"Error: x (3 )");
+
+    // A null file argument is an empty file name, in both located forms.
+    const wchar_t* noFile = nullptr;
+    EXPECT_EQ(Exception(L"x", 3, noFile).GetMessage(), L"Error: x (3 )");
+    EXPECT_EQ(Exception(L"x", 3, nullptr).GetMessage(), L"Error: x (3 )");
+    EXPECT_EQ(Exception(0x20000001u, 4, noFile).GetMessage(), L"Error: 536870913 (4 )");
+    EXPECT_EQ(Exception(L"x", 3, L"c:\\src\\rules").GetMessage(), L"Error: x (3 rules)");
 }
 
 TEST(Exception, HereNamesTheSourceWithoutFolderOrExtension) {
