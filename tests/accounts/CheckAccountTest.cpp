@@ -132,6 +132,25 @@ TEST_F(CheckAccountTest, EmptyMailboxLogsItsFourLinesAndRestartsTheInterval) {
     EXPECT_EQ(queue->Countdown(), 6);
 }
 
+TEST_F(CheckAccountTest, TraceStartsRightAfterTheConnectingLineOrFailsTheCheck) {
+    auto account = mailtest::NewAccount();
+    auto queue = MakeQueue<Pop3Queue>(account, L"Traced");
+    queue->Process(true, config_);
+    const auto traced = NewLogLines();
+    ASSERT_GE(traced.size(), 3u);
+    EXPECT_EQ(traced[1], "Tracing to file " + ToNarrow(GetTracePath()));
+    EXPECT_EQ(traced[2], "Logging in to server");
+    EXPECT_EQ(traced.back(), "Finished");
+
+    // A trace file that cannot be opened ends the check there, with the error as the only line.
+    std::filesystem::remove(PathFromWide(GetTracePath()));
+    std::filesystem::create_directory(PathFromWide(GetTracePath()));
+    queue->Process(true, config_);
+    const auto failed = NewLogLines();
+    ASSERT_EQ(failed.size(), 3u);
+    EXPECT_THAT(failed[2], HasSubstr("Error: "));
+}
+
 TEST_F(CheckAccountTest, SameHeadersUnderANewIdentifierAreSkipped) {
     auto account = mailtest::NewAccount();
     for (int copy = 0; copy < 2; ++copy) mailtest::Seed(account, "INBOX", MessageWithSubject("twice"));
