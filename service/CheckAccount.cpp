@@ -14,6 +14,8 @@
 #include "service/Pop3Queue.h"
 #include "service/PrintedMessageDatabase.h"
 
+#include <optional>
+
 namespace {
 void LogLine(const std::wstring& text) { Log::Instance().SendMsg(text); }
 }  // namespace
@@ -40,14 +42,16 @@ void AccountQueue::Check(bool trace, Config& config) {
 
     const std::int32_t count = session->GetMessageCount();
     PrintedMessageDatabase database;
-    EventChangeServiceStatus serviceStatusChange;
+    // Opened with the first message, as an empty mailbox needs no state test.
+    std::optional<EventChangeServiceStatus> serviceStatusChange;
     for (std::int32_t i = session->FindFirstNew(); i <= count; ++i) {
         // Remembered before the state test, so after a pause or stop the next check starts at the
         // first message not examined.
         session->RememberPosition(i);
         // A poll: the event is manual-reset and only ever set, and waiting even 1 ms per message
         // costs seconds in a large mailbox.
-        if (serviceStatusChange.Wait(0) == kWaitObject0) break;
+        if (!serviceStatusChange) serviceStatusChange.emplace();
+        if (serviceStatusChange->Wait(0) == kWaitObject0) break;
 
         const std::wstring uid = session->GetMessageUid(i);
         // No record has the key "dummy": this look-up matches on the identifier alone.
