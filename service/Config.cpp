@@ -14,22 +14,23 @@ void Config::Load() {
     const auto text = ReadXmlFile(PathFromWide(GetConfigPath()));
     if (text) {
         // Read into a copy first, so a damaged file cannot leave a partial account list behind.
+        // SMTP fields the file lacks keep their values, so the copy starts from the current ones.
         Config staged;
-        staged.smtpServer = smtpServer;
-        staged.smtpUserName = smtpUserName;
-        staged.smtpPassword = smtpPassword;
-        staged.smtpAuthenticated = smtpAuthenticated;
-        staged.smtpSecure = smtpSecure;
+        staged.CopySmtpSettings(*this);
         std::wistringstream input(*text);
         staged.Read(input);
-        smtpServer = std::move(staged.smtpServer);
-        smtpUserName = std::move(staged.smtpUserName);
-        smtpPassword = std::move(staged.smtpPassword);
-        smtpAuthenticated = staged.smtpAuthenticated;
-        smtpSecure = staged.smtpSecure;
+        CopySmtpSettings(staged);
         queues_.TakeQueuesFrom(staged.queues_);
     }
     queues_.ConvertLegacyQueues();
+}
+
+void Config::CopySmtpSettings(const Config& from) {
+    smtpServer = from.smtpServer;
+    smtpUserName = from.smtpUserName;
+    smtpPassword = from.smtpPassword;
+    smtpAuthenticated = from.smtpAuthenticated;
+    smtpSecure = from.smtpSecure;
 }
 
 void Config::Read(std::wistream& input) {

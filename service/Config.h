@@ -33,6 +33,8 @@ public:
     bool smtpSecure = false;
 
 private:
+    void CopySmtpSettings(const Config& from);
+
     Queues queues_;
 };
 
