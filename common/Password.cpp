@@ -2,8 +2,7 @@
 
 #include "common/Strings.h"
 #include "platform/crypto/SecretBox.h"
-
-#include <sodium.h>
+#include "platform/crypto/WipeMemory.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ template <typename Container>
 struct Wipe {
     Container& bytes;
     ~Wipe() {
-        if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+        platform::crypto::WipeMemory(bytes.data(), bytes.size());
     }
 };
 

@@ -1,9 +1,8 @@
 #include "common/PrinterDevMode.h"
 
-#include <cups/cups.h>
+#include "platform/print/PrintOptions.h"
 
 #include <cwctype>
-#include <memory>
 
 namespace {
 
@@ -24,22 +23,6 @@ unsigned char ReadPair(std::wstring_view pair) {
     for (; i < pair.size() && HexValue(pair[i]) >= 0; ++i) value = value * 16 + HexValue(pair[i]);
     return static_cast<unsigned char>((negative ? -value : value) & 0xff);
 }
-
-bool NeedsQuotes(std::string_view value) {
-    if (value.empty()) return true;
-    for (const char c : value) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '\\' || c == '{' ||
-            c == '}' || c == ',') {
-            return true;
-        }
-    }
-    return false;
-}
-
-struct OptionsDeleter {
-    int count;
-    void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
-};
 
 }  // namespace
 
@@ -64,38 +47,15 @@ void PrinterDevMode::ReadHex(std::wstring_view text) {
 PrinterDevMode PrinterDevMode::FromCupsOptions(const std::vector<Option>& options) {
     PrinterDevMode settings;
     if (options.empty()) return settings;
-    std::string record(kMagic);
-    for (std::size_t n = 0; n < options.size(); ++n) {
-        const auto& [name, value] = options[n];
-        if (n != 0) record += ' ';
-        record += name;
-        record += '=';
-        if (!NeedsQuotes(value)) {
-            record += value;
-            continue;
-        }
-        record += '"';
-        for (const char c : value) {
-            if (c == '"' || c == '\\') record += '\\';
-            record += c;
-        }
-        record += '"';
-    }
+    const std::string record = std::string(kMagic) + platform::print::FormatPrintOptions(options);
     settings.bytes_.assign(record.begin(), record.end());
     return settings;
 }
 
 std::vector<PrinterDevMode::Option> PrinterDevMode::GetCupsOptions() const {
-    std::vector<Option> result;
     const std::string_view bytes(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
-    if (bytes.substr(0, kMagic.size()) != kMagic) return result;
-    std::string text(bytes.substr(kMagic.size()));
-    text = text.substr(0, text.find('\0'));
-    cups_option_t* parsed = nullptr;
-    const int count = cupsParseOptions(text.c_str(), 0, &parsed);
-    const std::unique_ptr<cups_option_t, OptionsDeleter> owner(parsed, OptionsDeleter{count});
-    for (int i = 0; i < count; ++i) result.emplace_back(parsed[i].name, parsed[i].value);
-    return result;
+    if (bytes.substr(0, kMagic.size()) != kMagic) return {};
+    return platform::print::ParsePrintOptions(bytes.substr(kMagic.size()));
 }
 
 std::string PrinterDevMode::GetCupsOption(std::string_view name) const {

@@ -1,6 +1,7 @@
 #include "platform/crypto/SecretBox.h"
 
 #include "common/Exception.h"
+#include "platform/crypto/WipeMemory.h"
 #include "platform/ipc/IpcRoot.h"
 #include "platform/paths/Root.h"
 
@@ -21,7 +22,7 @@ using Key = std::array<std::uint8_t, crypto_secretbox_KEYBYTES>;
 // Wipes the key from memory when it goes out of scope.
 struct KeyHolder {
     Key key{};
-    ~KeyHolder() { sodium_memzero(key.data(), key.size()); }
+    ~KeyHolder() { WipeMemory(key.data(), key.size()); }
 };
 
 void InitialiseSodium() {

@@ -2,7 +2,7 @@
 // function name.
 #include "PdfFixtures.h"
 #include "PrintTestSupport.h"
-#include "platform/pdf/TavrelPdf.h"
+#include "tavrelpdf/TavrelPdf.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "PageJob.h"
 
 #include "Failure.h"
-#include "platform/pdf/CairoFdStream.h"
+#include "tavrelpdf/CairoFdStream.h"
 
 #include <cairo-pdf.h>
 #include <sys/mman.h>
