@@ -3,6 +3,7 @@
 #include "common/ActionEditors.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "service/Message.h"
 
 void DeleteMessage::StartElement(const std::wstring&, XMLReader&) {}
 
@@ -36,4 +37,10 @@ bool DeleteMessage::Edit(EditParent* parent, const ActionEditContext* context) {
     if (!ActionEditors::Edit(*this, parent, context)) return false;
     askOnAdd_ = false;
     return true;
+}
+
+// The account check deletes the message on the server after the list has run.
+void DeleteMessage::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
+    message->MarkForDeletion();
+    message->MarkRemoved();
 }

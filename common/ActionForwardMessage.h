@@ -1,38 +1,25 @@
 #pragma once
-#include "common/IAction.h"
+#include "common/ActionKind.h"
 
-#include <cstdint>
 #include <string>
-#include <utility>
+
+// What a ForwardMessage action stores, each field in the element of its name.
+struct ForwardMessageSettings {
+    std::wstring to = L"? from ?";  // template texts, all four
+    std::wstring from = L"? to ?";
+    std::wstring body = L"Thank you for your message.\r\n\r\n? body | quote ?";
+    std::wstring subject = L"? subject | re ?";
+};
 
 // Sends a message built from template texts through the configured SMTP server.
-class ForwardMessage : public IAction {
+class ForwardMessage : public ActionKind<ForwardMessage, ForwardMessageSettings> {
 public:
-    struct Settings {
-        std::wstring to = L"? from ?";  // template texts, all four
-        std::wstring from = L"? to ?";
-        std::wstring body = L"Thank you for your message.\r\n\r\n? body | quote ?";
-        std::wstring subject = L"? subject | re ?";
-    };
+    static const ActionTable<Settings> kTable;
 
-    ForwardMessage() = default;
-    explicit ForwardMessage(Settings settings) : settings_(std::move(settings)) {}
+    using ActionKind::ActionKind;
 
-    void StartElement(const std::wstring& name, XMLReader& reader) override;
-    void EndElement(const std::wstring& name, XMLReader& reader) override;
-    void Write(XMLStream& stream) const override;
-    std::shared_ptr<IObject> Create() const override;
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 152; }
     std::wstring GetDescription() const override { return L"Forward or reply to the incoming message"; }
-    bool IsEditable() const override { return true; }
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
-    bool Edit(EditParent* parent, const ActionEditContext* context) override;
-    std::shared_ptr<IAction> Clone() const override;
-
-    Settings& Fields() { return settings_; }
-    const Settings& Fields() const { return settings_; }
-
-private:
-    Settings settings_;
 };

@@ -10,8 +10,14 @@
 #include "common/ActionSound.h"
 #include "common/ActionThrowException.h"
 #include "common/CheckedCast.h"
+#include "common/Exception.h"
+#include "common/Log.h"
+#include "common/Strings.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "service/Message.h"
+
+#include <exception>
 
 #include <stdexcept>
 #include <utility>
@@ -31,6 +37,14 @@ std::shared_ptr<IAction> NewActionFor(const std::wstring& element) {
     if (element == L"movemessage") return std::make_shared<MoveIMAPMessage>();
     if (element == L"forward") return std::make_shared<ForwardMessage>();
     return nullptr;
+}
+
+// A log that cannot even be created must not stop the list as well.
+void LogFailure(const std::wstring& text) {
+    try {
+        Log::Instance().SendMsg(text);
+    } catch (...) {
+    }
 }
 
 std::size_t Checked(int index, std::size_t size) {
@@ -78,3 +92,21 @@ void ActionList::RemoveAt(int index) {
 }
 
 void ActionList::Add(std::shared_ptr<IObject> action) { actions_.push_back(std::move(action)); }
+
+void ActionList::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) {
+    // A copy, so that a child cannot pull the list from under the walk.
+    const auto actions = actions_;
+    for (const auto& child : actions) {
+        try {
+            CheckedCast<IAction>(child, 1016, L"actions")->Run(message, protocol, config);
+        } catch (const Exception& e) {
+            LogFailure(e.GetMessage());
+        } catch (const std::exception& e) {
+            LogFailure(ToWide(e.what()));
+        } catch (...) {
+            LogFailure(L"Unknown exception handling message.");
+        }
+        // Actions may leave another part current; the next one starts from the whole message.
+        message->SelectPart(0);
+    }
+}

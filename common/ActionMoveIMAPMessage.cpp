@@ -1,33 +1,23 @@
 #include "common/ActionMoveIMAPMessage.h"
 
-#include "common/ActionEditors.h"
-#include "common/XMLReader.h"
-#include "common/XMLStream.h"
+#include "common/Log.h"
+#include "service/MailProtocol.h"
+#include "service/Message.h"
 
-void MoveIMAPMessage::StartElement(const std::wstring&, XMLReader&) {}
+namespace {
+constexpr ActionField<MoveIMAPMessage::Settings> kFields[] = {
+    {L"mailbox", &MoveIMAPMessage::Settings::mailbox},
+};
+}  // namespace
 
-void MoveIMAPMessage::EndElement(const std::wstring& name, XMLReader& reader) {
-    if (name == L"movemessage") {
-        reader.Pop();
-    } else if (name == L"mailbox") {
-        settings_.mailbox = reader.Value();
-    }
-}
-
-void MoveIMAPMessage::Write(XMLStream& stream) const {
-    stream.OpenElement(L"movemessage");
-    stream.WriteElement(L"mailbox", settings_.mailbox);
-    stream.CloseElement();
-}
-
-std::shared_ptr<IObject> MoveIMAPMessage::Create() const { return std::make_shared<MoveIMAPMessage>(settings_); }
-
-std::shared_ptr<IAction> MoveIMAPMessage::Clone() const { return std::make_shared<MoveIMAPMessage>(settings_); }
+const ActionTable<MoveIMAPMessage::Settings> MoveIMAPMessage::kTable{L"movemessage", kFields};
 
 std::wstring MoveIMAPMessage::GetName(bool detailed) const {
     return detailed ? L"Move Message to " + settings_.mailbox : L"Move Message";
 }
 
-bool MoveIMAPMessage::Edit(EditParent* parent, const ActionEditContext* context) {
-    return ActionEditors::Edit(*this, parent, context);
+void MoveIMAPMessage::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config&) {
+    Log::Instance().SendMsg(L"Moved message to: " + settings_.mailbox);
+    protocol->MoveMessage(static_cast<std::int32_t>(message->GetIndex()), settings_.mailbox);
+    message->MarkRemoved();
 }

@@ -1,35 +1,22 @@
 #pragma once
-#include "common/IAction.h"
+#include "common/ActionKind.h"
 
-#include <cstdint>
 #include <string>
-#include <utility>
+
+// What a MoveIMAPMessage action stores, each field in the element of its name.
+struct MoveIMAPMessageSettings {
+    std::wstring mailbox = L"INBOX";  // the target folder
+};
 
 // Moves the message to another folder of its IMAP account.
-class MoveIMAPMessage : public IAction {
+class MoveIMAPMessage : public ActionKind<MoveIMAPMessage, MoveIMAPMessageSettings> {
 public:
-    struct Settings {
-        std::wstring mailbox = L"INBOX";  // the target folder
-    };
+    static const ActionTable<Settings> kTable;
 
-    MoveIMAPMessage() = default;
-    explicit MoveIMAPMessage(Settings settings) : settings_(std::move(settings)) {}
+    using ActionKind::ActionKind;
 
-    void StartElement(const std::wstring& name, XMLReader& reader) override;
-    void EndElement(const std::wstring& name, XMLReader& reader) override;
-    void Write(XMLStream& stream) const override;
-    std::shared_ptr<IObject> Create() const override;
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 151; }
     std::wstring GetDescription() const override { return L"Move message to a different folder"; }
-    bool IsEditable() const override { return true; }
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
-    bool Edit(EditParent* parent, const ActionEditContext* context) override;
-    std::shared_ptr<IAction> Clone() const override;
-
-    Settings& Fields() { return settings_; }
-    const Settings& Fields() const { return settings_; }
-
-private:
-    Settings settings_;
 };

@@ -1,37 +1,25 @@
 #pragma once
-#include "common/IAction.h"
+#include "common/ActionKind.h"
 
 #include <cstdint>
 #include <string>
-#include <utility>
+
+// What a RunProgram action stores, each field in the element of its name.
+struct RunProgramSettings {
+    std::wstring program;  // the program or document to open
+    std::wstring parameters;  // a template text
+    std::int32_t timeout = 60;  // seconds to wait for the program
+};
 
 // Starts a program and waits for it a while.
-class RunProgram : public IAction {
+class RunProgram : public ActionKind<RunProgram, RunProgramSettings> {
 public:
-    struct Settings {
-        std::wstring program;  // the program or document to open
-        std::wstring parameters;  // a template text
-        std::int32_t timeout = 60;  // seconds to wait for the program
-    };
+    static const ActionTable<Settings> kTable;
 
-    RunProgram() = default;
-    explicit RunProgram(Settings settings) : settings_(std::move(settings)) {}
+    using ActionKind::ActionKind;
 
-    void StartElement(const std::wstring& name, XMLReader& reader) override;
-    void EndElement(const std::wstring& name, XMLReader& reader) override;
-    void Write(XMLStream& stream) const override;
-    std::shared_ptr<IObject> Create() const override;
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 145; }
     std::wstring GetDescription() const override { return L"Run an external program"; }
-    bool IsEditable() const override { return true; }
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
-    bool Edit(EditParent* parent, const ActionEditContext* context) override;
-    std::shared_ptr<IAction> Clone() const override;
-
-    Settings& Fields() { return settings_; }
-    const Settings& Fields() const { return settings_; }
-
-private:
-    Settings settings_;
 };

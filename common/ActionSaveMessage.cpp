@@ -1,33 +1,17 @@
 #include "common/ActionSaveMessage.h"
 
-#include "common/ActionEditors.h"
-#include "common/XMLReader.h"
-#include "common/XMLStream.h"
+#include "common/ActionRunNotBuilt.h"
 
-void SaveMessage::StartElement(const std::wstring&, XMLReader&) {}
+namespace {
+constexpr ActionField<SaveMessage::Settings> kFields[] = {
+    {L"path", &SaveMessage::Settings::path},
+};
+}  // namespace
 
-void SaveMessage::EndElement(const std::wstring& name, XMLReader& reader) {
-    if (name == L"savemessage") {
-        reader.Pop();
-    } else if (name == L"path") {
-        settings_.path = reader.Value();
-    }
-}
-
-void SaveMessage::Write(XMLStream& stream) const {
-    stream.OpenElement(L"savemessage");
-    stream.WriteElement(L"path", settings_.path);
-    stream.CloseElement();
-}
-
-std::shared_ptr<IObject> SaveMessage::Create() const { return std::make_shared<SaveMessage>(settings_); }
-
-std::shared_ptr<IAction> SaveMessage::Clone() const { return std::make_shared<SaveMessage>(settings_); }
+const ActionTable<SaveMessage::Settings> SaveMessage::kTable{L"savemessage", kFields};
 
 std::wstring SaveMessage::GetName(bool detailed) const {
     return detailed ? L"Save Message (" + settings_.path + L")" : L"Save Message";
 }
 
-bool SaveMessage::Edit(EditParent* parent, const ActionEditContext* context) {
-    return ActionEditors::Edit(*this, parent, context);
-}
+void SaveMessage::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) { ThrowRunNotBuilt(*this); }

@@ -1,28 +1,14 @@
 #include "common/ActionSound.h"
 
-#include "common/ActionEditors.h"
-#include "common/XMLReader.h"
-#include "common/XMLStream.h"
+#include "common/ActionRunNotBuilt.h"
 
-void Sound::StartElement(const std::wstring&, XMLReader&) {}
+namespace {
+constexpr ActionField<Sound::Settings> kFields[] = {
+    {L"path", &Sound::Settings::path},
+};
+}  // namespace
 
-void Sound::EndElement(const std::wstring& name, XMLReader& reader) {
-    if (name == L"playsound") {
-        reader.Pop();
-    } else if (name == L"path") {
-        settings_.path = reader.Value();
-    }
-}
-
-void Sound::Write(XMLStream& stream) const {
-    stream.OpenElement(L"playsound");
-    stream.WriteElement(L"path", settings_.path);
-    stream.CloseElement();
-}
-
-std::shared_ptr<IObject> Sound::Create() const { return std::make_shared<Sound>(settings_); }
-
-std::shared_ptr<IAction> Sound::Clone() const { return std::make_shared<Sound>(settings_); }
+const ActionTable<Sound::Settings> Sound::kTable{L"playsound", kFields};
 
 std::wstring Sound::GetName(bool detailed) const {
     if (!detailed) return L"Play Sound";
@@ -32,6 +18,4 @@ std::wstring Sound::GetName(bool detailed) const {
     return L"Play Sound (" + file + L")";
 }
 
-bool Sound::Edit(EditParent* parent, const ActionEditContext* context) {
-    return ActionEditors::Edit(*this, parent, context);
-}
+void Sound::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) { ThrowRunNotBuilt(*this); }

@@ -1,34 +1,22 @@
 #pragma once
-#include "common/IAction.h"
+#include "common/ActionKind.h"
 
 #include <string>
-#include <utility>
+
+// What a Sound action stores, each field in the element of its name.
+struct SoundSettings {
+    std::wstring path;  // the sound file
+};
 
 // Plays a sound file.
-class Sound : public IAction {
+class Sound : public ActionKind<Sound, SoundSettings> {
 public:
-    struct Settings {
-        std::wstring path;  // the sound file
-    };
+    static const ActionTable<Settings> kTable;
 
-    Sound() = default;
-    explicit Sound(Settings settings) : settings_(std::move(settings)) {}
+    using ActionKind::ActionKind;
 
-    void StartElement(const std::wstring& name, XMLReader& reader) override;
-    void EndElement(const std::wstring& name, XMLReader& reader) override;
-    void Write(XMLStream& stream) const override;
-    std::shared_ptr<IObject> Create() const override;
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 121; }
     std::wstring GetDescription() const override { return L"Play a sound file"; }
-    bool IsEditable() const override { return true; }
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
-    bool Edit(EditParent* parent, const ActionEditContext* context) override;
-    std::shared_ptr<IAction> Clone() const override;
-
-    Settings& Fields() { return settings_; }
-    const Settings& Fields() const { return settings_; }
-
-private:
-    Settings settings_;
 };

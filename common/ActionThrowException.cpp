@@ -2,6 +2,14 @@
 
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "platform/fault/FaultTranslator.h"
+
+namespace {
+volatile int g_zero = 0;
+
+// A real processor fault, not undefined behaviour the sanitizer would stop first.
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) { return value / g_zero; }
+}  // namespace
 
 void ThrowException::StartElement(const std::wstring&, XMLReader&) {}
 
@@ -16,3 +24,10 @@ std::shared_ptr<IObject> ThrowException::Create() const { return std::make_share
 std::shared_ptr<IAction> ThrowException::Clone() const { return std::make_shared<ThrowException>(); }
 
 std::wstring ThrowException::GetName(bool) const { return L"Throw Exception"; }
+
+void ThrowException::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) {
+    // The translator turns the fault into the Exception the action list logs, whichever thread runs it.
+    platform::fault::ThreadFaultTranslator translator;
+    volatile int result = DivideByZero(1);
+    (void)result;
+}

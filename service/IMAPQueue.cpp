@@ -1,8 +1,12 @@
 #include "service/IMAPQueue.h"
 
+#include "common/Log.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "service/Imap.h"
 #include "service/MailQueue.h"
+#include "service/Message.h"
+#include "service/PrintedMessageDatabase.h"
 
 IMAPQueue::IMAPQueue(const MailQueue& legacy) { TakeOver(legacy); }
 
@@ -22,3 +26,15 @@ void IMAPQueue::Write(XMLStream& stream) const {
 }
 
 std::shared_ptr<IObject> IMAPQueue::Create() const { return std::make_shared<IMAPQueue>(); }
+
+std::shared_ptr<MailProtocol> IMAPQueue::NewSession() const { return std::make_shared<Imap>(); }
+
+void IMAPQueue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
+                              const std::wstring& uid, const std::wstring& accountKey) const {
+    if (message.IsMarkedForDeletion()) {
+        Log::Instance().SendMsg(L"Deleting message");
+        session.DeleteMessage(index);
+    }
+    // A deleted or moved message has left the mailbox.
+    if (message.IsRemoved()) database.MarkDeleted(uid, accountKey);
+}

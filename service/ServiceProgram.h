@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/service/ServiceDispatcher.h"
-#include "service/ServiceSeams.h"
+#include "service/ServiceWork.h"
 
 #include <atomic>
 #include <chrono>

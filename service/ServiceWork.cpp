@@ -6,7 +6,7 @@
 #include "service/Imap.h"
 #include "service/Message.h"
 #include "service/PrintedMessageDatabase.h"
-#include "service/ServiceSeams.h"
+#include "service/ServiceWork.h"
 
 namespace {
 

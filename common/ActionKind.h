@@ -1,0 +1,44 @@
+#pragma once
+#include "common/ActionEditors.h"
+#include "common/ActionField.h"
+#include "common/IAction.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+// What every action kind with stored settings shares. `Kind` names its element and fields in
+//   static const ActionTable<Settings> kTable;
+// and supplies its name, icon, description and Run. Create and Clone both copy the settings; Edit
+// runs the editor the manager registered for the kind.
+template <class Kind, class KindSettings>
+class ActionKind : public IAction {
+public:
+    using Settings = KindSettings;
+
+    ActionKind() = default;
+    explicit ActionKind(Settings settings) : settings_(std::move(settings)) {}
+
+    void StartElement(const std::wstring&, XMLReader&) override {}
+    void EndElement(const std::wstring& name, XMLReader& reader) override {
+        if (name == Kind::kTable.element) {
+            reader.Pop();
+        } else {
+            ReadActionField(Kind::kTable, settings_, name, reader);
+        }
+    }
+    void Write(XMLStream& stream) const override { WriteActionFields(Kind::kTable, settings_, stream); }
+
+    std::shared_ptr<IObject> Create() const override { return std::make_shared<Kind>(settings_); }
+    std::shared_ptr<IAction> Clone() const override { return std::make_shared<Kind>(settings_); }
+    bool IsEditable() const override { return true; }
+    bool Edit(EditParent* parent, const ActionEditContext* context) override {
+        return ActionEditors::Edit(*this, parent, context);
+    }
+
+    Settings& Fields() { return settings_; }
+    const Settings& Fields() const { return settings_; }
+
+protected:
+    Settings settings_;
+};
