@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer, coverage of
-# our own code) and runs each for a bounded time over seeds from the test fixtures. Exits non-zero
-# when a target finds a crash, a leak or a time-out; the input is kept in <build>/fuzz-artifacts.
+# Timed fuzzing: builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
+# coverage of our own code) and runs each for a bounded time, starting from its seeds. The targets and
+# their seeds are the ones declared in tests/fuzz/CMakeLists.txt; the test run (scripts/test.sh, CI)
+# only runs each target once over its seeds. Exits non-zero when a target finds a crash, a leak or a
+# time-out; the input is kept in <build>/fuzz-work/artifacts.
 # Usage: scripts/fuzz.sh [seconds per target]   (TAVREL_FUZZ_BUILD, TAVREL_FUZZ_JOBS override)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,26 +15,37 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVREL_FUZZ=ON -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_MANAGER=OFF -DTAVREL_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -Wno-error=unknown-attributes" >/dev/null
-cmake --build "$build_dir" -j "$jobs" --target fuzz_message fuzz_date
+# Lines of "NAME PROGRAM SEED_FOLDER MAX_LEN", one per declared target.
+mapfile -t targets <"$build_dir/fuzz-targets.txt"
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz: no targets declared in tests/fuzz/CMakeLists.txt" >&2
+  exit 1
+fi
+names=()
+for line in "${targets[@]}"; do names+=(--target "${line%% *}"); done
+cmake --build "$build_dir" -j "$jobs" "${names[@]}"
 
 work="$(cd "$build_dir" && pwd)/fuzz-work"
 rm -rf "$work"
-mkdir -p "$work/root" "$work/artifacts" "$work/corpus-message" "$work/corpus-date"
+mkdir -p "$work/root" "$work/artifacts"
 export TAVREL_ROOT="$work/root"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-run() {
-  local target="$1" corpus="$2" seeds="$3"; shift 3
+status=0
+for line in "${targets[@]}"; do
+  read -r target program seeds max_len <<<"$line"
+  corpus="$work/corpus-$target"
+  mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"
-  "$build_dir/tests/$target" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/artifacts/$target-" -close_fd_mask=1 -print_final_stats=1 "$@" 2>"$work/$target.log" || {
+  if "$program" "$corpus" "$seeds" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/$target-" -close_fd_mask=1 -print_final_stats=1 \
+      2>"$work/$target.log"; then
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$work/$target.log" | sed "s/^/fuzz: $target /"
+  else
     tail -n 60 "$work/$target.log"
     echo "fuzz: $target found a failure; input in $work/artifacts" >&2
-    return 1
-  }
-  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$work/$target.log" | sed "s/^/fuzz: $target /"
-}
-
-run fuzz_message "$work/corpus-message" tests/fixtures/messages -max_len=65536
-run fuzz_date "$work/corpus-date" tests/fuzz/date-seeds -max_len=256
+    status=1
+  fi
+done
+exit $status

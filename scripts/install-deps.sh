@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libboost-dev libboost-date-time-dev
@@ -19,7 +19,10 @@ PACKAGES=(
   dovecot-imapd dovecot-pop3d
   cups cups-bsd cups-filters cups-client poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
-  xvfb
+  xvfb xauth
+  # the system's trusted certificates (TLS accounts, the test peers' CA joins them) and time zones;
+  # nothing above pulls them in without the recommended packages
+  ca-certificates tzdata
 )
 
 SUDO=""

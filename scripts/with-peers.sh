@@ -5,6 +5,8 @@
 # Usage: scripts/with-peers.sh COMMAND [ARG...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/as-root.sh"
+need_root "the private network and mount namespace of the test peers" "$@"
 
 if [ -z "${TAVREL_IN_NAMESPACE:-}" ]; then
   exec unshare --net --mount --propagation private env TAVREL_IN_NAMESPACE=1 "$0" "$@"
