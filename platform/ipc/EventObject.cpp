@@ -211,6 +211,12 @@ void EventObject::Pulse() {
     ::syscall(SYS_futex, &state_->bell, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
+std::size_t EventObject::Waiters() const {
+    StateLock lock(state_);
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(state_->slots), std::end(state_->slots), [](const WaiterSlot& slot) { return slot.inUse && !slot.pulsed; }));
+}
+
 std::optional<std::size_t> EventObject::WaitAny(std::span<EventObject* const> events, std::uint32_t timeoutMs) {
     constexpr std::size_t kNotRegistered = SIZE_MAX;
     std::vector<std::size_t> slots(events.size(), kNotRegistered);

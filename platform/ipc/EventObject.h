@@ -32,6 +32,10 @@ public:
 
     bool CreatedNew() const { return createdNew_; }
 
+    // The waiters that a pulse would reach at this moment, in any process (one killed while it
+    // waited counts until a pulse skips it). Lets a test pulse once its waiters really wait.
+    std::size_t Waiters() const;
+
     static constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 
     // Waits until one of the events is signalled (or pulsed while waiting) and returns its

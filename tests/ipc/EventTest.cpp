@@ -1,15 +1,21 @@
 #include "common/Event.h"
 #include "ipc/ChildProcess.h"
+#include "platform/ipc/EventObject.h"
+#include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+using servicetest::WaitForWaiters;
 using tvtest::ChildProcess;
 
 const std::string kLoadConfig = "Global\\com.tavrel.load-config";
@@ -67,22 +73,28 @@ TEST_F(EventTest, PulseWithNobodyWaitingIsLost) {
 TEST_F(EventTest, PulseReleasesWaitersOfAnotherProcess) {
     struct Case {
         bool manual;
-        int released;
+        std::size_t released;
     };
     for (const Case c : {Case{true, 2}, Case{false, 1}}) {
         SCOPED_TRACE(c.manual ? "manual" : "automatic");
         Event event(L"Global\\com.tavrel.test-pulse", c.manual);
         const std::string mode = c.manual ? "manual" : "auto";
-        ChildProcess first(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "3000"});
-        ChildProcess second(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "3000"});
+        ChildProcess first(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
+        ChildProcess second(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
         ASSERT_EQ(first.ReadLine(), "waiting");
         ASSERT_EQ(second.ReadLine(), "waiting");
-        // Each peer sleeps in its wait well within this time.
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(WaitForWaiters(event, 2));
         event.Pulse();
-        int released = 0;
-        for (ChildProcess* child : {&first, &second}) released += child->ReadLine() == "signalled" ? 1 : 0;
-        EXPECT_EQ(released, c.released);
+        // The pulse marks the waiters it releases at once; the others still wait (and are killed).
+        EXPECT_EQ(event.GetHandle()->Waiters(), 2 - c.released);
+        std::vector<std::string> answers;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (answers.size() < c.released && std::chrono::steady_clock::now() < deadline)
+            for (ChildProcess* child : {&first, &second})
+                if (auto line = child->ReadLine(10)) answers.push_back(*line);
+        for (ChildProcess* child : {&first, &second})
+            if (auto line = child->ReadLine(0)) answers.push_back(*line);
+        EXPECT_EQ(answers, std::vector<std::string>(c.released, "signalled"));
         EXPECT_FALSE(event.IsSignalled()) << "a pulse leaves the event non-signalled";
     }
 }
@@ -104,13 +116,13 @@ TEST_F(EventTest, PulseSkipsAWaiterThatWasKilled) {
     {
         ChildProcess killed(Peer(), {"event-wait", kCheckMail, "auto", "infinite"});
         ASSERT_EQ(killed.ReadLine(), "waiting");
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitForWaiters(event, 1));
         killed.Kill(SIGKILL);
         killed.Wait();
     }
-    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "3000"});
+    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "10000"});
     ASSERT_EQ(waiter.ReadLine(), "waiting");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitForWaiters(event, 2)) << "the killed waiter's slot and the new one";
     event.Pulse();
     EXPECT_EQ(waiter.ReadLine(), "signalled") << "the pulse went to the killed waiter's slot";
 }
@@ -192,7 +204,7 @@ TEST_F(EventTest, UnnamedEventStopsAThreadWaitingOnSeveral) {
     const EventHandle handles[] = {stop.GetHandle(), connect.GetHandle()};
     std::uint32_t result = kWaitFailed;
     std::thread waiter([&] { result = WaitForEvents(handles, kInfinite); });
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitForWaiters(stop, 1));
     stop.Set();
     waiter.join();
     EXPECT_EQ(result, kWaitObject0 + 0);
@@ -204,8 +216,8 @@ TEST_F(EventTest, ManualPulseReleasesEveryThreadWaitingAtThatMoment) {
     std::atomic<int> released = 0;
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
-        waiters.emplace_back([&] { released += event.Wait(5000) == kWaitObject0 ? 1 : 0; });
-    std::this_thread::sleep_for(300ms);
+        waiters.emplace_back([&] { released += event.Wait(30'000) == kWaitObject0 ? 1 : 0; });
+    EXPECT_TRUE(WaitForWaiters(event, 3));
     event.Pulse();
     for (auto& t : waiters) t.join();
     EXPECT_EQ(released, 3);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace mailtest {
@@ -45,6 +46,15 @@ std::string ScriptedServer::Received() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool ScriptedServer::WaitForReceived(const std::string& text, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Received().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace mailtest

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -17,6 +18,8 @@ public:
 
     // Every line the server received, and its connection notes, one per line.
     std::string Received() const;
+    // Waits until the received lines hold the text: the request is then out, and its sender waits.
+    bool WaitForReceived(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
 private:
     tvtest::TempDir dir_;

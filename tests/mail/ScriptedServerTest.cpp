@@ -169,7 +169,7 @@ TEST_F(ScriptedServerTest, CancelEndsABlockedRequestAtOnce) {
             text = e.GetMessage();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(server.WaitForReceived(" LIST ")) << server.Received();
     const auto cancelled = std::chrono::steady_clock::now();
     session->Cancel();
     worker.join();
@@ -197,7 +197,7 @@ TEST_F(ScriptedServerTest, CancelAlsoEndsAPop3Request) {
     mail::Pop3Client client;
     ASSERT_TRUE(client.Connect("127.0.0.18", 110, mail::Security::None, std::chrono::seconds(30)));
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(server.WaitForReceived("USER user")) << server.Received();
         client.Cancel();
     });
     const auto started = std::chrono::steady_clock::now();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -145,10 +144,10 @@ TEST_F(ServiceCommandTest, TheForegroundRunStartsTheLoop) {
     EventLoadConfig load;
     load.Set();
     EXPECT_TRUE(WaitForText(LogPath(), "Updating configuration", 30s)) << ReadFile(LogPath());
-    // ... once: the loop resets the manual-reset event after loading.
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(CountIn(LogPath(), "Updating configuration"), 1u);
+    // ... once: the loop resets the manual-reset event when it loads, and waits on it again.
     EXPECT_FALSE(load.IsSignalled());
+    EXPECT_TRUE(WaitForWaiters(load, 1));
+    EXPECT_EQ(CountIn(LogPath(), "Updating configuration"), 1u);
     child.Terminate();
 }
 

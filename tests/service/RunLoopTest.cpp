@@ -23,15 +23,18 @@ protected:
 
     enum Mode { kNormal = 0, kFaults = 1, kBrokenConfig = 2, kSaveDuringLoad = 3 };
 
-    std::unique_ptr<Child> StartProbe(int tickMs, int startDelayMs, Mode mode, bool asService = false) {
+    // With `hold`, the start-up waits in its import until ReleaseStartUp.
+    std::unique_ptr<Child> StartProbe(int tickMs, bool hold, Mode mode, bool asService = false) {
         if (asService) ::setenv("TAVREL_SERVICE_LAUNCHER", "1", 1);
         auto child = std::make_unique<Child>(tvtest::TestProgram("tavrel-service-probe"),
-                                             std::vector<std::string>{std::to_string(tickMs), std::to_string(startDelayMs),
+                                             std::vector<std::string>{std::to_string(tickMs), hold ? "1" : "0",
                                                                       std::to_string(mode)},
                                              output_.Path());
         ::unsetenv("TAVREL_SERVICE_LAUNCHER");
         return child;
     }
+
+    static void ReleaseStartUp() { Event(L"Global\\com.tavrel.test-release-start-up", true).Set(); }
 
     // A pulse reaches the loop only while it waits; pulse until the loop has answered.
     static bool PulseUntil(Event& event, const std::string& text, std::size_t count) {
@@ -49,7 +52,7 @@ protected:
 };
 
 TEST_F(RunLoopTest, FaultsInAPassAreLoggedAndTheLoopGoesOn) {
-    auto probe = StartProbe(60'000, 0, kFaults);
+    auto probe = StartProbe(60'000, false, kFaults);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
     EventCheckMail checkMail;
     ASSERT_TRUE(PulseUntil(checkMail,
@@ -71,7 +74,7 @@ TEST_F(RunLoopTest, FaultsInAPassAreLoggedAndTheLoopGoesOn) {
 
 // A manager that reconnects to the pipe again and again must not hold the account checks off.
 TEST_F(RunLoopTest, TheTickComesOnTimeUnderAStreamOfEvents) {
-    auto probe = StartProbe(400, 0, kNormal);
+    auto probe = StartProbe(400, false, kNormal);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
     EventClientConnect clientConnect;
     const auto start = std::chrono::steady_clock::now();
@@ -89,7 +92,7 @@ TEST_F(RunLoopTest, TheTickComesOnTimeUnderAStreamOfEvents) {
 TEST_F(RunLoopTest, ATickDeletesTheDeferredFilesBeforeItAsksForTheTrace) {
     // A folder where the trace mutex's file belongs makes every test for the trace fail.
     std::filesystem::create_directories(platform::paths::UnderRoot("/run/tavrel/global/mutex/com.tavrel.trace-mutex"));
-    auto probe = StartProbe(200, 0, kNormal);
+    auto probe = StartProbe(200, false, kNormal);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
     EXPECT_TRUE(WaitForText(LogPath(), "Is a directory 21 (", 30s, 2)) << ReadFile(LogPath());
     EXPECT_GE(CountIn(LogPath(), "probe: deferred files deleted"), 2u) << ReadFile(LogPath());
@@ -99,7 +102,7 @@ TEST_F(RunLoopTest, ATickDeletesTheDeferredFilesBeforeItAsksForTheTrace) {
 }
 
 TEST_F(RunLoopTest, CheckRequestFromAnotherProcessReachesTheLoop) {
-    auto probe = StartProbe(60'000, 0, kNormal);
+    auto probe = StartProbe(60'000, false, kNormal);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
     EventCheckMail checkMail;
     EXPECT_TRUE(PulseUntil(checkMail, "probe: check now", 1)) << ReadFile(LogPath());
@@ -110,12 +113,13 @@ TEST_F(RunLoopTest, CheckRequestFromAnotherProcessReachesTheLoop) {
 // A save made while the configuration reloads is loaded after it, not lost with the reset of the
 // first request; and then the loop stops reloading.
 TEST_F(RunLoopTest, ASaveDuringAReloadIsLoadedToo) {
-    auto probe = StartProbe(60'000, 0, kSaveDuringLoad);
+    auto probe = StartProbe(60'000, false, kSaveDuringLoad);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
     EventLoadConfig loadConfig;
     loadConfig.Set();
     EXPECT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s, 3)) << ReadFile(LogPath());
-    std::this_thread::sleep_for(500ms);
+    // The loop waits on the event again: no reload is left to come.
+    EXPECT_TRUE(WaitForWaiters(loadConfig, 1));
     EXPECT_EQ(CountIn(LogPath(), "probe: configuration loaded"), 3u) << ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "Updating configuration"), 2u) << ReadFile(LogPath());
     probe->Terminate();
@@ -123,16 +127,14 @@ TEST_F(RunLoopTest, ASaveDuringAReloadIsLoadedToo) {
 
 // The control comes while the run is still loading: it must be answered once the loop runs.
 TEST_F(RunLoopTest, APauseDuringStartUpIsNotLost) {
-    auto probe = StartProbe(200, 1500, kNormal, true);
+    auto probe = StartProbe(200, true, kNormal, true);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: start-up held", 30s)) << probe->Errors();
     svc::Status status;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(svc::QueryServiceStatus(status), 0u);
     ASSERT_EQ(status.currentState, svc::kRunning);
-    ASSERT_EQ(CountIn(LogPath(), "probe: configuration loaded"), 0u) << "start-up was over too soon";
     ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
     EXPECT_EQ(status.currentState, svc::kPausePending);
+    ReleaseStartUp();
 
     ASSERT_TRUE(WaitForText(LogPath(), "Service paused", 30s)) << ReadFile(LogPath());
     ASSERT_EQ(svc::QueryServiceStatus(status), 0u);
@@ -151,14 +153,12 @@ TEST_F(RunLoopTest, APauseDuringStartUpIsNotLost) {
 }
 
 TEST_F(RunLoopTest, AStopDuringStartUpEndsTheRunBeforeItsFirstWait) {
-    auto probe = StartProbe(60'000, 1500, kNormal, true);
+    auto probe = StartProbe(60'000, true, kNormal, true);
+    ASSERT_TRUE(WaitForText(LogPath(), "probe: start-up held", 30s)) << probe->Errors();
     svc::Status status;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
     ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopPending);
+    ReleaseStartUp();
     EXPECT_EQ(probe->WaitForExit(30s), 0);
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
     EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
@@ -168,7 +168,7 @@ TEST_F(RunLoopTest, AStopDuringStartUpEndsTheRunBeforeItsFirstWait) {
 // An error that ends the run is logged, the service reaches the stopped state, and the process
 // says that it failed.
 TEST_F(RunLoopTest, AStartUpErrorStopsTheServiceWithAFailure) {
-    auto service = StartProbe(60'000, 0, kBrokenConfig, true);
+    auto service = StartProbe(60'000, false, kBrokenConfig, true);
     EXPECT_EQ(service->WaitForExit(30s), 1);
     EXPECT_EQ(CountIn(LogPath(), "probe: configuration unreadable"), 1u) << ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 0u);
@@ -176,7 +176,7 @@ TEST_F(RunLoopTest, AStartUpErrorStopsTheServiceWithAFailure) {
     EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopped);
 
-    auto foreground = StartProbe(60'000, 0, kBrokenConfig);
+    auto foreground = StartProbe(60'000, false, kBrokenConfig);
     EXPECT_EQ(foreground->WaitForExit(30s), 1);
     EXPECT_EQ(CountIn(LogPath(), "probe: configuration unreadable"), 2u) << ReadFile(LogPath());
 }

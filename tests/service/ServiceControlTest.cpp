@@ -138,7 +138,8 @@ TEST_F(ServiceControlTest, StateChangesAreAnnouncedToOtherProcesses) {
     ASSERT_TRUE(WaitForText(LogPath(), "Starting", 30s));
     EventServiceStatusNotification notification;
     auto waiter = std::async(std::launch::async, [&] { return notification.Wait(20'000); });
-    std::this_thread::sleep_for(200ms);  // the pulse reaches only a waiting thread
+    // The pulse reaches only a waiting thread.
+    ASSERT_TRUE(WaitForWaiters(notification, 1));
     svc::Status status;
     ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
     EXPECT_EQ(waiter.get(), kWaitObject0);

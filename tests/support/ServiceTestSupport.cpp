@@ -1,5 +1,7 @@
 #include "support/ServiceTestSupport.h"
 
+#include "common/Event.h"
+#include "platform/ipc/EventObject.h"
 #include "platform/paths/Root.h"
 
 #include <csignal>
@@ -102,6 +104,15 @@ bool WaitForText(const std::filesystem::path& path, const std::string& text, std
     while (CountIn(path, text) < count) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+bool WaitForWaiters(const Event& event, std::size_t count, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (event.GetHandle()->Waiters() < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(1ms);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class Event;
+
 namespace servicetest {
 
 using namespace std::chrono_literals;
@@ -44,6 +46,10 @@ std::size_t CountIn(const std::filesystem::path& path, const std::string& text);
 // Waits until the text occurs at least `count` times in the file.
 bool WaitForText(const std::filesystem::path& path, const std::string& text, std::chrono::milliseconds limit,
                  std::size_t count = 1);
+
+// Waits until `count` waiters (threads of any process) are registered on the event, so that a pulse
+// reaches them all.
+bool WaitForWaiters(const Event& event, std::size_t count, std::chrono::milliseconds limit = 30s);
 
 // The log file of the service under the current platform root.
 std::filesystem::path LogPath();

@@ -1,7 +1,8 @@
 // The service program with work of its own, for the tests of the run loop:
-//   tavrel-service-probe TICK_MS START_DELAY_MS MODE
+//   tavrel-service-probe TICK_MS HOLD MODE
 // runs the service start exactly as tavrel-service does (foreground from a console, a service under
-// the launcher) with a tick of TICK_MS and a start-up that takes START_DELAY_MS. MODE 1: check-now
+// the launcher) with a tick of TICK_MS. HOLD 1: the start-up logs "probe: start-up held" and waits
+// until the test sets the event Global\com.tavrel.test-release-start-up. MODE 1: check-now
 // requests fault: a null pointer write, an integer division by zero, an exception that is no
 // Exception, and then normal checks. MODE 2: the configuration cannot be loaded at start. MODE 3:
 // the configuration is saved again while its first reload runs.
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -30,10 +30,15 @@ __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
 
 class ProbeWork : public ServiceWork {
 public:
-    ProbeWork(std::chrono::milliseconds startDelay, int mode)
-        : startDelay_(startDelay), faults_(mode == 1), brokenConfig_(mode == 2), saveDuringLoad_(mode == 3) {}
+    ProbeWork(bool hold, int mode)
+        : hold_(hold), faults_(mode == 1), brokenConfig_(mode == 2), saveDuringLoad_(mode == 3) {}
 
-    void ImportLegacyPrintedList() override { std::this_thread::sleep_for(startDelay_); }
+    void ImportLegacyPrintedList() override {
+        if (!hold_) return;
+        Event release(L"Global\\com.tavrel.test-release-start-up", true);
+        Log::Instance().SendMsg(L"probe: start-up held");
+        if (release.Wait(60'000) != kWaitObject0) throw Exception(L"probe: start-up never released");
+    }
     void LoadConfig() override {
         if (brokenConfig_) throw Exception(L"probe: configuration unreadable");
         // The first load is the start's; the second is the first reload.
@@ -55,7 +60,7 @@ public:
     void PrintSavedMessage(const std::vector<char>&, const std::wstring&) override {}
 
 private:
-    std::chrono::milliseconds startDelay_;
+    bool hold_;
     bool faults_;
     bool brokenConfig_;
     bool saveDuringLoad_;
@@ -68,11 +73,11 @@ private:
 int main(int argc, char** argv) {
     if (argc != 4) return 64;
     const std::chrono::milliseconds tick(std::stol(argv[1]));
-    const std::chrono::milliseconds startDelay(std::stol(argv[2]));
+    const bool hold = std::string(argv[2]) == "1";
     const int mode = std::stoi(argv[3]);
     ServiceOptions options;
     options.tick = tick;
-    options.makeWork = [=] { return std::make_unique<ProbeWork>(startDelay, mode); };
+    options.makeWork = [=] { return std::make_unique<ProbeWork>(hold, mode); };
     ServiceProgram program(options);
     wchar_t name[] = L"tavrel-service-probe";
     wchar_t* arguments[] = {name, nullptr};
