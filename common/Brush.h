@@ -6,6 +6,10 @@ class Brush {
 public:
     constexpr explicit Brush(COLORREF colour = 0) : colour_(colour) {}
 
+    // The stock brushes the renderer uses.
+    static constexpr Brush Black() { return Brush(0x000000); }
+    static constexpr Brush Gray() { return Brush(0x808080); }
+
     constexpr COLORREF GetColour() const { return colour_; }
     // The handle the drawing calls take is the brush itself.
     constexpr const Brush& GetHandle() const { return *this; }

@@ -1,6 +1,7 @@
 #include "common/Strings.h"
 
 #include <array>
+#include <climits>
 #include <map>
 
 namespace {
@@ -239,6 +240,22 @@ std::wstring DecodeUtf16LE(std::string_view bytes) {
     // A dangling odd byte is half a unit.
     if (bytes.size() % 2 != 0) text += static_cast<wchar_t>(kReplacement);
     return text;
+}
+
+std::optional<std::int32_t> ReadWholeNumber(std::wstring_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (!text.empty() && (text[0] == L'+' || text[0] == L'-')) i = 1;
+    if (i == text.size()) return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+        value = value * 10 + (text[i] - L'0');
+        if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 CommaSeparatedList::CommaSeparatedList(std::wstring_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ std::wstring Trim(std::wstring_view text);           // space, tab, CR, LF
 std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// The strict whole-number conversion: an optional sign followed by decimal digits and nothing else
+// (no spaces), within the range of a signed 32-bit number; nothing otherwise.
+std::optional<std::int32_t> ReadWholeNumber(std::wstring_view text);
 
 // UTF-16 little-endian for the binary formats (database record, pipe message). Characters outside
 // the BMP become surrogate pairs; EncodeUtf16LE never splits a pair when it must stop at maxUnits.

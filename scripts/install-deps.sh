@@ -12,7 +12,7 @@ PACKAGES=(
   libsodium-dev libsystemd-dev
   libsndfile1-dev libasound2-dev
   libetpan-dev libgmime-3.0-dev libcurl4-gnutls-dev
-  libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev fonts-liberation2 fontconfig
+  libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev fonts-liberation2 fontconfig
   libcups2-dev libpoppler-glib-dev libtiff-dev
   qt6-base-dev
   # test peers and tools

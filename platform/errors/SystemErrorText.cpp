@@ -16,6 +16,11 @@ const wchar_t* PlatformText(std::uint32_t code) {
     case kServiceNotStartedByManager: return L"The service process could not connect to the service controller.";
     case kPrinterNotFound: return L"The printer name is invalid.";
     case kPrinterJobFailed: return L"The print job could not be completed.";
+    case kPrinterNotAcceptingJobs: return L"The printer is not accepting jobs.";
+    case kPrinterUnreachable: return L"The printing system cannot be reached.";
+    case kDrawingFailed: return L"The drawing operation could not be completed.";
+    case kNoDrawingSurface: return L"The device context handle is invalid.";
+    case kNoFontFamilies: return L"No font family is installed.";
     case kKeyNotFound: return L"The system cannot find the file specified.";
     default: return nullptr;
     }

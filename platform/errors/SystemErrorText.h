@@ -16,6 +16,11 @@ enum PlatformError : std::uint32_t {
     kServiceNotStartedByManager = 0x10000006,
     kPrinterNotFound = 0x10000010,
     kPrinterJobFailed = 0x10000011,
+    kPrinterNotAcceptingJobs = 0x10000012,
+    kPrinterUnreachable = 0x10000013,
+    kDrawingFailed = 0x10000030,
+    kNoDrawingSurface = 0x10000031,
+    kNoFontFamilies = 0x10000032,
     kKeyNotFound = 0x10000020,
 };
 

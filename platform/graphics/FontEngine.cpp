@@ -1,0 +1,231 @@
+#include "platform/graphics/FontEngine.h"
+
+#include "common/Strings.h"
+#include "platform/graphics/CairoPtr.h"
+#include "platform/mime/GObjectPtr.h"
+
+#include <fontconfig/fontconfig.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace platform::graphics {
+namespace {
+
+using platform::mime::Adopt;
+using platform::mime::GObjectPtr;
+
+struct PangoFree {
+    void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
+    void operator()(PangoAttrList* attributes) const { pango_attr_list_unref(attributes); }
+    void operator()(hb_blob_t* blob) const { hb_blob_destroy(blob); }
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+    void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, PangoFree>;
+
+// Windows lists these core fonts; mail asks for them by name. Each counts as installed when
+// fontconfig's metric alias leads to the Liberation font made to match it.
+constexpr const char* kCoreFamilies[] = {"Times New Roman", "Arial", "Courier New"};
+
+// Faces are measured at this em to read their tables; the tables do not depend on it.
+constexpr double kProbeSize = 1000.0;
+
+// OpenType tables are big-endian.
+unsigned ReadU16(const char* data, unsigned length, unsigned offset) {
+    if (offset + 2 > length) return 0;
+    return (static_cast<unsigned>(static_cast<unsigned char>(data[offset])) << 8) |
+           static_cast<unsigned char>(data[offset + 1]);
+}
+int ReadS16(const char* data, unsigned length, unsigned offset) {
+    return static_cast<std::int16_t>(ReadU16(data, length, offset));
+}
+
+// The face's vertical metrics in font units.
+struct FaceTables {
+    double unitsPerEm = 2048;
+    double winAscent = 0, winDescent = 0;          // OS/2 usWinAscent, usWinDescent
+    double ascender = 0, descender = 0, lineGap = 0;  // hhea (descender negative)
+};
+
+FaceTables ReadFaceTables(hb_face_t* face) {
+    FaceTables tables;
+    tables.unitsPerEm = std::max(1u, hb_face_get_upem(face));
+    const Owned<hb_blob_t> hhea(hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a')));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(hhea.get(), &length);
+    if (data && length >= 10) {
+        tables.ascender = ReadS16(data, length, 4);
+        tables.descender = ReadS16(data, length, 6);
+        tables.lineGap = ReadS16(data, length, 8);
+    }
+    const Owned<hb_blob_t> os2(hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2')));
+    data = hb_blob_get_data(os2.get(), &length);
+    if (data && length >= 78) {
+        tables.winAscent = ReadU16(data, length, 74);
+        tables.winDescent = ReadU16(data, length, 76);
+    }
+    // A face without OS/2 win metrics: GDI falls back to hhea.
+    if (tables.winAscent + tables.winDescent <= 0) {
+        tables.winAscent = tables.ascender;
+        tables.winDescent = -tables.descender;
+    }
+    if (tables.winAscent + tables.winDescent <= 0) {
+        tables.winAscent = tables.unitsPerEm;
+        tables.winDescent = 0;
+    }
+    return tables;
+}
+
+std::string Utf8(std::wstring_view text) { return ToNarrow(text, CP_UTF8); }
+
+}  // namespace
+
+struct FontEngine::Impl {
+    struct Resolved {
+        Owned<PangoFontDescription> description;  // at the em size that gives the cell height
+        Owned<PangoAttrList> attributes;
+        TextMetrics metrics;
+        std::wstring faceFamily;
+    };
+
+    GObjectPtr<PangoFontMap> fontMap{pango_cairo_font_map_new()};
+    GObjectPtr<PangoContext> context{pango_font_map_create_context(fontMap.get())};
+    GObjectPtr<PangoLayout> layout;
+    std::map<LogicalFont, Resolved> fonts;
+
+    Impl() {
+        // Unhinted metrics at positions that are not rounded: GDI's widths at the printer's
+        // resolution are nearer to the outlines' advances than to anything rounded at 0.01 mm.
+        const FontOptionsPtr options(cairo_font_options_create());
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context.get(), options.get());
+        pango_context_set_round_glyph_positions(context.get(), FALSE);
+        layout = Adopt(pango_layout_new(context.get()));
+        // Line breaks in a word are shown as characters, as GDI's extent functions take them.
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    }
+
+    const Resolved& Resolve(const LogicalFont& font) {
+        if (const auto found = fonts.find(font); found != fonts.end()) return found->second;
+        Owned<PangoFontDescription> description(pango_font_description_new());
+        // set_family, never a parsed string: "Times New Roman" would lose "Roman" as a style word.
+        pango_font_description_set_family(description.get(), Utf8(font.face).c_str());
+        pango_font_description_set_weight(description.get(),
+                                          static_cast<PangoWeight>(std::clamp(font.weight, 100, 1000)));
+        pango_font_description_set_style(description.get(), font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(description.get(), kProbeSize * PANGO_SCALE);
+
+        Resolved resolved;
+        FaceTables tables;
+        const GObjectPtr<PangoFont> probe(pango_font_map_load_font(fontMap.get(), context.get(), description.get()));
+        if (probe) {
+            tables = ReadFaceTables(hb_font_get_face(pango_font_get_hb_font(probe.get())));
+            const Owned<PangoFontDescription> actual(pango_font_describe(probe.get()));
+            if (const char* family = pango_font_description_get_family(actual.get())) {
+                resolved.faceFamily = ToWide(family, CP_UTF8);
+            }
+        }
+
+        const double height = std::max(0, font.height);
+        const double cell = tables.winAscent + tables.winDescent;
+        const double em = height * tables.unitsPerEm / cell;
+        pango_font_description_set_absolute_size(description.get(), std::max(1.0, std::round(em * PANGO_SCALE)));
+
+        TextMetrics& metrics = resolved.metrics;
+        metrics.tmAscent = static_cast<std::int32_t>(std::lround(tables.winAscent * height / cell));
+        metrics.tmDescent = static_cast<std::int32_t>(std::lround(tables.winDescent * height / cell));
+        metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
+        metrics.tmInternalLeading = std::max(0, metrics.tmHeight - static_cast<std::int32_t>(std::lround(em)));
+        const double gap = tables.lineGap - (cell - (tables.ascender - tables.descender));
+        metrics.tmExternalLeading =
+            std::max(0, static_cast<std::int32_t>(std::lround(gap * em / tables.unitsPerEm)));
+
+        resolved.attributes.reset(pango_attr_list_new());
+        pango_attr_list_insert(resolved.attributes.get(),
+                               pango_attr_font_features_new("kern 0, liga 0, clig 0, dlig 0, hlig 0, calt 0"));
+        if (font.underline) {
+            pango_attr_list_insert(resolved.attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        }
+        resolved.description = std::move(description);
+        return fonts.emplace(font, std::move(resolved)).first->second;
+    }
+
+    // The shared layout holding one line of the text in the font.
+    PangoLayoutLine* Line(const LogicalFont& font, std::wstring_view text) {
+        const Resolved& resolved = Resolve(font);
+        pango_layout_set_font_description(layout.get(), resolved.description.get());
+        pango_layout_set_attributes(layout.get(), resolved.attributes.get());
+        const std::string utf8 = Utf8(text);
+        pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+        return pango_layout_get_line_readonly(layout.get(), 0);
+    }
+};
+
+FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {}
+FontEngine::~FontEngine() = default;
+
+std::vector<std::wstring> FontEngine::Families() const {
+    std::set<std::string> names;
+    const Owned<FcPattern> all(FcPatternCreate());
+    const Owned<FcObjectSet> wanted(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const Owned<FcFontSet> fonts(FcFontList(nullptr, all.get(), wanted.get()));
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        // A face can carry several family names ("DejaVu Sans" and "DejaVu Sans Condensed").
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            names.insert(reinterpret_cast<const char*>(family));
+        }
+    }
+    std::vector<std::wstring> families;
+    for (const auto& name : names) families.push_back(ToWide(name, CP_UTF8));
+    for (const char* core : kCoreFamilies) {
+        const Owned<FcPattern> pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(core));
+        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        const Owned<FcPattern> match(FcFontMatch(nullptr, pattern.get(), &result));
+        FcChar8* family = nullptr;
+        if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch &&
+            std::string_view(reinterpret_cast<const char*>(family)).starts_with("Liberation ") &&
+            !names.contains(core)) {
+            families.push_back(ToWide(core, CP_UTF8));
+        }
+    }
+    return families;
+}
+
+std::wstring FontEngine::FaceFamily(const LogicalFont& font) { return impl_->Resolve(font).faceFamily; }
+
+TextMetrics FontEngine::Metrics(const LogicalFont& font) { return impl_->Resolve(font).metrics; }
+
+Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
+    PangoRectangle logical{};
+    pango_layout_line_get_extents(impl_->Line(font, text), nullptr, &logical);
+    return Size{static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE)),
+                impl_->Resolve(font).metrics.tmHeight};
+}
+
+void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline) {
+    PangoLayoutLine* line = impl_->Line(font, text);
+    cairo_move_to(cr, x, baseline);
+    pango_cairo_show_layout_line(cr, line);
+}
+
+int FontEngine::GlyphCount(const LogicalFont& font, std::wstring_view text) {
+    int count = 0;
+    for (GSList* run = impl_->Line(font, text)->runs; run; run = run->next) {
+        count += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
+    }
+    return count;
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,66 @@
+#include "platform/graphics/PdfFileDevice.h"
+
+#include "platform/fs/FileSystem.h"
+#include "platform/graphics/CairoPageRecorder.h"
+#include "platform/graphics/FontEngine.h"
+#include "platform/graphics/PdfJob.h"
+
+#include <cerrno>
+
+namespace platform::graphics {
+namespace {
+
+// Writes the document to a temporary name beside the file and renames it into place when done.
+class FileSink : public IDocumentSink {
+public:
+    explicit FileSink(std::filesystem::path file) : file_(std::move(file)), partial_(file_.string() + ".part") {}
+    ~FileSink() override {
+        if (fd_) {
+            fd_.Reset();
+            std::error_code ignored;
+            std::filesystem::remove(partial_, ignored);
+        }
+    }
+
+    std::uint32_t Open(std::wstring_view) override {
+        fd_ = fs::CreateOrTruncate(partial_);
+        return fd_ ? 0 : static_cast<std::uint32_t>(errno);
+    }
+    std::uint32_t Write(const unsigned char* data, std::size_t length) override {
+        return fs::WriteAll(fd_.Get(), data, length) ? 0 : static_cast<std::uint32_t>(errno);
+    }
+    std::uint32_t Close() override {
+        fd_.Reset();
+        std::error_code error;
+        std::filesystem::rename(partial_, file_, error);
+        return static_cast<std::uint32_t>(error.value());
+    }
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path partial_;
+    fs::UniqueFd fd_;
+};
+
+class PdfFileDevice : public IDevice {
+public:
+    PdfFileDevice(std::filesystem::path file, const PageSetup& paper) : file_(std::move(file)), paper_(paper) {}
+
+    PageSetup GetPageSetup() const override { return paper_; }
+    std::vector<std::wstring> GetFontFamilies() override { return fonts_->Families(); }
+    std::unique_ptr<IPageRecorder> RecordPage(const Rect&) override { return RecordCairoPage(fonts_); }
+    std::unique_ptr<IPrintJob> NewJob() override { return MakePdfJob(paper_, std::make_unique<FileSink>(file_)); }
+
+private:
+    std::filesystem::path file_;
+    PageSetup paper_;
+    std::shared_ptr<FontEngine> fonts_ = std::make_shared<FontEngine>();
+};
+
+}  // namespace
+
+std::shared_ptr<IDevice> OpenPdfFileDevice(const std::filesystem::path& file, const PageSetup& paper) {
+    return std::make_shared<PdfFileDevice>(file, paper);
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,15 @@
+#pragma once
+// Inside platform/ only.
+#include "platform/graphics/IDocumentSink.h"
+#include "platform/graphics/IPrintJob.h"
+#include "platform/graphics/PageSetup.h"
+
+#include <memory>
+
+namespace platform::graphics {
+
+// A print job that plays cairo page recordings 1:1 onto PDF pages of the paper's size and streams
+// the PDF into the sink as it is made.
+std::unique_ptr<IPrintJob> MakePdfJob(const PageSetup& paper, std::unique_ptr<IDocumentSink> sink);
+
+}  // namespace platform::graphics

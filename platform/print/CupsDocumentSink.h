@@ -1,0 +1,37 @@
+#pragma once
+// Inside platform/ only.
+#include "platform/graphics/IDocumentSink.h"
+#include "platform/print/CupsDestination.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::print {
+
+// One CUPS job with one document of the given format (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW), streamed
+// over a connection of its own. Open creates the job; a sink destroyed before Close succeeded
+// drops the connection (the scheduler discards the unfinished document) and cancels the job, so
+// nothing of a failed job prints.
+class CupsDocumentSink : public graphics::IDocumentSink {
+public:
+    CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrinterOption> options,
+                     std::string format);
+    ~CupsDocumentSink() override;
+
+    std::uint32_t Open(std::wstring_view title) override;
+    std::uint32_t Write(const unsigned char* data, std::size_t length) override;
+    std::uint32_t Close() override;
+
+private:
+    void Cancel();
+
+    std::shared_ptr<CupsDestination> destination_;
+    std::vector<PrinterOption> options_;
+    std::string format_;
+    http_t* http_ = nullptr;
+    int job_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace platform::print

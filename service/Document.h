@@ -1,0 +1,96 @@
+#pragma once
+#include "common/Brush.h"
+#include "common/PrinterDevMode.h"
+#include "platform/graphics/IDevice.h"
+#include "platform/print/PrinterDevice.h"
+#include "service/Font.h"
+#include "service/FontList.h"
+#include "service/Margins.h"
+#include "service/MetaFileDeviceContext.h"
+#include "service/StandardDeviceContext.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+// One print job on one printer: the paper and margins, the pages (each recorded on its own
+// MetaFileDeviceContext, created when something first goes there), the font stack and the line
+// settings of rules and table borders. Its device-context operations go to the current page.
+//
+// Page geometry, with T, B, L, R the margins and W, H the paper: the layout area of every page is
+// {0, 0, W - L - R, H - T - B}, and it is printed 1:1 with its origin L from the paper's left edge
+// and T from its top edge.
+class Document : private StandardDeviceContext {
+public:
+    // Opens the printer with the stored settings (null or empty: the printer's defaults; settings
+    // the printer does not support are dropped), takes the larger of the printer's unprintable
+    // border and the requested margin on each side, reads the printer's fonts and selects the
+    // default font on page 1. The font switches start off.
+    // Throws "NULL Printer name" (line 49) and the system-error Exception of a printer that cannot
+    // be opened (line 68), both with the source file "document".
+    Document(const wchar_t* printerName, const Margins& requested, const PrinterDevMode* settings,
+             const platform::print::DeviceOpener& open = platform::print::OpenPrinterDevice);
+    ~Document() override;
+
+    // The device-context operations, on the current page (GetDeviceCaps: the printer's).
+    Size GetTextExtent(const std::wstring& text) override;
+    TextMetrics GetTextMetrics() override;
+    int DrawText(const std::wstring& text, const Rect& rect, unsigned format) override;
+    void FillRect(const Rect& rect, const Brush& brush) override;
+    void DrawPicture(const Picture& picture, const Rect& rect, int width, int height) override;
+    void DrawFrame(const Rect& rect) override;
+    int GetDeviceCaps(int index) override;
+    GdiObject SelectObject(const GdiObject& object) override;
+    COLORREF SetBkColor(const COLORREF& colour) override;
+    COLORREF SetTextColor(COLORREF colour) override;
+
+    // Prints pages 1 to lastPage as one job "Tavrel Message". With no page to print no job is
+    // made. A failure cancels the job (nothing of it prints) and throws the system-error Exception
+    // with the step's line, source file "document".
+    void Print(std::int32_t lastPage);
+
+    Size GetPhysicalPageSize();
+    Margins GetPrintableMargins();
+    void SetMinimumMargins(const Margins& margins);
+    const Margins& GetMargins() const { return m_Margins; }
+    Rect GetPageRect() const;
+
+    void SetCurrentPage(std::uint32_t index) { m_CurrentPage = index; }
+    std::uint32_t GetCurrentPage() const { return m_CurrentPage; }
+    void NewPage();
+    std::shared_ptr<MetaFileDeviceContext> GetPageContext();
+    void AddPage();
+    std::size_t GetPageCount() const { return m_Pages.size(); }
+
+    void PushFont(std::shared_ptr<Font> font);
+    void PopFont();
+    std::shared_ptr<Font> GetCurrentFont() const { return m_FontStack.back(); }
+    void SaveFontState() { m_SavedFontStack = m_FontStack; }
+    void RestoreFontState();
+    void SetBold(bool on);
+    void SetItalic(bool on);
+    void SetUnderline(bool on);
+    const FontList& GetFontList() const { return m_FontList; }
+    int GetTextHeight();
+
+    void SetLineWidth(std::int32_t width) { m_LineWidth = width; }
+    void SetLineBrush(const Brush& brush) { m_LineBrush = brush; }
+    void DrawHLine(std::int32_t x, std::int32_t y, std::int32_t length);
+    void DrawVLine(std::int32_t x, std::int32_t y, std::int32_t length);
+    void FillRectangle(std::int32_t left, std::int32_t right, std::int32_t top, std::int32_t bottom,
+                       const Brush& brush);
+
+private:
+    void SelectCurrentFont();
+
+    std::shared_ptr<platform::graphics::IDevice> m_Device;  // the printer
+    FontList m_FontList;
+    std::deque<std::shared_ptr<Font>> m_FontStack;
+    std::deque<std::shared_ptr<Font>> m_SavedFontStack;
+    std::vector<std::shared_ptr<MetaFileDeviceContext>> m_Pages;
+    std::uint32_t m_CurrentPage = 0;
+    std::int32_t m_LineWidth = 0;
+    Brush m_LineBrush;
+    Margins m_Margins;
+};

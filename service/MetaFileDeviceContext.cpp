@@ -1,0 +1,29 @@
+#include "service/MetaFileDeviceContext.h"
+
+#include "common/Exception.h"
+#include "platform/errors/SystemErrorText.h"
+
+namespace {
+constexpr wchar_t kSource[] = L"document";
+}
+
+MetaFileDeviceContext::MetaFileDeviceContext(platform::graphics::IDevice& reference, const Rect& frame)
+    : m_Frame(frame) {
+    auto recorder = reference.RecordPage(frame);
+    if (!recorder) throw Exception(platform::errors::kDrawingFailed, 27, kSource);
+    if (const std::uint32_t error = recorder->GetError()) throw Exception(error, 27, kSource);
+    m_Recorder = recorder.get();
+    m_DC = std::move(recorder);
+}
+
+std::shared_ptr<MetaFile> MetaFileDeviceContext::Close() {
+    if (!m_Recorder) throw Exception(platform::errors::kNoDrawingSurface, 38, kSource);
+    auto recording = m_Recorder->Close();
+    if (!recording) {
+        const std::uint32_t error = m_Recorder->GetError();
+        throw Exception(error ? error : platform::errors::kDrawingFailed, 38, kSource);
+    }
+    m_Recorder = nullptr;
+    m_DC.reset();
+    return std::make_shared<MetaFile>(std::move(recording));
+}
