@@ -41,7 +41,7 @@ int Document::DrawText(const std::wstring& text, const Rect& rect, unsigned form
     return GetPageContext()->DrawText(text, rect, format);
 }
 void Document::FillRect(const Rect& rect, const Brush& brush) { GetPageContext()->FillRect(rect, brush); }
-void Document::DrawPicture(const Picture& picture, const Rect& rect, int width, int height) {
+void Document::DrawPicture(const PicturePtr& picture, const Rect& rect, int width, int height) {
     GetPageContext()->DrawPicture(picture, rect, width, height);
 }
 void Document::DrawFrame(const Rect& rect) { GetPageContext()->DrawFrame(rect); }

@@ -7,12 +7,15 @@
 #include "platform/graphics/TextMetrics.h"
 #include "service/GdiObject.h"
 
+#include <memory>
 #include <string>
 
 using platform::graphics::Picture;
 using platform::graphics::Rect;
 using platform::graphics::Size;
 using platform::graphics::TextMetrics;
+// A loaded picture, shared by the node that holds it and the pages that show it.
+using PicturePtr = std::shared_ptr<const Picture>;
 
 // DrawText format flags. Text is always drawn as written ("&" is no mnemonic prefix).
 constexpr unsigned DT_TOP = 0x0000;
@@ -46,7 +49,7 @@ public:
     virtual int DrawText(const std::wstring& text, const Rect& rect, unsigned format) = 0;
     virtual void FillRect(const Rect& rect, const Brush& brush) = 0;
     // The whole picture scaled into the rectangle; width and height are its own size in 0.01 mm.
-    virtual void DrawPicture(const Picture& picture, const Rect& rect, int width, int height) = 0;
+    virtual void DrawPicture(const PicturePtr& picture, const Rect& rect, int width, int height) = 0;
     // A two-tone frame: black left and top bars, grey right and bottom bars, 0.34 mm thick.
     virtual void DrawFrame(const Rect& rect) = 0;
     virtual int GetDeviceCaps(int index) = 0;

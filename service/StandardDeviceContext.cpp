@@ -74,7 +74,7 @@ void StandardDeviceContext::FillRect(const Rect& rect, const Brush& brush) {
     ThrowOnFailure(126);
 }
 
-void StandardDeviceContext::DrawPicture(const Picture& picture, const Rect& rect, int /*width*/, int /*height*/) {
+void StandardDeviceContext::DrawPicture(const PicturePtr& picture, const Rect& rect, int /*width*/, int /*height*/) {
     // The whole picture is drawn, so its own size only names the source rectangle.
     Surface(67).DrawPicture(picture, rect);
     ThrowOnFailure(67);

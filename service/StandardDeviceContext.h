@@ -19,7 +19,7 @@ public:
     TextMetrics GetTextMetrics() override;
     int DrawText(const std::wstring& text, const Rect& rect, unsigned format) override;
     void FillRect(const Rect& rect, const Brush& brush) override;
-    void DrawPicture(const Picture& picture, const Rect& rect, int width, int height) override;
+    void DrawPicture(const PicturePtr& picture, const Rect& rect, int width, int height) override;
     void DrawFrame(const Rect& rect) override;
     // A drawing surface has no paper: only the resolution is known.
     int GetDeviceCaps(int index) override;

@@ -1,8 +1,6 @@
 #pragma once
 // Inside platform/ only (the drawing call takes a cairo context).
-#include "platform/graphics/LogicalFont.h"
-#include "platform/graphics/Size.h"
-#include "platform/graphics/TextMetrics.h"
+#include "platform/graphics/IFontMetrics.h"
 
 #include <cairo.h>
 
@@ -19,10 +17,10 @@ namespace platform::graphics {
 // reports typographic values). Text is laid out on one line without kerning, ligatures or hinted
 // metrics, in 0.01 mm with an identity matrix, so what is measured is what is drawn.
 // One engine serves one device on one thread.
-class FontEngine {
+class FontEngine : public IFontMetrics {
 public:
     FontEngine();
-    ~FontEngine();
+    ~FontEngine() override;
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
 
@@ -32,8 +30,8 @@ public:
     // The family of the face that serves the font (for example "Liberation Serif").
     std::wstring FaceFamily(const LogicalFont& font);
 
-    TextMetrics Metrics(const LogicalFont& font);
-    Size Extent(const LogicalFont& font, std::wstring_view text);
+    TextMetrics Metrics(const LogicalFont& font) override;
+    Size Extent(const LogicalFont& font, std::wstring_view text) override;
     // Draws the text's one line with its baseline starting at (x, baseline) in the user space of
     // `cr` and in cr's current source.
     void Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline);

@@ -7,6 +7,7 @@
 #include "platform/graphics/TextMetrics.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -35,7 +36,7 @@ public:
     // Fills the rectangle (also one given right-to-left or bottom-to-top) with a solid colour.
     virtual void FillRect(const Rect& rect, std::uint32_t colour) = 0;
     // The whole picture, upright, scaled into the rectangle.
-    virtual void DrawPicture(const Picture& picture, const Rect& rect) = 0;
+    virtual void DrawPicture(const std::shared_ptr<const Picture>& picture, const Rect& rect) = 0;
 };
 
 }  // namespace platform::graphics

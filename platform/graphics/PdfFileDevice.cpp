@@ -1,7 +1,7 @@
 #include "platform/graphics/PdfFileDevice.h"
 
 #include "platform/fs/FileSystem.h"
-#include "platform/graphics/CairoPageRecorder.h"
+#include "platform/graphics/DisplayListRecorder.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfJob.h"
 
@@ -48,8 +48,12 @@ public:
 
     PageSetup GetPageSetup() const override { return paper_; }
     std::vector<std::wstring> GetFontFamilies() override { return fonts_->Families(); }
-    std::unique_ptr<IPageRecorder> RecordPage(const Rect&) override { return RecordCairoPage(fonts_); }
-    std::unique_ptr<IPrintJob> NewJob() override { return MakePdfJob(paper_, std::make_unique<FileSink>(file_)); }
+    std::unique_ptr<IPageRecorder> RecordPage(const Rect&) override {
+        return std::make_unique<DisplayListRecorder>(fonts_);
+    }
+    std::unique_ptr<IPrintJob> NewJob() override {
+        return MakePdfJob(paper_, fonts_, std::make_unique<FileSink>(file_));
+    }
 
 private:
     std::filesystem::path file_;

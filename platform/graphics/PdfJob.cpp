@@ -3,7 +3,8 @@
 #include "common/Strings.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/graphics/CairoPtr.h"
-#include "platform/graphics/CairoRecording.h"
+#include "platform/graphics/CairoPainter.h"
+#include "platform/graphics/DisplayList.h"
 
 #include <cairo-pdf.h>
 
@@ -14,7 +15,8 @@ constexpr double kPointsPerUnit = 72.0 / 2540.0;
 
 class PdfJob : public IPrintJob {
 public:
-    PdfJob(const PageSetup& paper, std::unique_ptr<IDocumentSink> sink) : paper_(paper), sink_(std::move(sink)) {}
+    PdfJob(const PageSetup& paper, std::shared_ptr<FontEngine> fonts, std::unique_ptr<IDocumentSink> sink)
+        : paper_(paper), fonts_(std::move(fonts)), sink_(std::move(sink)) {}
 
     ~PdfJob() override {
         // Unfinished: whatever cairo still writes while it is destroyed is dropped with the sink.
@@ -35,14 +37,13 @@ public:
     std::uint32_t StartPage() override { return cr_ ? Check() : Fail(errors::kDrawingFailed); }
 
     std::uint32_t PlayPage(const IRecording& page, Point origin) override {
-        const auto* recording = dynamic_cast<const CairoRecording*>(&page);
-        if (!cr_ || !recording) return Fail(errors::kDrawingFailed);
+        const auto* list = dynamic_cast<const DisplayList*>(&page);
+        if (!cr_ || !list) return Fail(errors::kDrawingFailed);
         cairo_t* cr = cr_.get();
         cairo_save(cr);
         cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
         cairo_translate(cr, origin.x, origin.y);
-        cairo_set_source_surface(cr, recording->Surface(), 0, 0);
-        cairo_paint(cr);
+        PaintCommands(cr, *fonts_, list->Commands());
         cairo_restore(cr);
         return Check();
     }
@@ -88,6 +89,7 @@ private:
     }
 
     PageSetup paper_;
+    std::shared_ptr<FontEngine> fonts_;
     std::unique_ptr<IDocumentSink> sink_;
     SurfacePtr surface_;  // after sink_: destroying it may still write
     CairoPtr cr_;
@@ -97,8 +99,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IPrintJob> MakePdfJob(const PageSetup& paper, std::unique_ptr<IDocumentSink> sink) {
-    return std::make_unique<PdfJob>(paper, std::move(sink));
+std::unique_ptr<IPrintJob> MakePdfJob(const PageSetup& paper, std::shared_ptr<FontEngine> fonts,
+                                      std::unique_ptr<IDocumentSink> sink) {
+    return std::make_unique<PdfJob>(paper, std::move(fonts), std::move(sink));
 }
 
 }  // namespace platform::graphics

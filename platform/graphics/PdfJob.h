@@ -1,5 +1,6 @@
 #pragma once
 // Inside platform/ only.
+#include "platform/graphics/FontEngine.h"
 #include "platform/graphics/IDocumentSink.h"
 #include "platform/graphics/IPrintJob.h"
 #include "platform/graphics/PageSetup.h"
@@ -8,8 +9,9 @@
 
 namespace platform::graphics {
 
-// A print job that plays cairo page recordings 1:1 onto PDF pages of the paper's size and streams
-// the PDF into the sink as it is made.
-std::unique_ptr<IPrintJob> MakePdfJob(const PageSetup& paper, std::unique_ptr<IDocumentSink> sink);
+// A print job that paints display lists 1:1 onto PDF pages of the paper's size, text in the fonts
+// that measured it, and streams the PDF into the sink as it is made.
+std::unique_ptr<IPrintJob> MakePdfJob(const PageSetup& paper, std::shared_ptr<FontEngine> fonts,
+                                      std::unique_ptr<IDocumentSink> sink);
 
 }  // namespace platform::graphics

@@ -1,6 +1,6 @@
 #include "platform/print/PrinterDevice.h"
 
-#include "platform/graphics/CairoPageRecorder.h"
+#include "platform/graphics/DisplayListRecorder.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfJob.h"
 #include "platform/print/CupsDestination.h"
@@ -52,10 +52,11 @@ public:
     PageSetup GetPageSetup() const override { return paper_; }
     std::vector<std::wstring> GetFontFamilies() override { return fonts_->Families(); }
     std::unique_ptr<graphics::IPageRecorder> RecordPage(const graphics::Rect&) override {
-        return graphics::RecordCairoPage(fonts_);
+        return std::make_unique<graphics::DisplayListRecorder>(fonts_);
     }
     std::unique_ptr<graphics::IPrintJob> NewJob() override {
-        return graphics::MakePdfJob(paper_, std::make_unique<CupsDocumentSink>(destination_, jobOptions_, CUPS_FORMAT_PDF));
+        return graphics::MakePdfJob(paper_, fonts_,
+                                    std::make_unique<CupsDocumentSink>(destination_, jobOptions_, CUPS_FORMAT_PDF));
     }
 
 private:

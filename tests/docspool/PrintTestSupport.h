@@ -162,4 +162,61 @@ inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& 
     return {};
 }
 
+// One word of a page as `pdftotext -bbox` places it, in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// The words of one page (from 1), in reading order.
+inline std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf, int page) {
+    const std::string html = RunProgram({"/usr/bin/pdftotext", "-bbox", "-f", std::to_string(page), "-l",
+                                         std::to_string(page), pdf.string(), "-"})
+                                 .out;
+    std::vector<PdfWord> words;
+    const auto number = [](const std::string& tag, const std::string& name) {
+        const auto at = tag.find(name + "=\"");
+        return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + name.size() + 2));
+    };
+    for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const auto close = html.find('>', at);
+        const auto end = html.find("</word>", close);
+        if (close == std::string::npos || end == std::string::npos) break;
+        const std::string tag = html.substr(at, close - at);
+        words.push_back({html.substr(close + 1, end - close - 1), number(tag, "xMin"), number(tag, "yMin"),
+                         number(tag, "xMax"), number(tag, "yMax")});
+    }
+    return words;
+}
+
+// One page (from 1) of a PDF rendered by pdftoppm at `dpi`.
+struct PdfImage {
+    int width = 0, height = 0;
+    std::string rgb;  // 3 bytes a pixel, rows from the top
+    struct Rgb {
+        int r = -1, g = -1, b = -1;
+    };
+    Rgb At(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        if (x < 0 || y < 0 || x >= width || y >= height || at + 2 >= rgb.size()) return {};
+        return {static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+                static_cast<unsigned char>(rgb[at + 2])};
+    }
+};
+
+inline PdfImage RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi) {
+    const std::string ppm = RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page),
+                                        "-l", std::to_string(page), pdf.string()})
+                                .out;
+    std::istringstream in(ppm);
+    std::string magic;
+    int max = 0;
+    PdfImage image;
+    in >> magic >> image.width >> image.height >> max;
+    in.get();
+    if (magic != "P6" || !in) return {};
+    image.rgb = ppm.substr(static_cast<std::size_t>(in.tellg()));
+    return image;
+}
+
 }  // namespace printtest

@@ -12,10 +12,10 @@
 namespace {
 
 using platform::graphics::LogicalFont;
-using tvtest::FakeCalls;
+using tvtest::DrawCommands;
 using tvtest::FakeDevice;
-using tvtest::FakeFill;
-using tvtest::FakeText;
+using tvtest::FillCommand;
+using tvtest::TextCommand;
 
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGrey = 0x808080;
@@ -23,7 +23,7 @@ constexpr std::uint32_t kGrey = 0x808080;
 struct DeviceContextTest : ::testing::Test {
     std::shared_ptr<FakeDevice> device = FakeDevice::Make();
     StandardDeviceContext dc{device->RecordPage({0, 0, 1000, 1000})};
-    const FakeCalls& Calls() const { return device->Recordings().at(0)->calls; }
+    const DrawCommands& Calls() const { return *device->Recordings().at(0)->commands; }
 };
 
 // The line and file of an Exception's text, "(52 dc)".
@@ -35,13 +35,13 @@ std::string Where(const Exception& e) {
 
 TEST_F(DeviceContextTest, DrawFrameIsFourBarsInOrder) {
     dc.DrawFrame({0, 0, 1000, 500});
-    EXPECT_EQ(Calls(), (FakeCalls{FakeFill{{0, 0, 34, 500}, kBlack}, FakeFill{{966, 0, 1000, 500}, kGrey},
-                                  FakeFill{{0, 0, 966, 34}, kBlack}, FakeFill{{34, 466, 1000, 500}, kGrey}}));
+    EXPECT_EQ(Calls(), (DrawCommands{FillCommand{{0, 0, 34, 500}, kBlack}, FillCommand{{966, 0, 1000, 500}, kGrey},
+                                  FillCommand{{0, 0, 966, 34}, kBlack}, FillCommand{{34, 466, 1000, 500}, kGrey}}));
 }
 
 TEST_F(DeviceContextTest, RectanglesKeepTheTreesDownwardAxis) {
     dc.FillRect({0, 0, 100, 50}, Brush(0x0000FF));
-    EXPECT_EQ(Calls(), (FakeCalls{FakeFill{{0, 0, 100, 50}, 0x0000FF}}));
+    EXPECT_EQ(Calls(), (DrawCommands{FillCommand{{0, 0, 100, 50}, 0x0000FF}}));
 }
 
 TEST_F(DeviceContextTest, TextIsDrawnLiterallyAndClippedOnlyWhenItPassesItsRectangle) {
@@ -54,10 +54,10 @@ TEST_F(DeviceContextTest, TextIsDrawnLiterallyAndClippedOnlyWhenItPassesItsRecta
     dc.DrawText(L"AT&T", {100, 200, 799, 549}, DT_NOCLIP);
     EXPECT_EQ(dc.DrawText(L"", {0, 0, 10, 10}, 0), 0) << "nothing to draw";
     EXPECT_EQ(Calls(),
-              (FakeCalls{FakeText{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt},
-                         FakeText{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 799, 550}},
-                         FakeText{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 800, 549}},
-                         FakeText{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt}}));
+              (DrawCommands{TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt},
+                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 799, 550}},
+                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 800, 549}},
+                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt}}));
     EXPECT_EQ(dc.GetTextExtent(L"AT&T"), (Size{700, 350})) << "measured with the same characters";
 }
 
@@ -66,7 +66,7 @@ TEST_F(DeviceContextTest, KeepsTheSelectedObjectsAndColours) {
     const FontHandle big = std::make_shared<const LogicalFont>(LogicalFont{L"Arial", 950, 700});
     const GdiObject previous = dc.SelectObject(big);
     EXPECT_EQ(previous.GetFont(), StandardDeviceContext::DefaultFont());
-    EXPECT_EQ(dc.GetTextMetrics(), FakeDevice::Metrics(*big));
+    EXPECT_EQ(dc.GetTextMetrics(), tvtest::FakeFontMetrics().Metrics(*big));
 
     // A pen is kept apart from the font: selecting one gives back the stock pen, and selecting
     // that again restores it without touching the font.
@@ -96,7 +96,7 @@ const std::vector<std::pair<int, std::function<void(IDeviceContext&)>>>& Operati
         {40, [](IDeviceContext& dc) { dc.GetTextMetrics(); }},
         {52, [](IDeviceContext& dc) { dc.DrawText(L"x", {0, 0, 10, 10}, 0); }},
         {126, [](IDeviceContext& dc) { dc.FillRect({0, 0, 10, 10}, Brush()); }},
-        {67, [](IDeviceContext& dc) { dc.DrawPicture(Picture{1, 1, {0xFF000000}}, {0, 0, 10, 10}, 26, 26); }},
+        {67, [](IDeviceContext& dc) { dc.DrawPicture(std::make_shared<const Picture>(Picture{1, 1, {0xFF000000}}), {0, 0, 10, 10}, 26, 26); }},
         {126, [](IDeviceContext& dc) { dc.DrawFrame({0, 0, 100, 100}); }},
         {77, [](IDeviceContext& dc) { dc.SelectObject(StandardDeviceContext::DefaultFont()); }},
         {100, [](IDeviceContext& dc) { dc.SetBkColor(0); }},

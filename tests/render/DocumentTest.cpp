@@ -13,10 +13,10 @@ namespace {
 using platform::graphics::LogicalFont;
 using platform::graphics::PageSetup;
 using platform::graphics::Point;
-using tvtest::FakeCalls;
+using tvtest::DrawCommands;
 using tvtest::FakeDevice;
-using tvtest::FakeFill;
-using tvtest::FakeText;
+using tvtest::FillCommand;
+using tvtest::TextCommand;
 
 constexpr Margins kTenMillimetres{1000, 1000, 1000, 1000};
 
@@ -32,7 +32,7 @@ struct DocumentTest : ::testing::Test {
     std::unique_ptr<Document> Open(const Margins& margins = kTenMillimetres) {
         return std::make_unique<Document>(L"fake", margins, nullptr, device->Opener());
     }
-    const FakeCalls& PageCalls(std::size_t page) const { return device->Recordings().at(page)->calls; }
+    const DrawCommands& PageCalls(std::size_t page) const { return *device->Recordings().at(page)->commands; }
 };
 
 TEST_F(DocumentTest, WorkedExampleGeometry) {
@@ -80,7 +80,7 @@ TEST_F(DocumentTest, AnEmptyDocumentPrintsOnePage) {
     EXPECT_EQ(job.title, L"Tavrel Message");
     EXPECT_TRUE(job.ended);
     ASSERT_EQ(job.pages.size(), 1u);
-    EXPECT_TRUE(job.pages[0].calls.empty());
+    EXPECT_TRUE(job.pages[0].commands.empty());
 }
 
 TEST_F(DocumentTest, LastPageChoosesThePagesPrinted) {
@@ -124,11 +124,11 @@ TEST_F(DocumentTest, EachPageKeepsTheFontAndColourItWasGiven) {
 
     LogicalFont bold = big;
     bold.weight = 700;
-    EXPECT_EQ(PageCalls(0), (FakeCalls{FakeText{normal, 0x000000, L"a", {0, 0}, {}},
-                                       FakeText{big, 0x0000FF, L"b", {0, 0}, {}},
-                                       FakeText{big, 0x0000FF, L"d", {0, 0}, {}},
-                                       FakeText{normal, 0x000000, L"e", {0, 0}, {}}}));
-    EXPECT_EQ(PageCalls(1), (FakeCalls{FakeText{bold, 0x0000FF, L"c", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(0), (DrawCommands{TextCommand{normal, 0x000000, L"a", {0, 0}, {}},
+                                       TextCommand{big, 0x0000FF, L"b", {0, 0}, {}},
+                                       TextCommand{big, 0x0000FF, L"d", {0, 0}, {}},
+                                       TextCommand{normal, 0x000000, L"e", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{bold, 0x0000FF, L"c", {0, 0}, {}}}));
     EXPECT_EQ(document->GetCurrentFont()->GetFace(), L"Times New Roman");
 }
 
@@ -143,7 +143,7 @@ TEST_F(DocumentTest, RestoringTheFontStateSelectsTheSavedFontOnTheNewPage) {
     EXPECT_EQ(document->GetCurrentFont()->GetFace(), L"Times New Roman");
     // The colour is not set again: the moved child starts in the colour the page had.
     document->DrawText(L"x", {0, 0, 1000, 1000}, 0);
-    EXPECT_EQ(PageCalls(1), (FakeCalls{FakeText{{L"Times New Roman", 350}, 0xFF0000, L"x", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0xFF0000, L"x", {0, 0}, {}}}));
 }
 
 TEST_F(DocumentTest, PagesAreMadeWhenSomethingGoesThere) {
@@ -157,8 +157,8 @@ TEST_F(DocumentTest, PagesAreMadeWhenSomethingGoesThere) {
     document->DrawVLine(10, 20, 300);
     document->FillRectangle(1, 2, 3, 4, Brush::Gray());
     EXPECT_EQ(document->GetPageCount(), 5u);
-    EXPECT_EQ(PageCalls(4), (FakeCalls{FakeFill{{10, 20, 310, 46}, 0x00FF00}, FakeFill{{10, 20, 36, 320}, 0x00FF00},
-                                       FakeFill{{1, 3, 2, 4}, 0x808080}}));
+    EXPECT_EQ(PageCalls(4), (DrawCommands{FillCommand{{10, 20, 310, 46}, 0x00FF00}, FillCommand{{10, 20, 36, 320}, 0x00FF00},
+                                       FillCommand{{1, 3, 2, 4}, 0x808080}}));
     EXPECT_TRUE(PageCalls(3).empty());
 }
 
@@ -235,8 +235,8 @@ TEST_F(DocumentTest, TwoCopiesGiveIdenticalPages) {
     ASSERT_EQ(device->Jobs().size(), 2u);
     ASSERT_EQ(device->Jobs()[0].pages.size(), 3u);
     EXPECT_EQ(device->Jobs()[0].pages, device->Jobs()[1].pages);
-    EXPECT_EQ(device->Jobs()[0].pages[2].calls,
-              (FakeCalls{FakeText{{L"Times New Roman", 350}, 0, L"three", {0, 0}, {}}}));
+    EXPECT_EQ(device->Jobs()[0].pages[2].commands,
+              (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0, L"three", {0, 0}, {}}}));
 
     PrintWithDocument(tree, L"fake", nullptr, 2, device->Opener());
     EXPECT_EQ(device->Jobs().at(2).pages.size(), 2u);

@@ -1,6 +1,49 @@
 #include "support/FakeDevice.h"
 
 #include "common/Strings.h"
+#include "platform/graphics/DisplayList.h"
+#include "platform/graphics/DisplayListRecorder.h"
+
+#include <optional>
+
+namespace platform::graphics {
+
+void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << "{" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << "}";
+}
+
+void PrintTo(const TextCommand& command, std::ostream* out) {
+    const LogicalFont& font = command.font;
+    *out << "Text(\"" << ToNarrow(command.text, CP_UTF8) << "\" in " << ToNarrow(font.face, CP_UTF8) << " "
+         << font.height << (font.weight >= 700 ? " bold" : "") << (font.italic ? " italic" : "")
+         << (font.underline ? " underline" : "") << ", colour " << std::hex << command.colour << std::dec << " at ("
+         << command.at.x << ", " << command.at.y << ")";
+    if (command.clip) {
+        *out << " clipped to ";
+        PrintTo(*command.clip, out);
+    }
+    *out << ")";
+}
+
+void PrintTo(const FillCommand& command, std::ostream* out) {
+    *out << "Fill(";
+    PrintTo(command.rect, out);
+    *out << ", colour " << std::hex << command.colour << std::dec << ")";
+}
+
+void PrintTo(const PictureCommand& command, std::ostream* out) {
+    *out << "Picture(";
+    if (command.picture) *out << command.picture->width << "x" << command.picture->height;
+    *out << " into ";
+    PrintTo(command.rect, out);
+    *out << ")";
+}
+
+void PrintTo(const DrawCommand& command, std::ostream* out) {
+    std::visit([out](const auto& c) { PrintTo(c, out); }, command);
+}
+
+}  // namespace platform::graphics
 
 namespace tvtest {
 namespace {
@@ -10,58 +53,44 @@ using platform::graphics::Picture;
 using platform::graphics::Size;
 using platform::graphics::TextMetrics;
 
-std::ostream& operator<<(std::ostream& out, const Rect& rect) {
-    return out << "{" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << "}";
-}
-
-class FakeRecordingHandle : public IRecording {
-public:
-    explicit FakeRecordingHandle(std::shared_ptr<FakeRecording> recording) : recording(std::move(recording)) {}
-    std::shared_ptr<FakeRecording> recording;
-};
-
+// The product's display-list recorder, with failures on demand.
 class FakeRecorder : public platform::graphics::IPageRecorder {
 public:
-    FakeRecorder(std::shared_ptr<FakeDevice> device, std::shared_ptr<FakeRecording> recording, std::uint32_t error)
-        : device_(std::move(device)), recording_(std::move(recording)), error_(error) {}
+    FakeRecorder(std::shared_ptr<FakeDevice> device, std::shared_ptr<FakeRecording> recording,
+                 std::shared_ptr<platform::graphics::IFontMetrics> metrics, std::uint32_t error)
+        : device_(std::move(device)), recording_(std::move(recording)), inner_(std::move(metrics), recording_->commands),
+          error_(error) {}
 
-    std::uint32_t GetError() const override { return error_; }
-
+    std::uint32_t GetError() const override { return error_ ? error_ : inner_.GetError(); }
     TextMetrics GetTextMetrics(const LogicalFont& font) override {
-        return Usable() ? FakeDevice::Metrics(font) : TextMetrics{};
+        return error_ ? TextMetrics{} : inner_.GetTextMetrics(font);
     }
     Size GetTextExtent(const LogicalFont& font, std::wstring_view text) override {
-        return Usable() ? FakeDevice::Extent(font, text) : Size{};
+        return error_ ? Size{} : inner_.GetTextExtent(font, text);
     }
     void DrawText(const LogicalFont& font, std::uint32_t colour, std::wstring_view text, Point at,
                   const std::optional<Rect>& clip) override {
-        Record(FakeText{font, colour, std::wstring(text), at, clip});
+        if (Draw()) inner_.DrawText(font, colour, text, at, clip);
     }
-    void FillRect(const Rect& rect, std::uint32_t colour) override { Record(FakeFill{rect, colour}); }
-    void DrawPicture(const Picture& picture, const Rect& rect) override {
-        Record(FakePicture{picture.width, picture.height, rect});
+    void FillRect(const Rect& rect, std::uint32_t colour) override {
+        if (Draw()) inner_.FillRect(rect, colour);
     }
-
+    void DrawPicture(const std::shared_ptr<const Picture>& picture, const Rect& rect) override {
+        if (Draw()) inner_.DrawPicture(picture, rect);
+    }
     std::shared_ptr<const IRecording> Close() override {
-        if (!Usable()) return nullptr;
-        if ((error_ = device_->Happen(FakeDevice::Step::Close)) != 0) return nullptr;
-        recording_->closed = true;
-        return std::make_shared<FakeRecordingHandle>(recording_);
+        if (GetError() == 0 && (error_ = device_->Happen(FakeDevice::Step::Close)) != 0) return nullptr;
+        auto list = inner_.Close();
+        recording_->closed = list != nullptr;
+        return list;
     }
 
 private:
-    bool Usable() {
-        if (error_ == 0 && recording_->closed) error_ = platform::errors::kNoDrawingSurface;
-        return error_ == 0;
-    }
-    void Record(FakeCall call) {
-        if (!Usable()) return;
-        if ((error_ = device_->Happen(FakeDevice::Step::Draw)) != 0) return;
-        recording_->calls.push_back(std::move(call));
-    }
+    bool Draw() { return GetError() == 0 && (error_ = device_->Happen(FakeDevice::Step::Draw)) == 0; }
 
     std::shared_ptr<FakeDevice> device_;
     std::shared_ptr<FakeRecording> recording_;
+    platform::graphics::DisplayListRecorder inner_;
     std::uint32_t error_ = 0;
 };
 
@@ -80,8 +109,13 @@ public:
     std::uint32_t StartPage() override { return device_->Happen(FakeDevice::Step::StartPage); }
     std::uint32_t PlayPage(const IRecording& page, Point origin) override {
         if (const std::uint32_t error = device_->Happen(FakeDevice::Step::PlayPage)) return error;
-        const auto& recording = *dynamic_cast<const FakeRecordingHandle&>(page).recording;
-        Job().pages.push_back(FakePrintedPage{recording.frame, origin, recording.calls});
+        // The recording is the product's display list; its frame is the device's record of it.
+        const auto& commands = dynamic_cast<const platform::graphics::DisplayList&>(page).Commands();
+        Rect frame;
+        for (const auto& recording : device_->Recordings()) {
+            if (recording->commands.get() == &commands) frame = recording->frame;
+        }
+        Job().pages.push_back(FakePrintedPage{frame, origin, commands});
         return 0;
     }
     std::uint32_t EndPage() override { return device_->Happen(FakeDevice::Step::EndPage); }
@@ -100,25 +134,17 @@ private:
 
 }  // namespace
 
-void PrintTo(const FakeText& call, std::ostream* out) {
-    *out << "Text(\"" << ToNarrow(call.text, CP_UTF8) << "\" in " << ToNarrow(call.font.face, CP_UTF8) << " "
-         << call.font.height << (call.font.weight >= 700 ? " bold" : "") << (call.font.italic ? " italic" : "")
-         << (call.font.underline ? " underline" : "") << ", colour " << std::hex << call.colour << std::dec << " at ("
-         << call.at.x << ", " << call.at.y << ")";
-    if (call.clip) *out << " clipped to " << *call.clip;
-    *out << ")";
+TextMetrics FakeFontMetrics::Metrics(const LogicalFont& font) {
+    TextMetrics metrics;
+    metrics.tmHeight = font.height;
+    metrics.tmAscent = font.height * 4 / 5;
+    metrics.tmDescent = font.height - metrics.tmAscent;
+    metrics.tmExternalLeading = font.height / 10;
+    return metrics;
 }
 
-void PrintTo(const FakeFill& call, std::ostream* out) {
-    *out << "Fill(" << call.rect << ", colour " << std::hex << call.colour << std::dec << ")";
-}
-
-void PrintTo(const FakePicture& call, std::ostream* out) {
-    *out << "Picture(" << call.width << "x" << call.height << " into " << call.rect << ")";
-}
-
-void PrintTo(const FakeCall& call, std::ostream* out) {
-    std::visit([out](const auto& c) { PrintTo(c, out); }, call);
+Size FakeFontMetrics::Extent(const LogicalFont& font, std::wstring_view text) {
+    return Size{static_cast<std::int32_t>(text.size()) * (font.height / 2), font.height};
 }
 
 platform::print::DeviceOpener FakeDevice::Opener() {
@@ -150,25 +176,12 @@ std::uint32_t FakeDevice::Happen(Step step) {
     return failure != failures_.end() && failure->second.first == count ? failure->second.second : 0;
 }
 
-TextMetrics FakeDevice::Metrics(const LogicalFont& font) {
-    TextMetrics metrics;
-    metrics.tmHeight = font.height;
-    metrics.tmAscent = font.height * 4 / 5;
-    metrics.tmDescent = font.height - metrics.tmAscent;
-    metrics.tmExternalLeading = font.height / 10;
-    return metrics;
-}
-
-Size FakeDevice::Extent(const LogicalFont& font, std::wstring_view text) {
-    return Size{static_cast<std::int32_t>(text.size()) * (font.height / 2), font.height};
-}
-
 std::unique_ptr<platform::graphics::IPageRecorder> FakeDevice::RecordPage(const Rect& frame) {
     const std::uint32_t error = Happen(Step::RecordPage);
     auto recording = std::make_shared<FakeRecording>();
     recording->frame = frame;
     if (error == 0) recordings_.push_back(recording);
-    return std::make_unique<FakeRecorder>(shared_from_this(), recording, error);
+    return std::make_unique<FakeRecorder>(shared_from_this(), recording, metrics_, error);
 }
 
 std::size_t FakeDevice::AddJob(std::wstring title) {

@@ -1,7 +1,7 @@
 #pragma once
-// A printer for renderer tests: fixed font metrics, every drawing call recorded as a value, jobs
-// kept in memory. Pages of two documents compare equal when they got the same calls, so a test
-// can print a tree twice and compare the jobs.
+// A printer for renderer tests: fixed font metrics, every drawing call recorded as a value
+// (platform::graphics::DrawCommand), jobs kept in memory. Pages of two documents compare equal when
+// they got the same calls, so a test can print a tree twice and compare the jobs.
 //
 // Metrics of a font of cell height h: tmAscent 4h/5, tmDescent the rest, tmExternalLeading h/10,
 // tmInternalLeading 0, and every character h/2 wide (bold, italic and underline alike).
@@ -10,60 +10,54 @@
 //   PrintWithDocument(root, L"fake", nullptr, 999, device->Opener());
 //   EXPECT_EQ(device->Jobs().at(0).pages.size(), 2u);
 #include "platform/errors/SystemErrorText.h"
+#include "platform/graphics/DrawCommand.h"
 #include "platform/graphics/IDevice.h"
+#include "platform/graphics/IFontMetrics.h"
 #include "platform/print/PrinterDevice.h"
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <variant>
 #include <vector>
+
+namespace platform::graphics {
+// Readable test messages.
+void PrintTo(const Rect& rect, std::ostream* out);
+void PrintTo(const TextCommand& command, std::ostream* out);
+void PrintTo(const FillCommand& command, std::ostream* out);
+void PrintTo(const PictureCommand& command, std::ostream* out);
+void PrintTo(const DrawCommand& command, std::ostream* out);
+}  // namespace platform::graphics
 
 namespace tvtest {
 
+using platform::graphics::DrawCommands;
+using platform::graphics::FillCommand;
 using platform::graphics::LogicalFont;
+using platform::graphics::PictureCommand;
 using platform::graphics::Point;
 using platform::graphics::Rect;
+using platform::graphics::TextCommand;
 
-struct FakeText {
-    LogicalFont font;
-    std::uint32_t colour = 0;
-    std::wstring text;
-    Point at;                   // the cell's top-left corner
-    std::optional<Rect> clip;   // set only for text that passes its rectangle
-    bool operator==(const FakeText&) const = default;
+// The fixed metrics above.
+class FakeFontMetrics : public platform::graphics::IFontMetrics {
+public:
+    platform::graphics::TextMetrics Metrics(const LogicalFont& font) override;
+    platform::graphics::Size Extent(const LogicalFont& font, std::wstring_view text) override;
 };
-struct FakeFill {
-    Rect rect;
-    std::uint32_t colour = 0;
-    bool operator==(const FakeFill&) const = default;
-};
-struct FakePicture {
-    std::int32_t width = 0, height = 0;  // the picture's pixels
-    Rect rect;
-    bool operator==(const FakePicture&) const = default;
-};
-using FakeCall = std::variant<FakeText, FakeFill, FakePicture>;
-using FakeCalls = std::vector<FakeCall>;
 
-void PrintTo(const FakeText& call, std::ostream* out);
-void PrintTo(const FakeFill& call, std::ostream* out);
-void PrintTo(const FakePicture& call, std::ostream* out);
-void PrintTo(const FakeCall& call, std::ostream* out);
-
-// One recorded page as the device saw it: the frame it was made with and what was drawn so far.
+// A page as the device saw it: the frame it was made with and what was drawn on it so far.
 struct FakeRecording {
     Rect frame;
-    FakeCalls calls;
+    std::shared_ptr<DrawCommands> commands = std::make_shared<DrawCommands>();
     bool closed = false;
 };
 
 struct FakePrintedPage {
     Rect frame;
     Point origin;  // where the page's (0, 0) went on the paper
-    FakeCalls calls;
+    DrawCommands commands;
     bool operator==(const FakePrintedPage&) const = default;
 };
 
@@ -76,7 +70,7 @@ struct FakeJob {
 
 class FakeDevice : public platform::graphics::IDevice, public std::enable_shared_from_this<FakeDevice> {
 public:
-    // The steps a test can make fail, and how often each has happened so far.
+    // The steps a test can make fail.
     enum class Step { RecordPage, Draw, Close, Start, StartPage, PlayPage, EndPage, End };
 
     static std::shared_ptr<FakeDevice> Make() { return std::make_shared<FakeDevice>(); }
@@ -85,16 +79,14 @@ public:
     // `openError` when that is set.
     platform::print::DeviceOpener Opener();
 
-    // The `occurrence`-th time (from 1) the step happens, it fails with `code`.
+    // The `occurrence`-th time (from 1, counted from now) the step happens, it fails with `code`.
     void FailAt(Step step, int occurrence, std::uint32_t code = platform::errors::kDrawingFailed);
-
-    static platform::graphics::TextMetrics Metrics(const LogicalFont& font);
-    static platform::graphics::Size Extent(const LogicalFont& font, std::wstring_view text);
 
     platform::graphics::PageSetup paper{21000, 29700, 400, 400, 400, 400};
     std::vector<std::wstring> families{L"Arial", L"Courier New", L"Times New Roman", L"Verdana"};
     std::uint32_t openError = 0;
 
+    // Every page recorded so far, in the order the pages were made.
     const std::vector<std::shared_ptr<FakeRecording>>& Recordings() const { return recordings_; }
     const std::vector<FakeJob>& Jobs() const { return jobs_; }
     // The printer names and options the device was opened with, in order.
@@ -114,6 +106,7 @@ public:
     FakeJob& JobAt(std::size_t index) { return jobs_.at(index); }
 
 private:
+    std::shared_ptr<FakeFontMetrics> metrics_ = std::make_shared<FakeFontMetrics>();
     std::map<Step, std::pair<int, std::uint32_t>> failures_;
     std::map<Step, int> counts_;
     std::vector<std::shared_ptr<FakeRecording>> recordings_;

@@ -1,0 +1,162 @@
+// The installed fonts as the renderer sees them, and pages drawn with them into a PDF file: the
+// Windows core names, metrics from the faces' tables, no ligatures or kerning, and where text,
+// fills and pictures land on the paper.
+#include "../docspool/PrintTestSupport.h"
+#include "common/Exception.h"
+#include "platform/graphics/FontEngine.h"
+#include "platform/graphics/PdfFileDevice.h"
+#include "service/Document.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using platform::graphics::FontEngine;
+using platform::graphics::LogicalFont;
+using platform::graphics::PageSetup;
+
+constexpr double kPointsPerUnit = 72.0 / 2540.0;
+
+TEST(RealFonts, CoreNamesResolveToLiberation) {
+    FontEngine fonts;
+    const auto families = fonts.Families();
+    for (const auto& [name, face] : {std::pair{L"Times New Roman", L"Liberation Serif"},
+                                     std::pair{L"Arial", L"Liberation Sans"},
+                                     std::pair{L"Courier New", L"Liberation Mono"}}) {
+        EXPECT_EQ(std::count(families.begin(), families.end(), std::wstring(name)), 1) << ToNarrow(name);
+        EXPECT_EQ(std::count(families.begin(), families.end(), std::wstring(face)), 1) << ToNarrow(face);
+        EXPECT_EQ(fonts.FaceFamily({name, 423}), face);
+    }
+    // A face with several family names is listed under each of them, never as "A,B".
+    EXPECT_TRUE(std::none_of(families.begin(), families.end(),
+                             [](const std::wstring& family) { return family.find(L',') != std::wstring::npos; }));
+}
+
+TEST(RealFonts, MetricsComeFromTheFacesTables) {
+    FontEngine fonts;
+    // Cell 423: the em is 423 x unitsPerEm / (winAscent + winDescent).
+    const struct {
+        const wchar_t* face;
+        int em, ascent, descent, externalLeading;
+    } cases[] = {
+        {L"Times New Roman", 382, 340, 83, 16},  // 2048 / (1825 + 443), lineGap 87
+        {L"Arial", 379, 343, 80, 12},            // 2048 / (1854 + 434), lineGap 67
+        {L"Courier New", 373, 311, 112, 0},      // 2048 / (1705 + 615), lineGap 0
+    };
+    for (const auto& c : cases) {
+        const auto metrics = fonts.Metrics({c.face, 423});
+        EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent) << ToNarrow(c.face);
+        EXPECT_NEAR(metrics.tmHeight, 423, 1) << ToNarrow(c.face);
+        EXPECT_NEAR(metrics.tmAscent, c.ascent, 1) << ToNarrow(c.face);
+        EXPECT_NEAR(metrics.tmDescent, c.descent, 1) << ToNarrow(c.face);
+        EXPECT_NEAR(metrics.tmExternalLeading, c.externalLeading, 1) << ToNarrow(c.face);
+        EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, c.em, 1) << ToNarrow(c.face);
+        EXPECT_EQ(fonts.Extent({c.face, 423}, L"Wolf").cy, metrics.tmHeight);
+    }
+    EXPECT_EQ(fonts.Metrics({L"Times New Roman", 950}).tmHeight, 950);
+}
+
+TEST(RealFonts, NoLigaturesNoKerningSpacesCount) {
+    FontEngine fonts;
+    for (const wchar_t* face : {L"Times New Roman", L"Arial"}) {
+        const LogicalFont font{face, 423};
+        EXPECT_EQ(fonts.GlyphCount(font, L"fi"), 2) << ToNarrow(face);
+        EXPECT_EQ(fonts.GlyphCount(font, L"ffl"), 3) << ToNarrow(face);
+        const int a = fonts.Extent(font, L"A").cx, v = fonts.Extent(font, L"V").cx;
+        EXPECT_NEAR(fonts.Extent(font, L"AV").cx, a + v, 1) << ToNarrow(face);
+        const int space = fonts.Extent(font, L" ").cx;
+        EXPECT_GT(space, 0);
+        EXPECT_NEAR(fonts.Extent(font, L"a ").cx, fonts.Extent(font, L"a").cx + space, 1) << "a trailing space counts";
+        EXPECT_NEAR(fonts.Extent(font, L"AT&T").cx, 2 * fonts.Extent(font, L"T").cx + a + fonts.Extent(font, L"&").cx,
+                    2);
+    }
+    // Bold is wider; underline does not change the width.
+    const int regular = fonts.Extent({L"Arial", 423}, L"Wolf").cx;
+    EXPECT_GT(fonts.Extent({L"Arial", 423, 700}, L"Wolf").cx, regular);
+    EXPECT_EQ(fonts.Extent({L"Arial", 423, 400, false, true}, L"Wolf").cx, regular);
+}
+
+struct PdfFilePage : ::testing::Test {
+    tvtest::TempDir dir;
+    std::filesystem::path pdf = dir.Path() / "page.pdf";
+    void SetUp() override { Font::ResetSwitches(); }
+
+    std::unique_ptr<Document> Open(const PageSetup& paper) {
+        const auto device = platform::graphics::OpenPdfFileDevice(pdf, paper);
+        return std::make_unique<Document>(
+            L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
+            [device](const std::string&, const std::vector<platform::print::PrinterOption>&) {
+                return platform::print::OpenedDevice{device, 0};
+            });
+    }
+};
+
+TEST_F(PdfFilePage, TextCellTopLandsAtTheMargins) {
+    const auto document = Open(PageSetup{21000, 29700, 0, 0, 0, 0});
+    document->DrawText(L"AT&T and more", {0, 0, 19000, 1000}, 0);
+    document->NewPage();
+    document->DrawText(L"second", {2000, 3000, 19000, 4000}, 0);
+    document->Print(999);
+
+    EXPECT_EQ(printtest::PdfInfo(pdf, "Pages"), "2");
+    EXPECT_EQ(printtest::PdfInfo(pdf, "Page size").substr(0, 9), "595.276 x");
+    const auto words = printtest::PdfWords(pdf, 1);
+    ASSERT_GE(words.size(), 3u);
+    EXPECT_EQ(words[0].text, "AT&amp;T") << "printed literally";
+    EXPECT_NEAR(words[0].xMin, 1000 * kPointsPerUnit, 0.05);  // 28.35 pt
+    EXPECT_NEAR(words[0].yMin, 1000 * kPointsPerUnit, 0.2) << "the cell's top, not the baseline, at the margin";
+    const auto second = printtest::PdfWords(pdf, 2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0].xMin, 3000 * kPointsPerUnit, 0.05);
+    EXPECT_NEAR(second[0].yMin, 4000 * kPointsPerUnit, 0.2);
+}
+
+TEST_F(PdfFilePage, ColoursAndPicturesKeepTheirOrientation) {
+    const auto document = Open(PageSetup{21000, 29700, 0, 0, 0, 0});
+    // Fills in COLORREF order (red is the low byte): red on the left, blue on the right.
+    document->FillRect({0, 0, 2540, 2540}, Brush(0x0000FF));
+    document->FillRect({2540, 0, 5080, 2540}, Brush(0xFF0000));
+    // A picture of 2 x 8 pixels, green in its top half, yellow in its bottom half.
+    const std::uint32_t green = 0xFF00FF00, yellow = 0xFFFFFF00;
+    auto picture = std::make_shared<Picture>(Picture{2, 8, std::vector<std::uint32_t>(16, green)});
+    std::fill(picture->pixels.begin() + 8, picture->pixels.end(), yellow);
+    document->DrawPicture(picture, {0, 2540, 2540, 7620}, 52, 208);
+    document->Print(1);
+
+    // At 10 dpi the paper's (1000, 1000) is pixel (3.9, 3.9); one inch is 10 pixels.
+    const auto image = printtest::RenderPdfPage(pdf, 1, 10);
+    ASSERT_GT(image.width, 0);
+    const auto expect = [&](int x, int y, int r, int g, int b, const char* what) {
+        const auto pixel = image.At(x, y);
+        EXPECT_TRUE(std::abs(pixel.r - r) < 40 && std::abs(pixel.g - g) < 40 && std::abs(pixel.b - b) < 40)
+            << what << ": " << pixel.r << " " << pixel.g << " " << pixel.b;
+    };
+    expect(9, 9, 255, 0, 0, "left fill");
+    expect(18, 9, 0, 0, 255, "right fill");
+    expect(9, 16, 0, 255, 0, "picture's top");
+    expect(9, 31, 255, 255, 0, "picture's bottom");
+    expect(30, 30, 255, 255, 255, "paper");
+}
+
+TEST_F(PdfFilePage, AFailedJobLeavesNoFile) {
+    const auto device = platform::graphics::OpenPdfFileDevice(dir.Path() / "missing-folder" / "x.pdf",
+                                                              PageSetup{21000, 29700, 0, 0, 0, 0});
+    Document document(L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
+                      [device](const std::string&, const std::vector<platform::print::PrinterOption>&) {
+                          return platform::print::OpenedDevice{device, 0};
+                      });
+    try {
+        document.Print(1);
+        FAIL() << "a file that cannot be made must fail the job";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_NE(e.GetMessage().find(L"(96 document)"), std::wstring::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+}  // namespace
