@@ -8,6 +8,8 @@
 #                TAVREL_CUPS_PDF_QUEUE=tavrel-pdf a PDF queue (A4 default; media A4, Letter, A5),
 #                                                 the default printer
 #                TAVREL_CUPS_REJECT_QUEUE=tavrel-reject  a queue that refuses every job
+#                TAVREL_CUPS_WIDE_QUEUE=tavrel-wide      a PDF queue like tavrel-pdf whose paper has an
+#                                                 unprintable border of 15 mm on every side
 #   stop DIR   stops that cupsd.
 # Every job that reaches a queue is written by a small backend to
 #   DIR/output/<queue>-<job id>.data  the bytes the printer would get
@@ -203,6 +205,13 @@ cat >"$dir/tavrel-pdf.ppd" <<'EOF'
 *DefaultFont: Courier
 EOF
 
+# The same printer with a border of 15 mm (42.52 points) on every side of every paper.
+sed -e 's/TAVRELPDF.PPD/TAVRELWIDE.PPD/' -e 's/Tavrel Test PDF/Tavrel Test Wide/' \
+  -e 's|^\*ImageableArea A4/A4: .*|*ImageableArea A4/A4: "42.52 42.52 552.48 799.48"|' \
+  -e 's|^\*ImageableArea Letter/US Letter: .*|*ImageableArea Letter/US Letter: "42.52 42.52 569.48 749.48"|' \
+  -e 's|^\*ImageableArea A5/A5: .*|*ImageableArea A5/A5: "42.52 42.52 377.48 552.48"|' \
+  "$dir/tavrel-pdf.ppd" >"$dir/tavrel-wide.ppd"
+
 # Start cupsd in the foreground of a background job; its pid is ours to stop.
 stop_cupsd
 cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
@@ -231,6 +240,8 @@ fi
 if ! lpadmin -p tavrel-raw -E -v tavrelcapture:/tavrel-raw >"$dir/log/lpadmin.out" 2>&1 ||
    ! lpadmin -p tavrel-pdf -E -v tavrelcapture:/tavrel-pdf -P "$dir/tavrel-pdf.ppd" \
      -o printer-is-shared=false >>"$dir/log/lpadmin.out" 2>&1 ||
+   ! lpadmin -p tavrel-wide -E -v tavrelcapture:/tavrel-wide -P "$dir/tavrel-wide.ppd" \
+     -o printer-is-shared=false >>"$dir/log/lpadmin.out" 2>&1 ||
    ! lpadmin -p tavrel-reject -E -v tavrelcapture:/tavrel-reject >>"$dir/log/lpadmin.out" 2>&1 ||
    ! cupsreject -r "refuses every job" tavrel-reject >>"$dir/log/lpadmin.out" 2>&1 ||
    ! lpadmin -d tavrel-pdf >>"$dir/log/lpadmin.out" 2>&1; then
@@ -245,3 +256,4 @@ echo "TAVREL_CUPS_OUTPUT=$dir/output"
 echo "TAVREL_CUPS_RAW_QUEUE=tavrel-raw"
 echo "TAVREL_CUPS_PDF_QUEUE=tavrel-pdf"
 echo "TAVREL_CUPS_REJECT_QUEUE=tavrel-reject"
+echo "TAVREL_CUPS_WIDE_QUEUE=tavrel-wide"

@@ -1,0 +1,139 @@
+// Raw jobs through the test CUPS server: bytes arrive unchanged, nothing is sent for nothing, and
+// a failure leaves nothing printed.
+#include "../docspool/PrintTestSupport.h"
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "platform/errors/SystemErrorText.h"
+#include "platform/print/RawJob.h"
+#include "service/RawPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::wstring RawQueue() { return ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")); }
+
+std::string Where(const Exception& e) {
+    const std::wstring& text = e.GetMessage();
+    return ToNarrow(text.substr(text.rfind(L'(')));
+}
+
+// Bytes of every value, `size` of them, starting with a token that finds them again.
+std::string Bytes(const std::string& token, std::size_t size) {
+    std::string bytes = token + '\n';
+    for (std::size_t i = 0; bytes.size() < size; ++i) bytes += static_cast<char>(i * 7 % 256);
+    bytes.resize(size);
+    return bytes;
+}
+
+class RawPrintTest : public ::testing::Test {
+protected:
+    tvtest::TempDir dir;
+    const std::string token = printtest::UniqueToken();
+
+    std::optional<printtest::CapturedJob> JobTitled(const std::string& title) const {
+        return printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+            return job.data.filename().string().rfind("tavrel-raw-", 0) == 0 && job.info.at("title") == title;
+        });
+    }
+    std::optional<printtest::CapturedJob> JobHolding(const std::string& text) const {
+        return printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+            return job.data.filename().string().rfind("tavrel-raw-", 0) == 0 &&
+                   printtest::ReadFile(job.data).find(text) != std::string::npos;
+        });
+    }
+};
+
+TEST_F(RawPrintTest, DataArrivesUnchanged) {
+    const std::string data = Bytes(token, 5000);
+    RawPrintData(RawQueue(), data);
+    const auto job = JobHolding(token);
+    ASSERT_TRUE(job) << "no captured job with " << token;
+    EXPECT_EQ(job->info.at("title"), "Tavrel Raw Data");
+    EXPECT_EQ(printtest::ReadFile(job->data), data);
+}
+
+TEST_F(RawPrintTest, FileArrivesUnchangedUnderItsPath) {
+    for (const std::size_t size : {std::size_t{4097}, std::size_t{4096}, std::size_t{70000}}) {
+        const auto file = dir.Path() / (token + "-" + std::to_string(size) + ".prn");
+        const std::string bytes = Bytes(token, size);
+        printtest::WriteBytes(file, bytes);
+        RawPrintFile(WideFromPath(file), RawQueue());
+        const auto job = JobTitled(file.string());
+        ASSERT_TRUE(job) << "no captured job titled " << file;
+        EXPECT_EQ(printtest::RunProgram({"/usr/bin/cmp", file.string(), job->data.string()}).exitCode, 0) << size;
+    }
+}
+
+TEST_F(RawPrintTest, NothingToSendMakesNoJob) {
+    const auto empty = dir.Path() / (token + "-empty.prn");
+    printtest::WriteBytes(empty, "");
+    RawPrintData(RawQueue(), "");
+    RawPrintFile(WideFromPath(empty), RawQueue());
+    // Jobs print in order: once a later job is there, an earlier one would be there too.
+    RawPrintData(RawQueue(), token + " after");
+    ASSERT_TRUE(JobHolding(token + " after"));
+    for (const auto& job : printtest::CapturedJobs()) {
+        EXPECT_NE(job.info.at("title"), empty.string());
+        if (job.info.at("title") == "Tavrel Raw Data") {
+            EXPECT_NE(std::filesystem::file_size(job.data), 0u);
+        }
+    }
+}
+
+TEST_F(RawPrintTest, FailuresAndTheirLines) {
+    // A file that cannot be opened fails with 2 before the printer is looked at.
+    for (const auto& path : {dir.Path() / "missing.prn", dir.Path()}) {
+        try {
+            RawPrintFile(WideFromPath(path), L"no-such-printer");
+            ADD_FAILURE() << path << " must fail";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), 2u) << path;
+            EXPECT_EQ(Where(e), "(23 rawprint)") << path;
+        }
+    }
+    const auto file = dir.Path() / "one.prn";
+    printtest::WriteBytes(file, "x");
+    const struct {
+        std::function<void()> print;
+        const char* where;
+        std::uint32_t code;
+    } cases[] = {
+        {[] { RawPrintData(L"no-such-printer", "x"); }, "(77 rawprint)", platform::errors::kPrinterNotFound},
+        {[&] { RawPrintFile(WideFromPath(file), L"no-such-printer"); }, "(29 rawprint)",
+         platform::errors::kPrinterNotFound},
+        {[] { RawPrintData(ToWide(tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE")), "x"); }, "(83 rawprint)",
+         platform::errors::kPrinterNotAcceptingJobs},
+        {[&] { RawPrintFile(WideFromPath(file), ToWide(tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE"))); },
+         "(35 rawprint)", platform::errors::kPrinterNotAcceptingJobs},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.print();
+            ADD_FAILURE() << c.where << " did not throw";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), c.code) << c.where;
+            EXPECT_EQ(Where(e), c.where);
+        }
+    }
+}
+
+TEST_F(RawPrintTest, AJobLeftUnfinishedIsCancelled) {
+    {
+        platform::print::RawJob job;
+        ASSERT_EQ(job.Open(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")), 0u);
+        ASSERT_EQ(job.Start(ToWide(token + " cancelled")), 0u);
+        const std::string part = token + " part of a job";
+        ASSERT_EQ(job.Write(part.data(), part.size()), 0u);
+    }  // a failure would leave here
+    RawPrintData(RawQueue(), token + " after");
+    ASSERT_TRUE(JobHolding(token + " after"));
+    for (const auto& job : printtest::CapturedJobs()) {
+        EXPECT_NE(job.info.at("title"), token + " cancelled") << "part of a cancelled job printed";
+    }
+}
+
+}  // namespace
