@@ -1,5 +1,6 @@
 // Device contexts over the fake device: what each operation draws, the state a context keeps,
 // and the line each failure reports.
+#include "ExceptionWhere.h"
 #include "common/Exception.h"
 #include "service/MetaFileDeviceContext.h"
 #include "service/StandardDeviceContext.h"
@@ -26,12 +27,6 @@ struct DeviceContextTest : ::testing::Test {
     const DrawCommands& Calls() const { return *device->Recordings().at(0)->commands; }
 };
 
-// The line and file of an Exception's text, "(52 dc)".
-std::string Where(const Exception& e) {
-    const std::wstring& text = e.GetMessage();
-    const auto open = text.rfind(L'(');
-    return open == std::wstring::npos ? ToNarrow(text) : ToNarrow(text.substr(open));
-}
 
 TEST_F(DeviceContextTest, DrawFrameIsFourBarsInOrder) {
     dc.DrawFrame({0, 0, 1000, 500});
@@ -105,18 +100,22 @@ const std::vector<std::pair<int, std::function<void(IDeviceContext&)>>>& Operati
     return operations;
 }
 
-TEST_F(DeviceContextTest, AFailedSurfaceFailsEveryOperationWithItsLine) {
-    device->FailAt(FakeDevice::Step::Draw, 1, platform::errors::kDrawingFailed);
-    EXPECT_THROW(dc.FillRect({0, 0, 1, 1}, Brush()), Exception);
+void ExpectEveryOperationFails(IDeviceContext& dc, std::uint32_t code) {
     for (const auto& [line, operation] : Operations()) {
         try {
             operation(dc);
             ADD_FAILURE() << "line " << line << " did not throw";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.GetCode(), platform::errors::kDrawingFailed);
+            EXPECT_EQ(e.GetCode(), code);
             EXPECT_EQ(Where(e), "(" + std::to_string(line) + " dc)");
         }
     }
+}
+
+TEST_F(DeviceContextTest, AFailedSurfaceFailsEveryOperationWithItsLine) {
+    device->FailAt(FakeDevice::Step::Draw, 1, platform::errors::kDrawingFailed);
+    EXPECT_THROW(dc.FillRect({0, 0, 1, 1}, Brush()), Exception);
+    ExpectEveryOperationFails(dc, platform::errors::kDrawingFailed);
     try {
         dc.GetTextHeight();
         ADD_FAILURE() << "GetTextHeight did not throw";
@@ -127,15 +126,7 @@ TEST_F(DeviceContextTest, AFailedSurfaceFailsEveryOperationWithItsLine) {
 
 TEST(DeviceContext, WithoutASurfaceEveryOperationFails) {
     StandardDeviceContext dc;
-    for (const auto& [line, operation] : Operations()) {
-        try {
-            operation(dc);
-            ADD_FAILURE() << "line " << line << " did not throw";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.GetCode(), platform::errors::kNoDrawingSurface);
-            EXPECT_EQ(Where(e), "(" + std::to_string(line) + " dc)");
-        }
-    }
+    ExpectEveryOperationFails(dc, platform::errors::kNoDrawingSurface);
 }
 
 TEST(MetaFileDeviceContext, RecordsOnePageUntilClosed) {

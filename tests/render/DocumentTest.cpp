@@ -1,6 +1,7 @@
 // Document over the fake device: page geometry, pages made on demand, the font stack as each page
 // sees it, printing, and the failures of each step.
 #include "TextPages.h"
+#include "ExceptionWhere.h"
 #include "common/Exception.h"
 #include "service/Document.h"
 #include "service/PrintWithDocument.h"
@@ -20,10 +21,6 @@ using tvtest::TextCommand;
 
 constexpr Margins kTenMillimetres{1000, 1000, 1000, 1000};
 
-std::string Where(const Exception& e) {
-    const std::wstring& text = e.GetMessage();
-    return ToNarrow(text.substr(text.rfind(L'(')));
-}
 
 struct DocumentTest : ::testing::Test {
     std::shared_ptr<FakeDevice> device = FakeDevice::Make();

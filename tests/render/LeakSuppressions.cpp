@@ -3,3 +3,4 @@
 // complete stacks name the function, so the suppression cannot hide a leak of ours.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:FcInitLoadConfigAndFonts\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

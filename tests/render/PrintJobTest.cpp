@@ -2,6 +2,7 @@
 // paper and margins as the captured PDF shows them, and clean failures.
 #include "../docspool/PrintTestSupport.h"
 #include "TextPages.h"
+#include "ExceptionWhere.h"
 #include "common/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "service/Document.h"
@@ -18,10 +19,6 @@ std::wstring Queue(const char* setting) {
     return std::wstring(name.begin(), name.end());
 }
 
-std::string Where(const Exception& e) {
-    const std::wstring& text = e.GetMessage();
-    return ToNarrow(text.substr(text.rfind(L'(')));
-}
 
 class PrintJobTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // Raw jobs through the test CUPS server: bytes arrive unchanged, nothing is sent for nothing, and
 // a failure leaves nothing printed.
 #include "../docspool/PrintTestSupport.h"
+#include "ExceptionWhere.h"
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/Strings.h"
@@ -16,10 +17,6 @@ namespace {
 
 std::wstring RawQueue() { return ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")); }
 
-std::string Where(const Exception& e) {
-    const std::wstring& text = e.GetMessage();
-    return ToNarrow(text.substr(text.rfind(L'(')));
-}
 
 // Bytes of every value, `size` of them, starting with a token that finds them again.
 std::string Bytes(const std::string& token, std::size_t size) {

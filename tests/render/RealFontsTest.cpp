@@ -80,18 +80,21 @@ TEST(RealFonts, NoLigaturesNoKerningSpacesCount) {
     EXPECT_EQ(fonts.Extent({L"Arial", 423, 400, false, true}, L"Wolf").cx, regular);
 }
 
+// Opens the PDF-file device whatever printer is named.
+platform::print::DeviceOpener OpenerOf(std::shared_ptr<platform::graphics::IDevice> device) {
+    return [device](const std::string&, const std::vector<platform::print::PrinterOption>&) {
+        return platform::print::OpenedDevice{device, 0};
+    };
+}
+
 struct PdfFilePage : ::testing::Test {
     tvtest::TempDir dir;
     std::filesystem::path pdf = dir.Path() / "page.pdf";
     void SetUp() override { Font::ResetSwitches(); }
 
     std::unique_ptr<Document> Open(const PageSetup& paper) {
-        const auto device = platform::graphics::OpenPdfFileDevice(pdf, paper);
-        return std::make_unique<Document>(
-            L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
-            [device](const std::string&, const std::vector<platform::print::PrinterOption>&) {
-                return platform::print::OpenedDevice{device, 0};
-            });
+        return std::make_unique<Document>(L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
+                                          OpenerOf(platform::graphics::OpenPdfFileDevice(pdf, paper)));
     }
 };
 
@@ -145,10 +148,7 @@ TEST_F(PdfFilePage, ColoursAndPicturesKeepTheirOrientation) {
 TEST_F(PdfFilePage, AFailedJobLeavesNoFile) {
     const auto device = platform::graphics::OpenPdfFileDevice(dir.Path() / "missing-folder" / "x.pdf",
                                                               PageSetup{21000, 29700, 0, 0, 0, 0});
-    Document document(L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
-                      [device](const std::string&, const std::vector<platform::print::PrinterOption>&) {
-                          return platform::print::OpenedDevice{device, 0};
-                      });
+    Document document(L"file", Margins{1000, 1000, 1000, 1000}, nullptr, OpenerOf(device));
     try {
         document.Print(1);
         FAIL() << "a file that cannot be made must fail the job";
