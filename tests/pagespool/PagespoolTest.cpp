@@ -14,27 +14,10 @@ std::string Pagespool() {
     return tvtest::BinaryPath("pagespool").string();
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
 // The colour in the middle of a page of a PDF, rendered small.
-Rgb CentreColour(const std::filesystem::path& pdf, int page) {
-    const std::string ppm = RunProgram({"/usr/bin/pdftoppm", "-r", "10", "-f", std::to_string(page), "-l",
-                                 std::to_string(page), pdf.string()})
-                                .out;
-    std::istringstream in(ppm);
-    std::string magic;
-    int width = 0, height = 0, max = 0;
-    in >> magic >> width >> height >> max;
-    in.get();
-    const auto pixels = static_cast<size_t>(in.tellg());
-    const size_t at = pixels + (static_cast<size_t>(height / 2) * width + width / 2) * 3;
-    if (magic != "P6" || at + 2 >= ppm.size()) {
-        return {-1, -1, -1};
-    }
-    return {static_cast<unsigned char>(ppm[at]), static_cast<unsigned char>(ppm[at + 1]),
-            static_cast<unsigned char>(ppm[at + 2])};
+printtest::PdfImage::Rgb CentreColour(const std::filesystem::path& pdf, int page) {
+    const auto image = printtest::RenderPdfPage(pdf, page, 10);
+    return image.At(image.width / 2, image.height / 2);
 }
 
 class PagespoolTest : public ::testing::Test {
@@ -72,8 +55,8 @@ TEST_F(PagespoolTest, PrintsEveryPageOnTheStoredPaper) {
         << job->info.at("options");
     EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "2");
     EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "420 x 595");
-    const Rgb first = CentreColour(job->data, 1);
-    const Rgb second = CentreColour(job->data, 2);
+    const auto first = CentreColour(job->data, 1);
+    const auto second = CentreColour(job->data, 2);
     EXPECT_TRUE(first.r > 200 && first.g < 50 && first.b < 50) << first.r << " " << first.g << " " << first.b;
     EXPECT_TRUE(second.r < 50 && second.g < 50 && second.b > 200) << second.r << " " << second.g << " " << second.b;
 }
