@@ -1,13 +1,14 @@
 #pragma once
-// Inside platform/ only (the drawing call takes a cairo context).
+// Inside platform/ (and the tests): the drawing call takes a cairo context.
 #include "platform/graphics/IFontMetrics.h"
-
-#include <cairo.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// cairo's context, declared as cairo.h declares it, so this header shows no outside header.
+typedef struct _cairo cairo_t;
 
 namespace platform::graphics {
 

@@ -33,7 +33,7 @@ CupsDestination::~CupsDestination() {
     cupsFreeDests(1, dest_);
 }
 
-bool CupsDestination::Supports(const PrinterOption& option) const {
+bool CupsDestination::Supports(const PrintOption& option) const {
     return cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info_, option.first.c_str(), option.second.c_str()) != 0;
 }
 

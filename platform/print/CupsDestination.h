@@ -1,5 +1,7 @@
 #pragma once
 // Inside platform/ only.
+#include "platform/print/PrintOptions.h"
+
 #include <cups/cups.h>
 
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace platform::print {
-
-using PrinterOption = std::pair<std::string, std::string>;  // CUPS option name and value
 
 // One CUPS destination ("queue" or "queue/instance") and what it supports.
 class CupsDestination {
@@ -25,7 +25,7 @@ public:
     cups_dest_t* Dest() const { return dest_; }
     cups_dinfo_t* Info() const { return info_; }
     // True when the destination takes the option with that value.
-    bool Supports(const PrinterOption& option) const;
+    bool Supports(const PrintOption& option) const;
 
 private:
     CupsDestination(cups_dest_t* dest, cups_dinfo_t* info) : dest_(dest), info_(info) {}

@@ -39,7 +39,7 @@ struct OptionsFree {
 
 }  // namespace
 
-CupsDocumentSink::CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrinterOption> options,
+CupsDocumentSink::CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrintOption> options,
                                    std::string format)
     : destination_(std::move(destination)), options_(std::move(options)), format_(std::move(format)) {}
 

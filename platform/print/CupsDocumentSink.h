@@ -15,7 +15,7 @@ namespace platform::print {
 // nothing of a failed job prints.
 class CupsDocumentSink : public graphics::IDocumentSink {
 public:
-    CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrinterOption> options,
+    CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrintOption> options,
                      std::string format);
     ~CupsDocumentSink() override;
 
@@ -27,7 +27,7 @@ private:
     void Cancel();
 
     std::shared_ptr<CupsDestination> destination_;
-    std::vector<PrinterOption> options_;
+    std::vector<PrintOption> options_;
     std::string format_;
     http_t* http_ = nullptr;
     int job_ = 0;

@@ -46,7 +46,7 @@ PageSetup Turn(const PageSetup& portrait, const std::string& orientation) {
 class PrinterDevice : public graphics::IDevice {
 public:
     PrinterDevice(std::shared_ptr<CupsDestination> destination, const PageSetup& paper,
-                  std::vector<PrinterOption> jobOptions)
+                  std::vector<PrintOption> jobOptions)
         : destination_(std::move(destination)), paper_(paper), jobOptions_(std::move(jobOptions)) {}
 
     PageSetup GetPageSetup() const override { return paper_; }
@@ -62,19 +62,19 @@ public:
 private:
     std::shared_ptr<CupsDestination> destination_;
     PageSetup paper_;
-    std::vector<PrinterOption> jobOptions_;
+    std::vector<PrintOption> jobOptions_;
     std::shared_ptr<graphics::FontEngine> fonts_ = std::make_shared<graphics::FontEngine>();
 };
 
 }  // namespace
 
-OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrinterOption>& options) {
+OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrintOption>& options) {
     OpenedDevice opened;
     const auto destination = CupsDestination::Find(printer, opened.error);
     if (!destination) return opened;
 
     std::string media, orientation;
-    std::vector<PrinterOption> jobOptions;
+    std::vector<PrintOption> jobOptions;
     for (const auto& option : options) {
         if (option.first == "orientation-requested") {
             orientation = option.second;

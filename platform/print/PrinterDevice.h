@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/graphics/IDevice.h"
+#include "platform/print/PrintOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,15 +11,13 @@
 
 namespace platform::print {
 
-using PrinterOption = std::pair<std::string, std::string>;  // CUPS option name and value
-
 struct OpenedDevice {
     std::shared_ptr<graphics::IDevice> device;  // null on failure
     std::uint32_t error = 0;
 };
 
 // Opens a device by printer name with stored options; tests hand their own opener to the renderer.
-using DeviceOpener = std::function<OpenedDevice(const std::string& printer, const std::vector<PrinterOption>& options)>;
+using DeviceOpener = std::function<OpenedDevice(const std::string& printer, const std::vector<PrintOption>& options)>;
 
 // A CUPS printer as a device (the printer name in UTF-8, "queue" or "queue/instance").
 // Paper: the stored "media" when the printer has it, else the printer's "media-default", with the
@@ -28,6 +27,6 @@ using DeviceOpener = std::function<OpenedDevice(const std::string& printer, cons
 // goes on the job, the rest are dropped; jobs also carry print-scaling=none, so the pages print
 // 1:1. Jobs stream a PDF document.
 // Errors: kPrinterNotFound, kPrinterUnreachable.
-OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrinterOption>& options);
+OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrintOption>& options);
 
 }  // namespace platform::print

@@ -17,7 +17,7 @@ std::uint32_t RawJob::Open(const std::string& printer) {
 
 std::uint32_t RawJob::Start(std::wstring_view title) {
     if (!destination_ || sink_) return errors::kPrinterJobFailed;
-    sink_ = std::make_unique<CupsDocumentSink>(destination_, std::vector<PrinterOption>{}, CUPS_FORMAT_RAW);
+    sink_ = std::make_unique<CupsDocumentSink>(destination_, std::vector<PrintOption>{}, CUPS_FORMAT_RAW);
     return sink_->Open(title);
 }
 

@@ -165,7 +165,7 @@ TEST_F(DocumentTest, StoredSettingsReachThePrinter) {
     const Document defaults(L"tavrel-pdf", kTenMillimetres, nullptr, device->Opener());
     ASSERT_EQ(device->Opened().size(), 2u);
     EXPECT_EQ(device->Opened()[0].first, "tavrel-pdf");
-    EXPECT_EQ(device->Opened()[0].second, (std::vector<platform::print::PrinterOption>{{"media", "iso_a5_148x210mm"}}));
+    EXPECT_EQ(device->Opened()[0].second, (std::vector<platform::print::PrintOption>{{"media", "iso_a5_148x210mm"}}));
     EXPECT_TRUE(device->Opened()[1].second.empty());
 }
 

@@ -149,7 +149,7 @@ Size FakeFontMetrics::Extent(const LogicalFont& font, std::wstring_view text) {
 
 platform::print::DeviceOpener FakeDevice::Opener() {
     std::weak_ptr<FakeDevice> self = shared_from_this();
-    return [self](const std::string& printer, const std::vector<platform::print::PrinterOption>& options) {
+    return [self](const std::string& printer, const std::vector<platform::print::PrintOption>& options) {
         platform::print::OpenedDevice opened;
         const auto device = self.lock();
         if (!device) {

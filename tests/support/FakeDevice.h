@@ -90,7 +90,7 @@ public:
     const std::vector<std::shared_ptr<FakeRecording>>& Recordings() const { return recordings_; }
     const std::vector<FakeJob>& Jobs() const { return jobs_; }
     // The printer names and options the device was opened with, in order.
-    const std::vector<std::pair<std::string, std::vector<platform::print::PrinterOption>>>& Opened() const {
+    const std::vector<std::pair<std::string, std::vector<platform::print::PrintOption>>>& Opened() const {
         return opened_;
     }
 
@@ -111,7 +111,7 @@ private:
     std::map<Step, int> counts_;
     std::vector<std::shared_ptr<FakeRecording>> recordings_;
     std::vector<FakeJob> jobs_;
-    std::vector<std::pair<std::string, std::vector<platform::print::PrinterOption>>> opened_;
+    std::vector<std::pair<std::string, std::vector<platform::print::PrintOption>>> opened_;
 };
 
 }  // namespace tvtest
