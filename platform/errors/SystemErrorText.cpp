@@ -22,6 +22,9 @@ const wchar_t* PlatformText(std::uint32_t code) {
     case kNoDrawingSurface: return L"The device context handle is invalid.";
     case kNoFontFamilies: return L"No font family is installed.";
     case kKeyNotFound: return L"The system cannot find the file specified.";
+    case kControlNotFound: return L"Control ID not found.";
+    case kWindowClassNotFound: return L"Cannot find window class.";
+    case kListHasNoSelection: return L"No entry of the list is selected.";
     default: return nullptr;
     }
 }

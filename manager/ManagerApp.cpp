@@ -1,0 +1,8 @@
+#include "manager/ManagerApp.h"
+
+#include "common/Exception.h"
+
+ManagerApp::ManagerApp() {
+    if (!mainFrame_.Create(nullptr)) throw Exception(L"Unable to create the main window", TV_HERE);
+    mainFrame_.ShowWindow(true);
+}

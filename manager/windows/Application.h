@@ -1,0 +1,12 @@
+#pragma once
+#include <QApplication>
+
+// The program's QApplication. Every handler of the framework catches its own exceptions; notify
+// is the last line for anything that comes through a Qt path the framework does not wrap: what it
+// catches is shown, and the event counts as not handled.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};

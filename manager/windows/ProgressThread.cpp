@@ -1,0 +1,3 @@
+#include "manager/windows/ProgressThread.h"
+
+ProgressThread::ProgressThread() = default;

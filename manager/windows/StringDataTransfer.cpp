@@ -1,0 +1,21 @@
+#include "manager/windows/StringDataTransfer.h"
+
+#include "common/Strings.h"
+#include "manager/windows/Controls.h"
+#include "manager/windows/DataTransfer.h"
+
+#include <QComboBox>
+
+StringDataTransfer::StringDataTransfer(std::wstring* setting, int control) : setting_(setting), control_(control) {}
+
+void StringDataTransfer::ToControl(QWidget* window) {
+    QWidget* control = TransferControl(window, control_);
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        const int found = FindListEntry(list, *setting_);
+        if (found >= 0) list->setCurrentIndex(found);
+    } else {
+        SetControlText(control, *setting_);
+    }
+}
+
+void StringDataTransfer::FromControl(QWidget* window) { *setting_ = Trim(GetControlText(TransferControl(window, control_))); }

@@ -1,0 +1,103 @@
+#include "manager/windows/ValidationMessageHandler.h"
+
+#include "common/Exception.h"
+#include "manager/windows/ControlClasses.h"
+#include "manager/windows/Controls.h"
+#include "manager/windows/NotificationControl.h"
+#include "manager/windows/Validator.h"
+#include "platform/errors/SystemErrorText.h"
+
+#include <QBoxLayout>
+#include <QWizard>
+#include <QWizardPage>
+
+#include <utility>
+
+namespace {
+
+QBoxLayout* MessageArea(QWidget* window) {
+    auto* area = window ? window->findChild<QWidget*>(QStringLiteral("NotificationArea"), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+    return area ? qobject_cast<QBoxLayout*>(area->layout()) : nullptr;
+}
+
+void Relayout(QWidget* window) {
+    for (QWidget* w = window; w; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->activate();
+        if (w->isWindow()) break;
+    }
+}
+
+}  // namespace
+
+ValidationMessageHandler::ValidationMessageHandler() = default;
+
+ValidationMessageHandler::~ValidationMessageHandler() = default;
+
+void ValidationMessageHandler::AddValidator(std::shared_ptr<Validator> validator) {
+    validators_.push_back(std::move(validator));
+}
+
+bool ValidationMessageHandler::ValidateAll() {
+    HideAll();
+    bool result = true;
+    for (const auto& validator : validators_) result = validator->Validate(window_) && result;
+    return result;
+}
+
+void ValidationMessageHandler::HideAll() {
+    while (!strips_.empty()) HideMessage();
+}
+
+QWidget* ValidationMessageHandler::Host() const {
+    if (qobject_cast<QWizardPage*>(window_.data())) {
+        if (QWizard* wizard = WizardOf(window_)) return wizard;
+    }
+    return window_;
+}
+
+void ValidationMessageHandler::FitHost() {
+    Relayout(window_);
+    if (QWidget* host = Host()) {
+        host->resize(host->width(), baseHeight_ + NotificationControl::kHeight * static_cast<int>(strips_.size()));
+    }
+}
+
+void ValidationMessageHandler::ShowMessage(const std::wstring& text) {
+    QBoxLayout* area = MessageArea(window_);
+    if (!area) throw Exception(platform::errors::kControlNotFound, 218, L"validator");
+    if (strips_.empty()) baseHeight_ = Host()->height();
+    QWidget* strip = ControlClasses::Create(L"Notification Control", text, area->parentWidget(), 218, L"validator");
+    strip->setFixedHeight(NotificationControl::kHeight);
+    area->insertWidget(0, strip);
+    strip->show();
+    strips_.push_back(strip);
+    FitHost();
+}
+
+void ValidationMessageHandler::HideMessage() {
+    if (strips_.empty()) return;
+    QPointer<QWidget> strip = strips_.back();
+    strips_.pop_back();
+    if (strip) {
+        if (QBoxLayout* area = MessageArea(window_)) area->removeWidget(strip);
+        // At once, not later: a nested event loop (the progress dialog's) would keep it alive.
+        delete strip.data();
+    }
+    FitHost();
+}
+
+void ValidationMessageHandler::SetValidationWindow(QWidget* window) {
+    if (window_ != window) strips_.clear();
+    window_ = window;
+}
+
+std::vector<std::wstring> ValidationMessageHandler::ShownMessages() const {
+    std::vector<std::wstring> texts;
+    for (auto it = strips_.rbegin(); it != strips_.rend(); ++it) {
+        if (auto* window = dynamic_cast<ControlWindow*>(it->data())) {
+            if (auto* strip = dynamic_cast<NotificationControl*>(window->GetControl())) texts.push_back(strip->GetText());
+        }
+    }
+    return texts;
+}

@@ -1,0 +1,13 @@
+#include "manager/windows/Validator.h"
+
+#include "common/Exception.h"
+#include "manager/windows/Controls.h"
+#include "platform/errors/SystemErrorText.h"
+
+QWidget* Validator::Control(QWidget* window) const {
+    QWidget* control = FindControl(window, control_);
+    if (!control) throw Exception(platform::errors::kControlNotFound, TV_HERE);
+    return control;
+}
+
+std::wstring Validator::ReadText(QWidget* window) const { return GetControlText(Control(window)); }
