@@ -19,7 +19,7 @@ PACKAGES=(
   dovecot-imapd dovecot-pop3d
   cups cups-bsd cups-filters cups-client poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
-  xvfb xauth
+  xvfb xauth xdotool
   # the system's trusted certificates (TLS accounts, the test peers' CA joins them) and time zones;
   # nothing above pulls them in without the recommended packages
   ca-certificates tzdata

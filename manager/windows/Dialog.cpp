@@ -22,6 +22,7 @@ std::intptr_t Dialog::DoModal() {
         QWidget* owner = parent_ ? parent_->window() : nullptr;
         auto* window = new DialogWindow(this, owner);
         dialog_ = window;
+        ended_ = false;
         struct Cleanup {
             Dialog* dialog;
             ~Cleanup() {
@@ -66,7 +67,8 @@ void Dialog::OnHelp() { throw Exception(L"Help not implemented in " + GetWindowT
 
 void Dialog::EndDialog(std::intptr_t result) {
     QPointer<QDialog> window = dialog_;
-    if (!window) return;
+    if (!window || ended_) return;
+    ended_ = true;
     const int code = static_cast<int>(result);
     if (window->isVisible()) {
         window->done(code);

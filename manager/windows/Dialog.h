@@ -49,4 +49,7 @@ private:
     std::wstring title_;
     TransferList transfers_;
     QPointer<QDialog> dialog_;
+    // Set by the first EndDialog of a run: a command still queued (a worker's OK after Cancel)
+    // does not change the result.
+    bool ended_ = false;
 };

@@ -26,5 +26,7 @@ void DialogTemplates::Build(int resourceId, QWidget* window) {
     }
     TemplateBuilder builder(window);
     found->second(builder);
+    // What a window gets beyond its controls' size goes below them.
+    builder.Stretch();
     TemplateBuilder::LinkBuddies(window);
 }

@@ -21,8 +21,15 @@ QBoxLayout* MessageArea(QWidget* window) {
     return area ? qobject_cast<QBoxLayout*>(area->layout()) : nullptr;
 }
 
-void Relayout(QWidget* window) {
-    for (QWidget* w = window; w; w = w->parentWidget()) {
+// Makes the layouts from the message area up to the window take the strips in at once, so that
+// the window's minimum size is current before it is resized (Qt would otherwise do it later, and
+// a shrinking window would stop at the old minimum).
+void Relayout(QWidget* area) {
+    for (QWidget* w = area; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->layout()) w->layout()->invalidate();
+        w->updateGeometry();
+    }
+    for (QWidget* w = area; w; w = w->parentWidget()) {
         if (w->layout()) w->layout()->activate();
         if (w->isWindow()) break;
     }
@@ -57,7 +64,7 @@ QWidget* ValidationMessageHandler::Host() const {
 }
 
 void ValidationMessageHandler::FitHost() {
-    Relayout(window_);
+    if (QBoxLayout* area = MessageArea(window_)) Relayout(area->parentWidget());
     if (QWidget* host = Host()) {
         host->resize(host->width(), baseHeight_ + NotificationControl::kHeight * static_cast<int>(strips_.size()));
     }

@@ -1,0 +1,191 @@
+// The manager's start: who may run it and what they are told, one manager per user, the main
+// window's title and icon, the exit code, and help pages beside the program.
+#include "common/Files.h"
+#include "common/Mutex.h"
+#include "manager/AccessProblem.h"
+#include "manager/HelpTopics.h"
+#include "manager/Icons.h"
+#include "manager/ManagerMain.h"
+#include "manager/OpenHelp.h"
+#include "manager/windows/CWinApp.h"
+#include "manager/windows/HelpWindow.h"
+#include "support/ManagerTest.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+using namespace managertest;
+
+namespace {
+
+platform::users::DesktopAccess Access(bool root, bool exists, bool inSession, bool listed) {
+    platform::users::DesktopAccess access;
+    access.userName = "alice";
+    access.root = root;
+    access.groupExists = exists;
+    access.groupInSession = inSession;
+    access.groupListsUser = listed;
+    access.dataFolder = "/var/lib/Tavrel";
+    access.dataFolderReachable = true;
+    access.ipcRoot = "/run/tavrel";
+    access.ipcRootReachable = true;
+    return access;
+}
+
+QWidget* MainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+// This program makes its own application objects (ManagerMain does), so it has its own main.
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void accessProblems_data() {
+        QTest::addColumn<bool>("root");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("inSession");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("doesNotSay");
+        QTest::newRow("root") << true << false << false << false << QStringList() << QStringList();
+        QTest::newRow("member") << false << true << true << true << QStringList() << QStringList();
+        QTest::newRow("not a member")
+            << false << true << false << false
+            << QStringList{"alice", "tavrel", "\"sudo adduser alice tavrel\"", "log in again"} << QStringList();
+        QTest::newRow("added, but this session is older")
+            << false << true << false << true << QStringList{"alice", "tavrel", "Log out and log in again"}
+            << QStringList{"adduser"};
+        QTest::newRow("no group on this machine")
+            << false << false << false << false << QStringList{"alice", "tavrel", "sudo adduser alice tavrel"}
+            << QStringList();
+    }
+    void accessProblems() {
+        QFETCH(bool, root);
+        QFETCH(bool, exists);
+        QFETCH(bool, inSession);
+        QFETCH(bool, listed);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, doesNotSay);
+        const auto problem = AccessProblem(Access(root, exists, inSession, listed));
+        QCOMPARE(problem.has_value(), !says.isEmpty());
+        for (const QString& word : says) QVERIFY2(Q(*problem).contains(word), qPrintable(Q(*problem)));
+        for (const QString& word : doesNotSay) QVERIFY2(!Q(*problem).contains(word), qPrintable(Q(*problem)));
+    }
+
+    void unreachableFolders() {
+        auto access = Access(false, true, true, true);
+        access.ipcRootReachable = false;
+        const auto problem = AccessProblem(access);
+        QVERIFY(problem);
+        QVERIFY(Q(*problem).contains(QStringLiteral("alice")));
+        QVERIFY(Q(*problem).contains(QStringLiteral("/run/tavrel")));
+        access.ipcRootReachable = true;
+        access.root = true;
+        access.dataFolderReachable = false;
+        QVERIFY(Q(*AccessProblem(access)).contains(QStringLiteral("/var/lib/Tavrel")));
+    }
+
+    void theRealUserMayRunIt() {
+        tvtest::TempRoot root;
+        QVERIFY(!AccessProblem(platform::users::CheckDesktopAccess()));
+    }
+
+    void secondManager() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        Mutex first(L"Tavrel");
+        QVERIFY(first.Create());
+        QCOMPARE(ManagerMain({}), 1);
+        const auto boxes = desktop->Boxes();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(Q(boxes[0].text), QStringLiteral("Another instance of Tavrel is already running"));
+        QCOMPARE(Q(boxes[0].caption), QStringLiteral("Tavrel Error"));
+        QVERIFY(boxes[0].owner == nullptr);
+        QVERIFY(!MainWindow());
+        QVERIFY(!GetApp());
+    }
+
+    void runAndClose() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        QString title;
+        bool hasIcon = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = MainWindow();
+            QVERIFY(window);
+            title = window->windowTitle();
+            hasIcon = !window->windowIcon().isNull();
+            window->close();
+        });
+        QCOMPARE(ManagerMain({}), 0);
+        QCOMPARE(title, QStringLiteral("Tavrel 2.0 (1)"));
+        QVERIFY(hasIcon);
+        QVERIFY(desktop->Boxes().empty());
+        // The lock went with the manager: another one may start.
+        Mutex again(L"Tavrel");
+        QVERIFY(again.Create());
+    }
+
+    void helpBesideTheProgram() {
+        DesktopScope desktop;
+        QWidget window;
+        OpenHelp(&window, help::kForwardMessage);
+        OpenHelp(&window, help::kOptions);
+        QCOMPARE(desktop->calls.size(), std::size_t{2});
+        const QString expected = Q(GetModuleFolder()) + QStringLiteral("/help/220.html");
+        for (const auto& call : desktop->calls) {
+            QCOMPARE(call.kind, std::string("help"));
+            QCOMPARE(call.topic, 220);
+            QCOMPARE(Q(call.text), expected);
+        }
+    }
+
+    void helpWindow() {
+        HelpWindow help;
+        help.ShowPage(999, L"/nonexistent/help/999.html");
+        QVERIFY(help.ShownPage().empty());
+        QVERIFY(help.toPlainText().contains(QStringLiteral("There is no help page for topic 999")));
+        QVERIFY(help.toPlainText().contains(QStringLiteral("/nonexistent/help/999.html")));
+        const std::wstring page = tvtest::BinaryPath("help/220.html").wstring();
+        help.ShowPage(220, page);
+        QCOMPARE(Q(help.ShownPage()), Q(page));
+        QCOMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Options and forwarding"));
+    }
+
+    void everyTopicHasAPage() {
+        for (int topic : {help::kMainWindow, help::kNamePage, help::kAccountDetailPage, help::kRulesPage,
+                          help::kActionsPage, help::kPrintBody, help::kPrintAttachments, help::kPlaySound,
+                          help::kIntervalPage, help::kObjectSelector, help::kSaveMessage, help::kRunProgram,
+                          help::kOptions, help::kMoveMessage}) {
+            QVERIFY2(std::filesystem::is_regular_file(tvtest::BinaryPath("help/" + std::to_string(topic) + ".html")),
+                     qPrintable(QString::number(topic)));
+        }
+    }
+
+    void icons() {
+        for (int id : {102, 104, 107, 108, 109, 111, 112, 129, 130, 131, 132, 133, 134, 120, 121, 126, 127, 141, 145,
+                       146, 147, 151, 152}) {
+            const QIcon icon = LoadIcon(id);
+            QVERIFY2(!icon.isNull(), qPrintable(QString::number(id)));
+            QCOMPARE(icon.availableSizes().value(0), QSize(32, 32));
+        }
+        QVERIFY(LoadIcon(0).isNull());
+        QVERIFY(LoadIcon(999).isNull());
+        QVERIFY(!LoadBitmap(124).isNull());
+    }
+};
+
+int main(int argc, char** argv) {
+    Application application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    StartupTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+#include "StartupTest.moc"

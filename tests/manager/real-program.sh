@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The real tavrel-manager under Xvfb, driven with xdotool:
+#  1. a second manager of the same user shows one box "Tavrel Error" and ends with 1;
+#  2. a user outside the group tavrel (nobody, through setpriv) gets the clear error in a box and on
+#     standard error, ends with 1 and writes nothing;
+#  3. help opened at topic 220 shows the page beside the program, also when started from a folder
+#     that holds a help/ folder of its own.
+# Usage: real-program.sh PATH/TO/tavrel-manager PATH/TO/help
+set -euo pipefail
+manager="$1"
+help="$2"
+work="$(mktemp -d /tmp/tavrel-manager-test-XXXXXX)"
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A private display; -ac lets the other user connect.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# Window ids of a title (an exact match), waiting up to 20 s for the first.
+wait_window() {
+  local title="$1" ids
+  for _ in $(seq 200); do
+    if ids="$(xdotool search --name "^${title}\$" 2>/dev/null)" && [ -n "$ids" ]; then
+      echo "$ids"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+press_return() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers Return
+}
+# Sets `code` to the exit code of a background process, waiting up to 20 s.
+wait_exit() {
+  local pid="$1"
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "process $pid still runs"
+  code=0
+  wait "$pid" || code=$?
+}
+
+# 1. One manager per user.
+export TAVREL_ROOT="$work/root"
+mkdir -p "$TAVREL_ROOT"
+"$manager" >"$work/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+wait_window 'Tavrel 2\.0 \(1\)' >/dev/null || fail "the first manager shows no main window"
+"$manager" >"$work/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+box="$(wait_window 'Tavrel Error')" || fail "the second manager shows no box"
+[ "$(echo "$box" | wc -l)" -eq 1 ] || fail "more than one box"
+[ "$(xdotool search --name '^Tavrel 2\.0 \(1\)$' | wc -l)" -eq 1 ] || fail "the second manager made a main window"
+press_return "$box"
+wait_exit "$second"
+[ "$code" = 1 ] || { cat "$work/second.log" >&2; fail "second manager ended with $code, not 1"; }
+kill "$first"
+wait "$first" 2>/dev/null || true
+echo "ok - a second manager shows one box and ends with 1"
+
+# 2. A user outside the group: the program and its folder must be readable by that user.
+program="$work/program"
+mkdir -p "$program"
+cp "$manager" "$program/tavrel-manager"
+chmod -R a+rX "$program"
+other="$work/other-root"
+mkdir -p "$other"
+chmod 755 "$other"
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env HOME="$work" TAVREL_ROOT="$other" "$program/tavrel-manager" >"$work/nobody.out" 2>"$work/nobody.err" &
+refused=$!
+pids+=("$refused")
+box="$(wait_window 'Tavrel Error')" || { cat "$work/nobody.err" >&2; fail "no box for the user outside the group"; }
+press_return "$box"
+wait_exit "$refused"
+[ "$code" = 1 ] || { cat "$work/nobody.err" >&2; fail "the user outside the group ended with $code, not 1"; }
+line="$(grep '^tavrel-manager: ' "$work/nobody.err" | grep -v 'QStandardPaths' || true)"
+for word in "nobody" "tavrel" "sudo adduser nobody tavrel" "log in again"; do
+  echo "$line" | grep -qF "$word" || { cat "$work/nobody.err" >&2; fail "the error does not say \"$word\""; }
+done
+[ -z "$(find "$other" -mindepth 1 -print -quit)" ] || { find "$other" >&2; fail "the refused manager wrote files"; }
+echo "ok - a user outside the group is told why and how, and nothing is written"
+
+# 3. Help beside the program, not in the current folder.
+mkdir -p "$program/help" "$work/elsewhere/help"
+cp "$help"/*.html "$program/help/"
+printf '<html><head><title>Decoy</title></head><body>wrong page</body></html>\n' >"$work/elsewhere/help/220.html"
+(cd "$work/elsewhere" && exec "$program/tavrel-manager" --show-help=220) >"$work/help.log" 2>&1 &
+helper=$!
+pids+=("$helper")
+wait_window 'Tavrel Help - Options and forwarding' >/dev/null || {
+  xdotool search --name '.' getwindowname %@ >&2 || true
+  fail "the help window does not show the page beside the program"
+}
+xdotool search --name 'Decoy' >/dev/null 2>&1 && fail "the help came from the current folder"
+kill "$helper"
+wait "$helper" 2>/dev/null || true
+echo "ok - help topic 220 opens the page beside the program"
+echo "3 passed, 0 failed"

@@ -1,0 +1,50 @@
+#pragma once
+#include "support/ScriptedDesktop.h"
+
+#include <QString>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace managertest {
+
+// A scripted desktop installed for one test, removed with the object.
+class DesktopScope {
+public:
+    DesktopScope();
+    ~DesktopScope();
+    ScriptedDesktop& operator*() { return *desktop_; }
+    ScriptedDesktop* operator->() { return desktop_.get(); }
+
+private:
+    std::shared_ptr<ScriptedDesktop> desktop_;
+};
+
+// Runs `steps` once a modal window is up, from inside its event loop, then returns. Whatever is
+// still modal 10 seconds after that is rejected, so a failing test ends instead of hanging.
+void WhenModal(std::function<void(QWidget* modal)> steps);
+
+// The control `id` of `window` as a widget type; fails the test when missing.
+template <class Widget>
+Widget* Find(QWidget* window, int id);
+
+// Writes a picture of the window to the build's test-output folder as NAME.png and returns its
+// path. Meant for runs under Xvfb, where the window is drawn by the real X server.
+QString SavePicture(QWidget* window, const QString& name);
+
+inline QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+}  // namespace managertest
+
+// A test program's main: the manager's QApplication and application object, then the tests.
+#define TAVREL_MANAGER_TEST_MAIN(TestClass)               \
+    int main(int argc, char** argv) {                      \
+        return managertest::RunTests<TestClass>(argc, argv); \
+    }
+
+#include "support/ManagerTestMain.h"
+#include "support/ManagerTestFind.h"
