@@ -117,6 +117,13 @@ int FindListEntry(const QComboBox* list, const std::wstring& text) {
 
 void MarkListSorted(QComboBox* list) { list->setProperty(kSortedProperty, true); }
 
+int SelectedListRow(const QWidget* list) {
+    auto* view = qobject_cast<const QAbstractItemView*>(list);
+    if (!view || !view->selectionModel()) return -1;
+    const auto rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
 void ConnectControlCommands(QWidget* window, std::function<void(int id, int code)> dispatch) {
     auto shared = std::make_shared<std::function<void(int, int)>>(std::move(dispatch));
     const auto post = [shared](int id, int code) { Guarded([&] { (*shared)(id, code); }); };

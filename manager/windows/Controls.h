@@ -40,6 +40,9 @@ void MarkListSorted(QComboBox* list);
 // The first entry equal to `text` ignoring case, or -1.
 int FindListEntry(const QComboBox* list, const std::wstring& text);
 
+// The selected row of a list box, -1 when none is (Qt's "current" row is not a selection).
+int SelectedListRow(const QWidget* list);
+
 // Connects the commands of every numbered button, drop-down list and list box inside `window` to
 // `dispatch(id, notification code)`: a click (BN_CLICKED), a choice in a drop-down list
 // (CBN_SELCHANGE), a change of a list's selection (LBN_SELCHANGE) or a double click on one of its

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/IAction.h"
 #include "manager/windows/TransferList.h"
 #include "manager/windows/ValidationMessageHandler.h"
 
@@ -11,9 +12,9 @@ class QWizardPage;
 class Wizard;
 
 // One page of a wizard, made from a template like a dialog, with its own data transfers and
-// validators. The object outlives the wizard; its window exists while the wizard runs. A page is
+// validators; action editors open over it. The object outlives the wizard; its window exists while the wizard runs. A page is
 // initialised the first time it is shown; going back and forth keeps what the user typed.
-class PropertySheetPage : public ValidationMessageHandler {
+class PropertySheetPage : public ValidationMessageHandler, public EditParent {
 public:
     PropertySheetPage(int resourceId, std::wstring title);
     PropertySheetPage(const PropertySheetPage&) = delete;

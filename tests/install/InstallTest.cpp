@@ -137,6 +137,15 @@ TEST_F(InstallTest, TheUnitStartsTheServiceInTheFolderOfDocspoolPagespoolAndTheP
     EXPECT_NE(status.out.find("STOPPED"), std::string::npos) << status.out;
 }
 
+TEST_F(InstallTest, TheManagerLivesBesideTheServiceWithItsHelpAndStartsFromBin) {
+    const auto folder = fs::canonical(Under("/usr/sbin/tavrel-service")).parent_path();
+    const auto manager = Under("/usr/bin/tavrel-manager");
+    ASSERT_TRUE(IsExecutableFile(manager));
+    EXPECT_EQ(fs::canonical(manager), folder / "tavrel-manager");
+    for (const char* topic : {"20", "80", "90", "100", "110", "120", "130", "140", "170", "180", "200", "210", "220", "230"})
+        EXPECT_TRUE(fs::is_regular_file(folder / "help" / (std::string(topic) + ".html"))) << topic;
+}
+
 TEST_F(InstallTest, InstalledDocspoolLoadsItsLibraryFromBesideIt) {
     const auto docspool = fs::canonical(Under("/usr/sbin/tavrel-service")).parent_path() / "docspool";
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -242,6 +243,17 @@ private slots:
         Find<QRadioButton>(&fresh.widget, kRadioA)->setChecked(true);
         transfer.FromControl(&fresh.widget);
         QCOMPARE(choice, 0);
+    }
+
+    void listSelectionIsNotTheCurrentRow() {
+        QListWidget list;
+        list.addItems({QStringLiteral("POP3"), QStringLiteral("IMAP")});
+        list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        QCOMPARE(SelectedListRow(&list), -1);
+        list.setCurrentRow(1);
+        QCOMPARE(SelectedListRow(&list), 1);
+        list.clearSelection();
+        QCOMPARE(SelectedListRow(&list), -1);
     }
 
     void failedPassPutsEverythingBack() {
