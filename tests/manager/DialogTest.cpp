@@ -8,6 +8,7 @@
 #include "manager/windows/NotBlankValidator.h"
 #include "manager/windows/NumberRangeValidator.h"
 #include "manager/windows/TemplateBuilder.h"
+#include "support/FailingTransfer.h"
 #include "support/ManagerTest.h"
 
 #include <QApplication>
@@ -25,18 +26,6 @@ struct Settings {
     std::wstring name = L"old name";
     std::int32_t count = 3;
     bool flag = false;
-};
-
-// A transfer that fails when told to, after the others have written.
-class FailingTransfer : public IDataTransfer {
-public:
-    bool fail = true;
-    void ToControl(QWidget*) override {}
-    void FromControl(QWidget*) override {
-        if (fail) throw Exception(L"The last setting cannot be written", 77, L"test");
-    }
-    void KeepSetting() override {}
-    void RestoreSetting() override {}
 };
 
 class CountingDialog : public Dialog {
@@ -160,7 +149,7 @@ private slots:
         Settings settings;
         Dialog dialog(kTemplate, nullptr);
         Bind(dialog, settings);
-        auto failing = std::make_shared<FailingTransfer>();
+        auto failing = std::make_shared<FailingTransfer>(Exception(L"The last setting cannot be written", 77, L"test"));
         dialog.AddDataTransfer(failing);
         bool openAfterFailure = false;
         std::wstring nameAfterFailure;

@@ -10,6 +10,7 @@
 #include "manager/windows/PropertySheetPage.h"
 #include "manager/windows/TemplateBuilder.h"
 #include "manager/windows/Wizard.h"
+#include "support/FailingTransfer.h"
 #include "support/ManagerTest.h"
 
 #include <QAbstractButton>
@@ -43,14 +44,6 @@ public:
         if (code == PSN_WIZBACK) ++backs;
         return 0;
     }
-};
-
-class FailingTransfer : public IDataTransfer {
-public:
-    void ToControl(QWidget*) override {}
-    void FromControl(QWidget*) override { throw Exception(L"cannot write"); }
-    void KeepSetting() override {}
-    void RestoreSetting() override {}
 };
 
 struct Pages {
@@ -183,7 +176,7 @@ private slots:
         DesktopScope desktop;
         Account account;
         Pages pages(account);
-        pages.interval.AddDataTransfer(std::make_shared<FailingTransfer>());
+        pages.interval.AddDataTransfer(std::make_shared<FailingTransfer>(Exception(L"cannot write")));
         bool openAfterFailure = false;
         WhenModal([&](QWidget* modal) {
             auto* window = qobject_cast<QWizard*>(modal);

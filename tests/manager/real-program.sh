@@ -40,9 +40,16 @@ wait_window() {
   done
   return 1
 }
-press_return() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-  xdotool key --clearmodifiers Return
+# Presses Return in a box until its process `pid` has ended (a box found by its title may not take
+# keys yet), for up to 20 s.
+dismiss() {
+  local window="$1" pid="$2"
+  for _ in $(seq 40); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    timeout 5 xdotool windowfocus "$window" 2>/dev/null || true
+    timeout 5 xdotool key --clearmodifiers Return 2>/dev/null || true
+    sleep 0.5
+  done
 }
 # Sets `code` to the exit code of a background process, waiting up to 20 s.
 wait_exit() {
@@ -69,7 +76,7 @@ pids+=("$second")
 box="$(wait_window 'Tavrel Error')" || fail "the second manager shows no box"
 [ "$(echo "$box" | wc -l)" -eq 1 ] || fail "more than one box"
 [ "$(xdotool search --name '^Tavrel 2\.0 \(1\)$' | wc -l)" -eq 1 ] || fail "the second manager made a main window"
-press_return "$box"
+dismiss "$box" "$second"
 wait_exit "$second"
 [ "$code" = 1 ] || { cat "$work/second.log" >&2; fail "second manager ended with $code, not 1"; }
 kill "$first"
@@ -89,7 +96,7 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups \
 refused=$!
 pids+=("$refused")
 box="$(wait_window 'Tavrel Error')" || { cat "$work/nobody.err" >&2; fail "no box for the user outside the group"; }
-press_return "$box"
+dismiss "$box" "$refused"
 wait_exit "$refused"
 [ "$code" = 1 ] || { cat "$work/nobody.err" >&2; fail "the user outside the group ended with $code, not 1"; }
 line="$(grep '^tavrel-manager: ' "$work/nobody.err" | grep -v 'QStandardPaths' || true)"

@@ -15,20 +15,21 @@ int ScriptedDesktop::MessageBox(QWidget* owner, const std::wstring& text, const 
     return buttons == Buttons::YesNo ? IDYES : IDOK;
 }
 
-std::optional<std::wstring> ScriptedDesktop::GetOpenFileName(QWidget* owner, const FileDialog& dialog) {
-    calls.push_back({"open", owner, dialog.filterPattern, dialog.title, Buttons::Ok, Icon::None, 0});
+std::optional<std::wstring> ScriptedDesktop::NextFileAnswer() {
     if (fileAnswers.empty()) return std::nullopt;
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
 }
 
+std::optional<std::wstring> ScriptedDesktop::GetOpenFileName(QWidget* owner, const FileDialog& dialog) {
+    calls.push_back({"open", owner, dialog.filterPattern, dialog.title, Buttons::Ok, Icon::None, 0});
+    return NextFileAnswer();
+}
+
 std::optional<std::wstring> ScriptedDesktop::GetSaveFileName(QWidget* owner, const FileDialog& dialog) {
     calls.push_back({"save", owner, dialog.initialName, dialog.title, Buttons::Ok, Icon::None, 0});
-    if (fileAnswers.empty()) return std::nullopt;
-    auto answer = fileAnswers.front();
-    fileAnswers.pop_front();
-    return answer;
+    return NextFileAnswer();
 }
 
 void ScriptedDesktop::ShowHelp(QWidget* owner, int topic, const std::wstring& page) {

@@ -38,4 +38,7 @@ public:
     void Open(const std::wstring& folderOrUrl) override;
 
     std::vector<Call> Boxes() const;
+
+private:
+    std::optional<std::wstring> NextFileAnswer();
 };
