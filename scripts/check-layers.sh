@@ -5,7 +5,9 @@
 #   - a core file includes a system or outside-library header that is not allowed below;
 #   - a platform file includes a core header that is not part of the base;
 #   - a base file includes anything of ours outside the base;
-#   - a platform header that the core includes pulls in a system or outside-library header.
+#   - a platform header that the core includes pulls in a system or outside-library header;
+#   - Qt is included outside manager/, or manager/ includes a system or outside-library header
+#     other than Qt's (the manager reaches the system through platform/ like the core).
 # The standard C++ headers (<vector>, <cstdint>, ...) are allowed everywhere.
 # Usage: scripts/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -75,6 +77,27 @@ includes() {
 
 mapfile -t core_files < <(find common service -name '*.h' -o -name '*.cpp' | sort)
 mapfile -t platform_files < <(find platform -name '*.h' -o -name '*.cpp' | sort)
+manager_files=()
+[ -d manager ] && mapfile -t manager_files < <(find manager -name '*.h' -o -name '*.cpp' | sort)
+
+# Qt's headers: <QWidget>, <QtCore/qglobal.h>, ...
+is_qt() { [[ "$1" =~ ^Qt?[A-Z] ]]; }
+
+# Qt only in the manager.
+while IFS=$'\t' read -r file kind header; do
+  if [ "$kind" = "<" ] && is_qt "$header"; then
+    fail "$file includes <$header>: Qt is the manager's, in manager/ only"
+  fi
+done < <(includes "${core_files[@]}" "${platform_files[@]}")
+
+# The manager: Qt and the standard headers; the system through platform/.
+if [ ${#manager_files[@]} -gt 0 ]; then
+  while IFS=$'\t' read -r file kind header; do
+    if [ "$kind" = "<" ] && is_outside "$header" && ! is_qt "$header"; then
+      fail "$file includes <$header>: the manager reaches the system through platform/"
+    fi
+  done < <(includes "${manager_files[@]}")
+fi
 
 # The core: outside headers only where allowed.
 while IFS=$'\t' read -r file kind header; do
