@@ -22,9 +22,9 @@ enum PlatformError : std::uint32_t {
     kNoDrawingSurface = 0x10000031,
     kNoFontFamilies = 0x10000032,
     kKeyNotFound = 0x10000020,
-    kControlNotFound = 0x10000030,
-    kWindowClassNotFound = 0x10000031,
-    kListHasNoSelection = 0x10000032,
+    kControlNotFound = 0x10000040,
+    kWindowClassNotFound = 0x10000041,
+    kListHasNoSelection = 0x10000042,
 };
 
 // The system's text for an errno code or a platform code; nothing when the code has no text.

@@ -218,7 +218,7 @@ private slots:
             GetControl<ThrowingControl>(&dialog, 1032);
             QFAIL("no exception");
         } catch (const Exception& exception) {
-            QCOMPARE(Q(exception.GetMessage()), QStringLiteral("Control ID not found. 268435504 (127 control)"));
+            QCOMPARE(Q(exception.GetMessage()), QStringLiteral("Control ID not found. 268435520 (127 control)"));
         }
         try {
             GetControl<ThrowingControl>(&dialog, 1003);

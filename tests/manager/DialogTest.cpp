@@ -268,7 +268,7 @@ private slots:
                 dialog.GetDlgItem(4242);
                 QFAIL("no exception");
             } catch (const Exception& exception) {
-                QCOMPARE(Q(exception.GetMessage()), QStringLiteral("Control ID not found. 268435504 (208 dialog)"));
+                QCOMPARE(Q(exception.GetMessage()), QStringLiteral("Control ID not found. 268435520 (208 dialog)"));
             }
             Find<QPushButton>(window, IDCANCEL)->click();
         });

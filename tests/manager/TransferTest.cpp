@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("text from check box") << Value(std::wstring(L"x")) << int(kCheck) << false
                                              << QStringLiteral("Error: Unexpected (209 datatransfer)");
         QTest::newRow("no such control") << Value(true) << int(kMissing) << true
-                                         << QStringLiteral("Control ID not found. 268435504 (276 datatransfer)");
+                                         << QStringLiteral("Control ID not found. 268435520 (276 datatransfer)");
     }
     void unexpected() {
         QFETCH(Value, value);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(Transfer(std::int32_t{0}, kList, false, &window.widget).setting == Value(std::int32_t{1}));
         window.list()->setCurrentIndex(-1);
         const Outcome none = Transfer(std::int32_t{5}, kList, false, &window.widget);
-        QCOMPARE(none.error, QStringLiteral("No entry of the list is selected. 268435506 (153 datatransfer)"));
+        QCOMPARE(none.error, QStringLiteral("No entry of the list is selected. 268435522 (153 datatransfer)"));
         QVERIFY(none.setting == Value(std::int32_t{5}));
     }
 
