@@ -169,6 +169,44 @@ std::wstring Trim(std::wstring_view text) {
     return std::wstring(text.substr(first, last - first + 1));
 }
 
+bool IsWhiteSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+std::wstring TrimWhiteSpace(std::wstring_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsWhiteSpace(text[first])) ++first;
+    while (last > first && IsWhiteSpace(text[last - 1])) --last;
+    return std::wstring(text.substr(first, last - first));
+}
+
+std::wstring EraseAll(std::wstring_view text, std::wstring_view pattern) {
+    if (pattern.empty() || pattern.size() > text.size()) return std::wstring(text);
+    // Knuth-Morris-Pratt: a naive search costs text times pattern on a hostile pair such as
+    // "aaa...a" in "aaa...ab".
+    std::vector<std::size_t> border(pattern.size(), 0);
+    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+        while (k > 0 && pattern[i] != pattern[k]) k = border[k - 1];
+        if (pattern[i] == pattern[k]) ++k;
+        border[i] = k;
+    }
+    std::wstring result;
+    result.reserve(text.size());
+    std::size_t kept = 0;  // start of the text not yet copied
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        while (matched > 0 && text[i] != pattern[matched]) matched = border[matched - 1];
+        if (text[i] == pattern[matched]) ++matched;
+        if (matched == pattern.size()) {
+            const std::size_t start = i + 1 - pattern.size();
+            result.append(text, kept, start - kept);
+            kept = i + 1;
+            matched = 0;  // the next occurrence begins after this one
+        }
+    }
+    result.append(text, kept, text.size() - kept);
+    return result;
+}
+
 std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking) {
     std::wstring html;
     html.reserve(text.size());

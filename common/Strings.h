@@ -23,6 +23,12 @@ std::string ToNarrow(std::wstring_view wide, unsigned codePage = CP_ACP);
 std::wstring ToLower(std::wstring_view text);        // A-Z only
 std::string ToLowerNarrow(std::string_view text);    // A-Z only
 std::wstring Trim(std::wstring_view text);           // space, tab, CR, LF
+// White space of the template language: space, tab, LF, vertical tab, form feed, CR.
+bool IsWhiteSpace(wchar_t c);
+std::wstring TrimWhiteSpace(std::wstring_view text);
+// The text without the occurrences of pattern found from left to right, none overlapping the one
+// before; an empty pattern removes nothing. Linear in text and pattern, whatever their content.
+std::wstring EraseAll(std::wstring_view text, std::wstring_view pattern);
 std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking);
 
 bool IsValidUtf8(std::string_view bytes);

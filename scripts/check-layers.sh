@@ -19,11 +19,12 @@ base_headers=(
   common/Strings.h
   platform/errors/SystemErrorText.h
 )
-# Outside headers the core may include: file and header pattern. Boost's date types are header-only
-# values with no resource behind them.
+# Outside headers the core may include: file and header pattern. Boost's date types and its time
+# facet are header-only values with no resource behind them.
 core_allowed=(
   "service/DateTime.h <boost/date_time/"
   "service/DateTime.cpp <boost/"
+  "service/DateFilter.cpp <boost/date_time/"
 )
 # Files whose system calls are still to move into platform/fs, platform/ipc and the like; each
 # leaves this list when it is clean.

@@ -100,6 +100,30 @@ TEST(Strings, CaseAndTrimTouchOnlyTheirCharacters) {
     EXPECT_EQ(Trim(L" \t\r\n"), L"");
     EXPECT_EQ(Trim(L"a b"), L"a b");
     EXPECT_EQ(Trim(L"\vx"), L"\vx");
+    EXPECT_EQ(TrimWhiteSpace(L"\v\f \t\r\nx y\f"), L"x y");
+    EXPECT_EQ(TrimWhiteSpace(L"\v\f"), L"");
+    EXPECT_EQ(TrimWhiteSpace(L"\u00A0x\x1C"), L"\u00A0x\x1C");
+}
+
+TEST(Strings, EraseAllRemovesOccurrencesFromTheLeftWithoutOverlap) {
+    struct Case {
+        std::wstring text, pattern, result;
+    };
+    const Case cases[] = {
+        {L"aaa", L"aa", L"a"},
+        {L"aaaa", L"aa", L""},
+        {L"abababab", L"abab", L""},
+        {L"ababa", L"aba", L"ba"},
+        {L"aabaabaab", L"aabaab", L"aab"},
+        {L"xaab", L"aab", L"x"},
+        {L"<a@b><a@b>a@b", L"<a@b>", L"a@b"},
+        {L"abc", L"", L"abc"},
+        {L"ab", L"abc", L"ab"},
+        {L"", L"a", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EraseAll(c.text, c.pattern), c.result) << ToNarrow(c.text) << " - " << ToNarrow(c.pattern);
+    }
 }
 
 TEST(Strings, TextToHtmlEscapes) {

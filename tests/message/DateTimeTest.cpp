@@ -36,25 +36,7 @@ EmailDate Parse(const std::wstring& text) {
     return ParseEmailDate(reader);
 }
 
-// Sets TZ for one test and restores the machine's zone afterwards.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (previous_) setenv("TZ", previous_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ZoneScope(const ZoneScope&) = delete;
-    ZoneScope& operator=(const ZoneScope&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
+using tvtest::ZoneScope;
 
 // Dates log unknown zones; each test logs into a private data folder and can read the lines.
 class DateTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 namespace tvtest {
@@ -29,6 +30,18 @@ TempRoot::~TempRoot() {
     else unsetenv("TAVREL_ROOT");
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+ZoneScope::ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ZoneScope::~ZoneScope() {
+    if (previous_) setenv("TZ", previous_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TempDir::TempDir() : path_(MakeTempDir()) {}

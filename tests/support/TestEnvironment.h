@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tvtest {
@@ -30,6 +31,18 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// TZ set for one test; the machine's zone comes back with the object's end.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone);
+    ~ZoneScope();
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 std::filesystem::path SourcePath(const std::string& relative);   // in the source tree

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+class TemplateVariables;
+
+// One piece of a compiled template.
+class IToken {
+public:
+    IToken() = default;
+    IToken(const IToken&) = delete;
+    IToken& operator=(const IToken&) = delete;
+    virtual ~IToken() = default;
+
+    // The piece's text for one message's variables; never changes the variables.
+    virtual std::wstring Evaluate(const TemplateVariables& variables) const = 0;
+};

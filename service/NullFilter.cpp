@@ -1,0 +1,3 @@
+#include "service/NullFilter.h"
+
+void NullFilter::Apply(TemplateValue&) const {}

@@ -1,0 +1,80 @@
+#include "service/TemplateToken.h"
+
+#include "common/Exception.h"
+#include "common/Strings.h"
+#include "service/DateFilter.h"
+#include "service/DateToLocalFilter.h"
+#include "service/DateToOrignalFilter.h"
+#include "service/DateToUTCFilter.h"
+#include "service/EmailAddressFilter.h"
+#include "service/EmailBoxFilter.h"
+#include "service/EmailDomainFilter.h"
+#include "service/EmailNameFilter.h"
+#include "service/LowerFilter.h"
+#include "service/NullFilter.h"
+#include "service/PaddingFilter.h"
+#include "service/QuoteFilter.h"
+#include "service/ReFilter.h"
+#include "service/StripInvalidCharactersFilter.h"
+#include "service/StripSlashesFilter.h"
+#include "service/TemplateVariables.h"
+#include "service/TrimFilter.h"
+#include "service/TruncateFilter.h"
+#include "service/UpperFilter.h"
+
+#include <array>
+
+namespace {
+
+struct FilterKind {
+    std::wstring_view name;
+    std::unique_ptr<Filter> (*create)();
+};
+
+template <class T>
+std::unique_ptr<Filter> Make() {
+    return std::make_unique<T>();
+}
+
+// In the order in which names are compared.
+constexpr std::array<FilterKind, 19> kFilters{{
+    {L"normalise", Make<StripInvalidCharactersFilter>},
+    {L"normalize", Make<StripInvalidCharactersFilter>},
+    {L"null", Make<NullFilter>},
+    {L"lower", Make<LowerFilter>},
+    {L"upper", Make<UpperFilter>},
+    {L"stripslashes", Make<StripSlashesFilter>},
+    {L"trim", Make<TrimFilter>},
+    {L"emailaddress", Make<EmailAddressFilter>},
+    {L"emaildomain", Make<EmailDomainFilter>},
+    {L"emailbox", Make<EmailBoxFilter>},
+    {L"emailname", Make<EmailNameFilter>},
+    {L"truncate", Make<TruncateFilter>},
+    {L"re", Make<ReFilter>},
+    {L"quote", Make<QuoteFilter>},
+    {L"padding", Make<PaddingFilter>},
+    {L"dateformat", Make<DateFilter>},
+    {L"dateutc", Make<DateToUTCFilter>},
+    {L"datelocal", Make<DateToLocalFilter>},
+    {L"dateoriginal", Make<DateToOrignalFilter>},
+}};
+
+}  // namespace
+
+TemplateToken::TemplateToken(std::wstring_view name) : name_(TrimWhiteSpace(name)) {}
+
+std::wstring TemplateToken::Evaluate(const TemplateVariables& variables) const {
+    const TemplateValue* found = variables.Find(name_);
+    if (!found) return {};
+    TemplateValue value = *found;
+    for (const auto& filter : filters_) filter->Apply(value);
+    return std::move(value.GetText());
+}
+
+Filter& TemplateToken::AddFilter(std::wstring_view name) {
+    const std::wstring stripped = TrimWhiteSpace(name);
+    for (const auto& kind : kFilters) {
+        if (stripped == kind.name) return *filters_.emplace_back(kind.create());
+    }
+    throw Exception(L"Unknown filter " + stripped);
+}

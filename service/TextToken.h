@@ -1,0 +1,14 @@
+#pragma once
+#include "service/IToken.h"
+
+#include <string>
+
+// Literal text of a template, returned unchanged.
+class TextToken : public IToken {
+public:
+    explicit TextToken(std::wstring text);
+    std::wstring Evaluate(const TemplateVariables& variables) const override;
+
+private:
+    std::wstring text_;
+};
