@@ -6,6 +6,7 @@
 #include "manager/windows/NotBlankValidator.h"
 #include "manager/windows/NotNetworkPathValidator.h"
 #include "manager/windows/NumberRangeValidator.h"
+#include "manager/windows/TemplateValidator.h"
 #include "platform/fs/PathChecks.h"
 #include "support/ManagerTest.h"
 #include "support/TestEnvironment.h"
@@ -76,6 +77,12 @@ private slots:
                                                          << QString();
         QTest::newRow("network: relative") << QStringLiteral("network") << QStringLiteral("mail/x.eml") << true << QString();
         QTest::newRow("network: one slash") << QStringLiteral("network") << QStringLiteral("/host/x") << true << QString();
+        QTest::newRow("template: empty") << QStringLiteral("template") << QString() << true << QString();
+        QTest::newRow("template: variables") << QStringLiteral("template") << QStringLiteral(" /tmp/?subject?.eml ") << true
+                                             << QString();
+        QTest::newRow("template: unclosed variable")
+            << QStringLiteral("template") << QStringLiteral("/tmp/?subject.eml") << true
+            << QStringLiteral("Template variable has no closing '?' character.");
     }
     void validators() {
         QFETCH(QString, kind);
@@ -86,6 +93,8 @@ private slots:
         std::shared_ptr<Validator> validator;
         if (kind == "range") {
             validator = std::make_shared<NumberRangeValidator>(kField, &handler, kRange.toStdWString(), 1, 1440);
+        } else if (kind == "template") {
+            validator = std::make_shared<TemplateValidator>(kField, &handler);
         } else if (kind == "blank") {
             validator = std::make_shared<NotBlankValidator>(kField, &handler, kBlank.toStdWString());
         } else {
