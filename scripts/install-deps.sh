@@ -20,6 +20,8 @@ PACKAGES=(
   cups cups-bsd cups-filters cups-client poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
   xvfb xauth xdotool
+  # systemd-analyze checks the service unit
+  systemd
   # the system's trusted certificates (TLS accounts, the test peers' CA joins them) and time zones;
   # nothing above pulls them in without the recommended packages
   ca-certificates tzdata
@@ -52,7 +54,8 @@ fi
 cleanup() { if [ "$policy_created" = 1 ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi; }
 trap cleanup EXIT
 
-if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# Fresh lists first: a new machine's lists may be empty, or hold only its release without the
+# updates and security suites (a bare debootstrap), whose older cupsd refuses the test peer's
+# configuration.
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

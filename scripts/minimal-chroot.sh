@@ -2,7 +2,10 @@
 # Tries the package list on a minimal Debian 12: makes a fresh minbase chroot with debootstrap from
 # the package sources apt uses on this machine, puts a clone of this repository's committed HEAD in
 # it (/root/tavrel), and runs a command there as root with only the mounts the test peers need
-# (/proc and a private /dev/shm; the device nodes are the chroot's own). Not run by CI.
+# (the chroot bound onto itself, so that its root is a mount point that the peers' private mount
+# namespace can make private; /proc; a private /dev/shm; the device nodes are the chroot's own).
+# Like an installed system, and unlike a bare debootstrap, it gets an /etc/hosts that names
+# localhost and this host. Not run by CI.
 # Usage: scripts/minimal-chroot.sh DIR [COMMAND...]   (default COMMAND: scripts/test.sh)
 #   DIR must not exist yet, or hold an earlier chroot of this script (it is made anew); keep it
 #   outside the repository.
@@ -56,6 +59,8 @@ for line in "${sources[@]}"; do
   echo "deb ${line%% *} ${line#* } main" >>"$dir/etc/apt/sources.list"
 done
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' "$(hostname)" \
+  >"$dir/etc/hosts"
 git clone -q "$repo" "$dir/root/tavrel"
 
 mounted=()
@@ -63,6 +68,8 @@ unmount_all() {
   for ((i=${#mounted[@]}-1; i>=0; i--)); do umount -l "${mounted[$i]}" || true; done
 }
 trap unmount_all EXIT
+mount --bind "$dir" "$dir" && mounted+=("$dir")
+mount --make-private "$dir"
 mount -t proc proc "$dir/proc" && mounted+=("$dir/proc")
 mkdir -p "$dir/dev/shm"
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$dir/dev/shm" && mounted+=("$dir/dev/shm")
