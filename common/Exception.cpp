@@ -9,7 +9,11 @@ Exception::Exception() = default;
 Exception::Exception(std::wstring text) : message_(std::move(text)) {}
 
 Exception::Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file)
-    : message_(L"Error: " + text + L" (" + std::to_wstring(line) + L" " + FileNameFromPath(file) + L")") {}
+    : message_(Located(text, line, file)) {}
+
+std::wstring Exception::Located(const std::wstring& text, std::uint32_t line, std::wstring_view file) {
+    return L"Error: " + text + L" (" + std::to_wstring(line) + L" " + FileNameFromPath(file) + L")";
+}
 
 Exception::Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file) : code_(code) {
     const std::wstring where = L" (" + std::to_wstring(line) + L" " + FileNameFromPath(file) + L")";

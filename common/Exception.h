@@ -27,6 +27,8 @@ public:
 protected:
     // For the mail-library exceptions, which fill text and code themselves.
     Exception();
+    // "Error: <text> (<line> <file>)", the text of the located form.
+    static std::wstring Located(const std::wstring& text, std::uint32_t line, std::wstring_view file);
     std::wstring message_;
     std::uint32_t code_ = kTextCode;
 };

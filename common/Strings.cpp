@@ -236,6 +236,8 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
 std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
     std::string bytes;
     std::size_t units = 0;

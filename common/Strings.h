@@ -37,6 +37,9 @@ bool IsValidUtf8(std::string_view bytes);
 // (no spaces), within the range of a signed 32-bit number; nothing otherwise.
 std::optional<std::int32_t> ReadWholeNumber(std::wstring_view text);
 
+// True when the text holds a CR, LF or NUL, which would let it end a protocol line early.
+bool HasLineBreakOrNul(std::string_view text);
+
 // UTF-16 little-endian for the binary formats (database record, pipe message). Characters outside
 // the BMP become surrogate pairs; EncodeUtf16LE never splits a pair when it must stop at maxUnits.
 std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits = std::wstring_view::npos);

@@ -6,6 +6,8 @@
 #include "platform/mail/TraceFile.h"
 #include "platform/mail/Transport.h"
 
+#include "common/Strings.h"
+
 #include <libetpan/libetpan.h>
 
 #include <cstring>

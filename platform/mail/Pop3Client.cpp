@@ -5,6 +5,8 @@
 #include "platform/mail/TraceFile.h"
 #include "platform/mail/Transport.h"
 
+#include "common/Strings.h"
+
 #include <charconv>
 
 namespace platform::mail {

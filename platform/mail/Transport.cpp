@@ -1,5 +1,6 @@
 #include "platform/mail/Transport.h"
 
+#include "common/Strings.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/TraceFile.h"
 
@@ -94,10 +95,6 @@ std::uint32_t CodeForErrno(int error) {
 void SetTrustedCaFileForTesting(const std::string& path) {
     std::lock_guard lock(trustMutex);
     trustedCaForTesting = path;
-}
-
-bool HasLineBreakOrNul(const std::string& text) {
-    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 // ---- TLS ----------------------------------------------------------------------------------

@@ -97,7 +97,4 @@ private:
     std::string failureDetail_;
 };
 
-// True when the text holds a CR, LF or NUL, which would let it end a protocol line early.
-bool HasLineBreakOrNul(const std::string& text);
-
 }  // namespace platform::mail

@@ -13,11 +13,13 @@
 #include "service/Message.h"
 #include "service/Pop3Queue.h"
 #include "service/PrintedMessageDatabase.h"
+#include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -69,19 +71,9 @@ protected:
 
     // Log lines written since the last call, without their stamps.
     std::vector<std::string> NewLogLines() {
-        std::ifstream in(PathFromWide(GetLogPath()), std::ios::binary);
-        std::vector<std::string> lines;
-        std::string line;
-        int index = 0;
-        while (std::getline(in, line)) {
-            if (index++ < linesSeen_) continue;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            // "<build> <date> <time> <text>"
-            std::size_t at = 0;
-            for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at) + 1;
-            lines.push_back(line.substr(at));
-        }
-        linesSeen_ = index;
+        auto lines = servicetest::LogTexts();
+        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(linesSeen_, lines.size()));
+        linesSeen_ += lines.size();
         return lines;
     }
 
@@ -90,7 +82,7 @@ protected:
     tvtest::TempRoot root_;
     Config config_;
     std::shared_ptr<RecordingAction> recorder_ = std::make_shared<RecordingAction>();
-    int linesSeen_ = 0;
+    std::size_t linesSeen_ = 0;
 };
 
 TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {

@@ -1,45 +1,15 @@
 #include "ScriptedServer.h"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
+#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace mailtest {
 
-ScriptedServer::ScriptedServer(const std::string& scenario, const std::string& address) {
-    const std::string script = tvtest::SourcePath("tests/mail/scripted_server.py").string();
-    const std::string log = (dir_.Path() / "received.log").string();
-    const std::string caDir = tvtest::PeerSetting("TAVREL_DOVECOT_DIR");
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execl("/usr/bin/python3", "python3", script.c_str(), scenario.c_str(), address.c_str(), log.c_str(),
-                caDir.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string ready;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') ready += c;
-    ::close(out[0]);
-    if (ready != "ready") ADD_FAILURE() << "scripted server " << scenario << " did not start";
-}
-
-ScriptedServer::~ScriptedServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-}
+ScriptedServer::ScriptedServer(const std::string& scenario, const std::string& address)
+    : peer_("tests/mail/scripted_server.py",
+            {scenario, address, (dir_.Path() / "received.log").string(), tvtest::PeerSetting("TAVREL_DOVECOT_DIR")}) {}
 
 std::string ScriptedServer::Received() const {
     std::ifstream in(dir_.Path() / "received.log");

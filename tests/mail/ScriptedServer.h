@@ -1,8 +1,8 @@
 #pragma once
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 
+#include "support/PythonPeer.h"
 #include "support/TestEnvironment.h"
 
 namespace mailtest {
@@ -12,9 +12,6 @@ namespace mailtest {
 class ScriptedServer {
 public:
     ScriptedServer(const std::string& scenario, const std::string& address);
-    ~ScriptedServer();
-    ScriptedServer(const ScriptedServer&) = delete;
-    ScriptedServer& operator=(const ScriptedServer&) = delete;
 
     // Every line the server received, and its connection notes, one per line.
     std::string Received() const;
@@ -23,7 +20,7 @@ public:
 
 private:
     tvtest::TempDir dir_;
-    pid_t pid_ = -1;
+    tvtest::PythonPeer peer_;
 };
 
 }  // namespace mailtest

@@ -21,11 +21,13 @@ import os
 import socket
 import socketserver
 import ssl
-import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from peer_tls import server_context  # noqa: E402
 
 scenario, address, logfile = sys.argv[1], sys.argv[2], sys.argv[3]
 ca_dir = sys.argv[4] if len(sys.argv) > 4 else None
@@ -35,23 +37,6 @@ log_lock = threading.Lock()
 def log(text):
     with log_lock, open(logfile, "a") as f:
         f.write(text + "\n")
-
-
-def make_context():
-    work = tempfile.mkdtemp()
-    key, csr, crt, ext = (os.path.join(work, n) for n in ("k.pem", "c.csr", "c.pem", "x.ext"))
-    with open(ext, "w") as f:
-        f.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:%s\nextendedKeyUsage=serverAuth\n" % address)
-    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + address,
-                    "-keyout", key, "-out", csr], **quiet)
-    subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", os.path.join(ca_dir, "ca.pem"),
-                    "-CAkey", os.path.join(ca_dir, "tls", "ca.key"), "-CAcreateserial",
-                    "-CAserial", os.path.join(work, "ca.srl"), "-days", "2", "-extfile", ext,
-                    "-out", crt], **quiet)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(crt, key)
-    return context
 
 
 class Conversation:
@@ -159,7 +144,7 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 ports = {"pop3-no-stls": [110, 995]}.get(scenario, [143] if scenario.startswith("imap") else [110])
-context = make_context() if 995 in ports or 993 in ports else None
+context = server_context(address, ca_dir) if 995 in ports or 993 in ports else None
 for port in ports:
     server = Server((address, port), Handler)
     server.context = context

@@ -119,6 +119,19 @@ bool WaitForWaiters(const Event& event, std::size_t count, std::chrono::millisec
 
 std::filesystem::path LogPath() { return platform::paths::UnderRoot("/var/lib/Tavrel") / "log.txt"; }
 
+std::vector<std::string> LogTexts() {
+    std::ifstream in(LogPath(), std::ios::binary);
+    std::vector<std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // "<build> <date> <time> <text>"
+        std::size_t at = 0;
+        for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at) + 1;
+        texts.push_back(line.substr(at));
+    }
+    return texts;
+}
+
 std::optional<pid_t> ServicePid() {
     const auto path = platform::paths::UnderRoot("/run/tavrel") / "service-control";
     sockaddr_un address{};

@@ -54,6 +54,9 @@ bool WaitForWaiters(const Event& event, std::size_t count, std::chrono::millisec
 // The log file of the service under the current platform root.
 std::filesystem::path LogPath();
 
+// The texts of that log's lines in order, without their stamps.
+std::vector<std::string> LogTexts();
+
 // The process that serves the service's control socket under the current platform root, if any.
 std::optional<pid_t> ServicePid();
 
