@@ -1,0 +1,48 @@
+#include "service/MimeBuilder.h"
+
+#include "platform/mime/MimeMessage.h"
+#include "service/MIMEException.h"
+
+namespace mime = platform::mime;
+
+namespace {
+constexpr const wchar_t* kSource = L"mime";
+}
+
+MimeBuilder::MimeBuilder() {
+    if (!mime::Initialise()) throw MIMEException(mime::GetLastError(), 9, kSource);
+    message_ = std::make_unique<mime::MimeMessage>();
+    // A message that could not be made has no part 0.
+    if (message_->GetPartCount() == 0) throw MIMEException(mime::kErrorInitialise, 15, kSource);
+}
+
+MimeBuilder::~MimeBuilder() = default;
+
+void MimeBuilder::Prepare() {
+    if (message_) message_->Prepare();
+}
+
+void MimeBuilder::SetHeader(const std::wstring& name, const std::wstring& value) {
+    if (!message_) throw MIMEException(mime::kErrorInitialise, 28, kSource);
+    if (!message_->SetHeader(name, value)) throw MIMEException(mime::GetLastError(), 28, kSource);
+}
+
+void MimeBuilder::SetText(const std::wstring& text) {
+    if (!message_) throw MIMEException(mime::kErrorInitialise, 37, kSource);
+    const std::wstring body = std::wstring(text.c_str()) + L"\r";
+    if (!message_->SetBodyText(body)) throw MIMEException(mime::GetLastError(), 37, kSource);
+}
+
+std::wstring MimeBuilder::GetHeader(const std::wstring& name) const {
+    if (!message_) return std::wstring();
+    return message_->GetHeader(name).value_or(std::wstring());
+}
+
+std::string MimeBuilder::Export() const {
+    if (!message_) throw MIMEException(mime::kErrorExport, 64, kSource);
+    auto text = message_->Export();
+    if (!text) throw MIMEException(mime::GetLastError(), 64, kSource);
+    return std::move(*text);
+}
+
+void MimeBuilder::Free() { message_.reset(); }
