@@ -9,6 +9,8 @@
 namespace platform::curl {
 namespace {
 
+constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+
 std::atomic<int> initialisations{0};
 bool initialised = false;
 
@@ -59,10 +61,14 @@ Transfer::Transfer() : handle_(curl_easy_init()) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors_);
-    // Both are libcurl's defaults; set here so that no later change can loosen them. The trusted
-    // store is the system's (Debian's libcurl reads the folder /etc/ssl/certs).
+    // Both are libcurl's defaults; set here so that no later change can loosen them.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's trusted store. Debian's libcurl has no bundle of its own and reads the folder
+    // /etc/ssl/certs at every connection: its hundreds of files took three times as long to load
+    // as the one bundle that update-ca-certificates makes from them.
+    curl_easy_setopt(h, CURLOPT_CAINFO, kSystemBundle);
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     // No proxy settings from the environment: the service connects where its configuration says.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
 }
