@@ -36,9 +36,10 @@ TEST_P(CommandWordTest, RunsTheCommandOnlyForItsExactForm) {
         ASSERT_TRUE(code.has_value()) << "the command did not end";
         EXPECT_EQ(child.Output().find(kForeground), std::string::npos);
     } else {
-        EXPECT_TRUE(WaitForText(LogPath(), kForeground, 30s)) << child.Output() << child.Errors();
+        // The line reaches the log file before the standard output: wait for the later one.
+        EXPECT_TRUE(WaitForText(child.OutputPath(), kForeground, 30s)) << child.Output() << child.Errors();
+        EXPECT_EQ(CountIn(LogPath(), kForeground), 1u);
         EXPECT_TRUE(child.Running());
-        EXPECT_NE(child.Output().find(kForeground), std::string::npos);
         child.Terminate();
     }
 }

@@ -76,13 +76,14 @@ TEST_F(RunLoopTest, FaultsInAPassAreLoggedAndTheLoopGoesOn) {
 TEST_F(RunLoopTest, TheTickComesOnTimeUnderAStreamOfEvents) {
     auto probe = StartProbe(400, false, kNormal);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: configuration loaded", 30s)) << probe->Errors();
+    // Events every 20 ms, far shorter than the tick: a loop that let them restart its wait would
+    // never tick. Pulse until four ticks have come, with room for a slow machine.
     EventClientConnect clientConnect;
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 3s) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (CountIn(LogPath(), "probe: tick") < 4 && std::chrono::steady_clock::now() < deadline) {
         clientConnect.Pulse();
         std::this_thread::sleep_for(20ms);
     }
-    // Seven tick lengths have passed; allow for a slow machine.
     EXPECT_GE(CountIn(LogPath(), "probe: tick"), 4u) << ReadFile(LogPath());
     probe->Terminate();
 }

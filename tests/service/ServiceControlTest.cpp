@@ -70,10 +70,14 @@ TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
 
     ASSERT_EQ(Svc("pause", &output), 0) << output;
     EXPECT_NE(output.find("STATE: 7 PAUSED"), std::string::npos) << output;
+    // The state changes just before the loop logs it.
+    EXPECT_TRUE(WaitForText(LogPath(), "Service paused", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service paused"), 1u);
 
     ASSERT_EQ(Svc("continue", &output), 0) << output;
     EXPECT_NE(output.find("STATE: 4 RUNNING"), std::string::npos) << output;
+    // The state changes just before the loop logs it.
+    EXPECT_TRUE(WaitForText(LogPath(), "Service resumed", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service resumed"), 1u);
 
     ASSERT_EQ(Svc("stop", &output), 0) << output;

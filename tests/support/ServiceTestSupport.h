@@ -29,6 +29,8 @@ public:
     bool Running();
     std::string Output() const;
     std::string Errors() const;
+    // Where the standard output goes, for WaitForText while the child runs.
+    const std::filesystem::path& OutputPath() const { return out_; }
     pid_t Pid() const { return pid_; }
 
 private:
