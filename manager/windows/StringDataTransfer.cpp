@@ -6,7 +6,8 @@
 
 #include <QComboBox>
 
-StringDataTransfer::StringDataTransfer(std::wstring* setting, int control) : setting_(setting), control_(control) {}
+StringDataTransfer::StringDataTransfer(std::wstring* setting, int control, Spaces spaces)
+    : setting_(setting), control_(control), spaces_(spaces) {}
 
 void StringDataTransfer::ToControl(QWidget* window) {
     QWidget* control = TransferControl(window, control_);
@@ -18,4 +19,7 @@ void StringDataTransfer::ToControl(QWidget* window) {
     }
 }
 
-void StringDataTransfer::FromControl(QWidget* window) { *setting_ = Trim(GetControlText(TransferControl(window, control_))); }
+void StringDataTransfer::FromControl(QWidget* window) {
+    const std::wstring text = GetControlText(TransferControl(window, control_));
+    *setting_ = spaces_ == Spaces::Keep ? text : Trim(text);
+}

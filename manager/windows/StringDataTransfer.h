@@ -7,12 +7,16 @@
 // first entry equal to the text ignoring case (and leaves the selection alone when there is none).
 class StringDataTransfer : public IDataTransfer {
 public:
-    StringDataTransfer(std::wstring* setting, int control);
+    // Whether FromControl drops white space at the ends of the text. A password keeps it: its
+    // spaces are part of it.
+    enum class Spaces { Trim, Keep };
+
+    StringDataTransfer(std::wstring* setting, int control, Spaces spaces = Spaces::Trim);
     StringDataTransfer(const StringDataTransfer&) = delete;
     StringDataTransfer& operator=(const StringDataTransfer&) = delete;
 
     void ToControl(QWidget* window) override;
-    // The control's text without white space at its ends; for a list, its selected entry's.
+    // The control's text (trimmed unless kept whole); for a list, its selected entry's.
     void FromControl(QWidget* window) override;
     void KeepSetting() override { kept_ = *setting_; }
     void RestoreSetting() override { *setting_ = kept_; }
@@ -20,5 +24,6 @@ public:
 private:
     std::wstring* setting_;
     int control_;
+    Spaces spaces_;
     std::wstring kept_;
 };

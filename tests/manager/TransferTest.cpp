@@ -216,6 +216,12 @@ private slots:
         QCOMPARE(window.text()->text(), QStringLiteral("  padded  "));
         field.FromControl(&window.widget);
         QCOMPARE(Q(text), QStringLiteral("padded"));
+        // A password keeps its spaces.
+        std::wstring password = L"unset";
+        StringDataTransfer secret(&password, kText, StringDataTransfer::Spaces::Keep);
+        window.text()->setText(QStringLiteral(" a b "));
+        secret.FromControl(&window.widget);
+        QCOMPARE(Q(password), QStringLiteral(" a b "));
     }
 
     void multiLineKeepsItsLineEnds() {

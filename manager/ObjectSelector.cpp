@@ -1,0 +1,72 @@
+#include "manager/ObjectSelector.h"
+
+#include "manager/HelpTopics.h"
+#include "manager/KindList.h"
+#include "manager/ObjectSelectorRows.h"
+#include "manager/OpenHelp.h"
+#include "manager/windows/Commands.h"
+#include "manager/windows/Controls.h"
+#include "manager/windows/DialogTemplates.h"
+#include "manager/windows/QtText.h"
+#include "manager/windows/TemplateBuilder.h"
+
+#include <QListWidget>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+void RegisterTemplate() {
+    if (DialogTemplates::IsRegistered(ObjectSelector::kTemplate)) return;
+    DialogTemplates::Register(ObjectSelector::kTemplate, [](TemplateBuilder& b) {
+        b.Caption(L"Select New Action");
+        b.Group(L"Action").ListBox(ObjectSelector::kList);
+        b.StandardButtons();
+    });
+}
+
+// The longest list has eight rows: all of them fit without scrolling.
+constexpr int kRowsShown = 8;
+
+}  // namespace
+
+ObjectSelector::ObjectSelector(QWidget* owner, int kindList) : Dialog(kTemplate, owner), kindList_(kindList) {
+    RegisterTemplate();
+}
+
+bool ObjectSelector::OnInitDialog() {
+    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kList));
+    auto kinds = std::make_shared<const KindList>(kindList_);
+    auto* rows = new ObjectSelectorRows(kinds, list);
+    list->setItemDelegate(rows);
+    for (std::size_t i = 0; i < kinds->GetCount(); ++i) list->addItem(ToQt(kinds->GetAt(i).GetName(false)));
+    const int frame = 2 * list->frameWidth();
+    list->setMinimumWidth(rows->RowWidth(list->font()) + frame + list->verticalScrollBar()->sizeHint().width());
+    const int shown = std::clamp(static_cast<int>(kinds->GetCount()), 1, kRowsShown);
+    list->setMinimumHeight(shown * ObjectSelectorRows::kRowHeight + frame);
+    return Dialog::OnInitDialog();
+}
+
+void ObjectSelector::OnCommand(int id, int code) {
+    if (id == kList && code == LBN_DBLCLK) OnOK();
+}
+
+void ObjectSelector::OnOK() {
+    selection_ = SelectedListRow(GetDlgItem(kList));
+    Dialog::OnOK();
+}
+
+void ObjectSelector::OnCancel() {
+    selection_ = -1;
+    Dialog::OnCancel();
+}
+
+void ObjectSelector::OnHelp() { OpenHelp(GetHwnd(), help::kObjectSelector); }
+
+std::shared_ptr<IObject> SelectNewObject(QWidget* owner, int kindList, const std::wstring& title) {
+    ObjectSelector selector(owner, kindList);
+    if (!title.empty()) selector.SetTitle(title);
+    if (selector.DoModal() != IDOK || selector.GetSelection() < 0) return nullptr;
+    return KindList(kindList).Create(static_cast<std::size_t>(selector.GetSelection()));
+}

@@ -1,0 +1,87 @@
+#include "manager/ObjectSelectorRows.h"
+
+#include "manager/Icons.h"
+#include "manager/KindList.h"
+#include "manager/windows/Boundary.h"
+#include "manager/windows/QtText.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+namespace {
+constexpr int kIconInset = 8;
+constexpr int kIconSize = 32;
+constexpr int kNameLeft = 48;
+constexpr int kDescriptionGap = 64;
+constexpr int kRightMargin = 8;
+}  // namespace
+
+ObjectSelectorRows::Layout ObjectSelectorRows::RowLayout(const QRect& row, int widestName) {
+    Layout layout;
+    layout.icon = QRect(row.left() + kIconInset, row.top() + kIconInset, kIconSize, kIconSize);
+    layout.name = QRect(QPoint(row.left() + kNameLeft, row.top()), row.bottomRight());
+    layout.description = QRect(QPoint(row.left() + widestName + kDescriptionGap, row.top()), row.bottomRight());
+    return layout;
+}
+
+ObjectSelectorRows::ObjectSelectorRows(std::shared_ptr<const KindList> kinds, QObject* parent)
+    : QStyledItemDelegate(parent), kinds_(std::move(kinds)) {}
+
+int ObjectSelectorRows::WidestName(const QFont& font) const {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (std::size_t i = 0; i < kinds_->GetCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQt(kinds_->GetAt(i).GetName(false))));
+    return widest;
+}
+
+int ObjectSelectorRows::RowWidth(const QFont& font) const {
+    const QFontMetrics metrics(font);
+    int description = 0;
+    for (std::size_t i = 0; i < kinds_->GetCount(); ++i)
+        description = std::max(description, metrics.horizontalAdvance(ToQt(kinds_->GetAt(i).GetDescription())));
+    return WidestName(font) + kDescriptionGap + description + kRightMargin;
+}
+
+QSize ObjectSelectorRows::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(RowWidth(option.font), kRowHeight);
+}
+
+void ObjectSelectorRows::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    GuardedPaint([&] { Draw(*painter, option, index); }, qobject_cast<QWidget*>(parent()));
+    painter->restore();
+}
+
+void ObjectSelectorRows::Draw(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (index.row() < 0 || row >= kinds_->GetCount()) return;
+    const IObject& kind = kinds_->GetAt(row);
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QPalette& palette = option.palette;
+    painter.fillRect(option.rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
+
+    const Layout layout = RowLayout(option.rect, WidestName(option.font));
+    // A number that names no icon draws nothing.
+    LoadIcon(kind.GetIconId()).paint(&painter, layout.icon);
+
+    painter.setFont(option.font);
+    painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.drawText(layout.name, flags, ToQt(kind.GetName(false)));
+    painter.drawText(layout.description, flags, ToQt(kind.GetDescription()));
+
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(option.widget);
+        focus.rect = option.rect;
+        focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, option.widget);
+    }
+}
