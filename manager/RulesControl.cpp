@@ -112,6 +112,8 @@ RuleControl* RulesControl::AddRow() {
     LayOut();
     window->show();
     RuleControl* row = RowOf(window, 283);
+    viewport_->ScrollOverList(row->GetFieldList());
+    viewport_->ScrollOverList(row->GetTestList());
     UpdateDeleteButtons();
     ChainFocus(row);
     return row;

@@ -11,9 +11,14 @@ class RulesViewport : public QWidget {
 public:
     RulesViewport(QWidget* parent, QScrollBar* bar, std::function<void()> resized);
 
+    // A wheel turned over `list` while it has not the focus scrolls the rows instead of choosing
+    // another entry, so that scrolling never changes a rule.
+    void ScrollOverList(QWidget* list);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QScrollBar* bar_;

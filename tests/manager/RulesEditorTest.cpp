@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -392,6 +393,32 @@ private slots:
         dialog.DoModal();
         QCOMPARE(down, (QList<int>{2, 3, 4, 5}));
         QCOMPARE(up, (QList<int>{1, 2, 3, 4}));
+    }
+
+    // The wheel scrolls the rows, also over a list; it never picks another field or test.
+    void wheelScrollsRowsNotRules() {
+        DesktopScope desktop;
+        Rules rules;
+        Read(rules, BodyRules(6));
+        RulesDialog dialog(rules);
+        int position = -1;
+        QString field;
+        WhenModal([&](QWidget* window) {
+            RulesControl* editor = dialog.Editor();
+            editor->GetScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            // Up over "Body", which a list would turn into "Subject".
+            QComboBox* list = editor->GetRow(3)->GetFieldList();
+            const QPoint at = list->rect().center();
+            QWheelEvent up(at, list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &up);
+            position = editor->GetScrollPosition();
+            field = list->currentText();
+            Find<QPushButton>(window, IDCANCEL)->click();
+        });
+        dialog.DoModal();
+        QVERIFY(position < 2);
+        QCOMPARE(field, QStringLiteral("Body"));
     }
 
     void enabledAndDisabledAsOne() {
