@@ -37,7 +37,10 @@ QWidget* TabPredecessor(QWidget* editor) {
 
 RulesControl::RulesControl(QWidget* window) : Control(window) {}
 
-RulesControl::~RulesControl() { QObject::disconnect(focusWatch_); }
+RulesControl::~RulesControl() {
+    QObject::disconnect(focusWatch_);
+    if (viewport_) viewport_->Detach();
+}
 
 void RulesControl::OnCreate() {
     QWidget* window = GetWindow();
@@ -60,7 +63,7 @@ void RulesControl::OnCreate() {
     QObject::connect(bar_, &QAbstractSlider::actionTriggered, window,
                      [this](int action) { Guard([&] { OnVScroll(action, bar_->sliderPosition()); }); });
     focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, window,
-                     [this](QWidget*, QWidget* now) { Guard([&] { ScrollIntoView(now); }); });
+                                   [this](QWidget*, QWidget* now) { Guard([&] { ScrollIntoView(now); }); });
     // Off until its owner switches the rules on.
     window->setEnabled(false);
 }

@@ -22,7 +22,8 @@ public:
     static constexpr int kPageSize = 4;
 
     explicit RulesControl(QWidget* window);
-    // Leaves the application's focus signal, which the window's children still raise as they go.
+    // Stops listening to the focus changes and to the viewport: the window's children, destroyed
+    // after this object, still cause both as they go.
     ~RulesControl() override;
 
     void OnCreate() override;

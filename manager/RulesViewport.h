@@ -14,6 +14,8 @@ public:
     // A wheel turned over `list` while it has not the focus scrolls the rows instead of choosing
     // another entry, so that scrolling never changes a rule.
     void ScrollOverList(QWidget* list);
+    // The editor is going: no more calls to it.
+    void Detach() { resized_ = nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
