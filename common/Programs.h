@@ -1,4 +1,6 @@
 #pragma once
+#include "common/TextPiece.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,11 @@ class ChildProcess;
 // Nothing else is special (no backslash escapes, no variables, no wildcards). An empty quoted run
 // ("") is an empty argument.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view parameters);
+// The same over the pieces of an evaluated template, where only the literal pieces are split:
+// a value always stays whole inside the argument where it stands, whatever spaces or quotes it
+// holds, and a value standing alone is one argument even when it is empty, so that the arguments
+// after it keep their places.
+std::vector<std::wstring> SplitCommandLine(const TextPieces& pieces);
 
 // One program started by the system: program is a path, or a bare name looked up in PATH.
 class StartedProgram {
@@ -34,6 +41,8 @@ public:
     bool WaitFor(std::chrono::milliseconds timeout);
     // After the end: its exit status, or 128 + the signal's number when a signal ended it.
     std::uint32_t GetExitCode() const;
+    // After the end: the signal that ended it, 0 when it exited.
+    int GetTermSignal() const;
 
 private:
     std::unique_ptr<platform::process::ChildProcess> child_;

@@ -13,4 +13,6 @@ public:
 
     // The piece's text for one message's variables; never changes the variables.
     virtual std::wstring Evaluate(const TemplateVariables& variables) const = 0;
+    // True for text written in the template itself, false for a variable's value.
+    virtual bool IsLiteral() const { return false; }
 };

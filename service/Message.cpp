@@ -49,6 +49,8 @@ void Message::SelectPart(std::int32_t index) {
     if (!mime_->SelectPart(index)) Throw(kLineSelectPart);
 }
 
+std::int32_t Message::GetSelectedPart() const { return mime_->GetSelectedPart(); }
+
 std::string Message::GetPartHeader(const std::string& name) { return mime_->GetPartHeader(name).value_or(std::string()); }
 
 std::wstring Message::GetHeader(const std::wstring& name) { return ToWide(GetPartHeader(ToNarrow(name))); }
@@ -99,6 +101,23 @@ std::string Message::GetPartText() {
 
 // The part text is UTF-8 whatever the part's charset was, so both cases read it as UTF-8.
 std::wstring Message::GetBodyText() { return ToWide(GetPartText(), IsUtf8() ? CP_UTF8 : CP_ACP); }
+
+std::wstring Message::GetReplyText() {
+    const std::int32_t current = GetSelectedPart();
+    if (!ToLower(GetContentType()).starts_with(L"multipart/")) return GetBodyText();
+    std::wstring found;
+    for (const wchar_t* type : {L"text/plain", L"text/html"}) {
+        for (std::int32_t part = current + 1; part < GetPartCount() && found.empty(); ++part) {
+            SelectPart(part);
+            if (IsAttachment() || Contains(ToLower(GetContentDisposition()), L"attachment")) continue;
+            if (!Contains(ToLower(GetContentType()), type)) continue;
+            found = GetBodyText();
+        }
+        if (!found.empty()) break;
+    }
+    SelectPart(current);
+    return found;
+}
 
 std::wstring Message::GetBodyHtml() {
     enum class Pass { Html, Plain };

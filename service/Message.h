@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::mime {
 class MimeMessage;
@@ -33,6 +34,7 @@ public:
 
     std::int32_t GetPartCount();
     void SelectPart(std::int32_t index);
+    std::int32_t GetSelectedPart() const;
 
     // Headers of the current part, decoded; empty when absent. Names compare without case.
     std::string GetPartHeader(const std::string& name);
@@ -50,6 +52,9 @@ public:
     // The current part's content, decoded and converted to UTF-8 from its charset.
     std::string GetPartText();
     std::wstring GetBodyText();
+    // The text a reply quotes: the current part's text, or for a container its first text/plain
+    // part that is no attachment, else its first such text/html part. The current part stays.
+    std::wstring GetReplyText();
     // The body to print, as HTML: an HTML part, else a plain-text part turned into HTML, else the
     // message itself. Leaves the part that gave it current.
     std::wstring GetBodyHtml();
@@ -65,6 +70,10 @@ public:
     std::wstring GetKey() const;
     std::wstring GetErrorText() const;
 
+    // True the first time only: a fault of the message reported once although several actions
+    // meet it (its unreadable Date header).
+    bool FirstDateFault() { return !std::exchange(dateFaultReported_, true); }
+
     // The top-level headers as the message was built: one value per distinct name.
     const std::map<std::string, std::string>& GetHeaders() const { return headers_; }
 
@@ -74,6 +83,7 @@ private:
 
     bool delete_ = false;
     bool removed_ = false;
+    bool dateFaultReported_ = false;
     std::unique_ptr<platform::mime::MimeMessage> mime_;
     std::uint32_t index_ = 0;
     std::map<std::string, std::string> headers_;

@@ -40,6 +40,13 @@ std::wstring Template::Evaluate(const TemplateVariables& variables) const {
     return result;
 }
 
+TextPieces Template::EvaluatePieces(const TemplateVariables& variables) const {
+    TextPieces pieces;
+    pieces.reserve(tokens_.size());
+    for (const auto& token : tokens_) pieces.push_back({token->Evaluate(variables), token->IsLiteral()});
+    return pieces;
+}
+
 void Template::ReadVariable(std::wstring_view text) {
     const std::size_t nameStart = position_ + 1;
     position_ = text.find_first_of(L"?|", nameStart);

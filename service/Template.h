@@ -1,4 +1,5 @@
 #pragma once
+#include "common/TextPiece.h"
 #include "service/IToken.h"
 
 #include <cstddef>
@@ -27,6 +28,9 @@ public:
     void Compile(std::wstring_view text);
     // The texts of all tokens in order. Throws the filters' errors; the variables stay unchanged.
     std::wstring Evaluate(const TemplateVariables& variables) const;
+    // The same texts, each marked as literal or as a variable's value, for callers that must keep
+    // values from acting as syntax (an argument list, a path).
+    TextPieces EvaluatePieces(const TemplateVariables& variables) const;
 
 private:
     // Each reader starts at the character that opens its part and leaves the position at the

@@ -1,0 +1,42 @@
+#include "service/BuildTemplateVariables.h"
+
+#include "common/Exception.h"
+#include "common/Log.h"
+#include "common/SerialNumber.h"
+#include "common/Strings.h"
+#include "service/DateTime.h"
+#include "service/Message.h"
+
+#include <exception>
+
+namespace {
+
+void SetDate(TemplateVariables& variables, Message& message) {
+    const std::wstring text = ToWide(message.GetPartHeader("Date"));
+    if (text.empty()) return;
+    std::wstring fault;
+    try {
+        DateHeaderReader reader(text);
+        variables.Set(L"date", TemplateValue(ParseEmailDate(reader)));
+        return;
+    } catch (const Exception& e) {
+        fault = e.GetMessage();
+    } catch (const std::exception&) {
+        fault = L"Error parsing email date";
+    }
+    if (message.FirstDateFault()) Log::Instance().SendMsg(L"Date header not read, \"date\" left empty: " + text + L": " + fault);
+}
+
+}  // namespace
+
+TemplateVariables BuildTemplateVariables(Message& message) {
+    TemplateVariables variables;
+    variables.Set(L"serial", TemplateValue(GetSerialNumberText()));
+    variables.Set(L"subject", TemplateValue(ToWide(message.GetPartHeader("Subject"))));
+    variables.Set(L"from", TemplateValue(message.GetFrom()));
+    variables.Set(L"to", TemplateValue(ToWide(message.GetPartHeader("To"))));
+    variables.Set(L"body", TemplateValue(message.GetReplyText()));
+    SetDate(variables, message);
+    variables.Set(L"now", TemplateValue(GetCurrentEmailDate()));
+    return variables;
+}

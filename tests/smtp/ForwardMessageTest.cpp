@@ -1,0 +1,135 @@
+// The forward action through real SMTP servers (aiosmtpd scenarios), run by an action list as the
+// account check runs it.
+#include "SmtpTestServer.h"
+
+#include "common/ActionForwardMessage.h"
+#include "common/ActionList.h"
+#include "common/Strings.h"
+#include "message/MessageSupport.h"
+#include "service/Config.h"
+#include "support/ServiceTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+class ForwardMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(root_.Path() / "var/lib"); }
+
+    // Runs a default forward action on the message through an action list.
+    void Forward(const std::string& raw, const ForwardMessageSettings& settings = {}) {
+        ActionList list;
+        list.Add(std::make_shared<ForwardMessage>(settings));
+        auto message = tvtest::ParseText(raw);
+        std::shared_ptr<MailProtocol> protocol;
+        list.Run(message, protocol, config_);
+    }
+
+    static std::size_t Count(const std::string& text, const std::string& what) {
+        std::size_t count = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    }
+
+    tvtest::TempRoot root_;
+    Config config_;
+};
+
+// The defaults answer the sender: To is the original From, From the original To, "Re: " before the
+// subject, the body quoted with CRLF line ends, and the mark of an automatic reply.
+TEST_F(ForwardMessageTest, DefaultsReplyToTheSender) {
+    smtptest::SmtpTestServer server("open", "127.0.0.61");
+    config_.smtpServer = L"127.0.0.61";
+    Forward(tvtest::MessageFixture("plain.eml"));
+
+    const auto received = server.Messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].from, "bob@example.com");
+    EXPECT_THAT(received[0].to, ElementsAre("alice@example.org"));
+    auto sent = tvtest::ParseText(received[0].data);
+    EXPECT_EQ(sent->GetHeader(L"To"), L"Alice Example <alice@example.org>");
+    EXPECT_EQ(sent->GetHeader(L"From"), L"bob@example.com");
+    EXPECT_EQ(sent->GetHeader(L"Subject"), L"Re: Plain hello");
+    EXPECT_EQ(sent->GetHeader(L"Auto-Submitted"), L"auto-replied");
+    EXPECT_THAT(received[0].data, HasSubstr("\r\n\r\nThank you for your message.\r\n\r\n> Hello Bob,\r\n> "));
+    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Forwarding message"));
+}
+
+// Authentication is used only when switched on: a stored user name alone sends no AUTH.
+TEST_F(ForwardMessageTest, AuthenticationOnlyWhenSwitchedOn) {
+    smtptest::SmtpTestServer server("auth-optional", "127.0.0.62");
+    config_.smtpServer = L"127.0.0.62";
+    config_.smtpSecure = true;
+    config_.smtpUserName = L"sender";
+    config_.smtpPassword = L"sender-secret";
+    Forward(tvtest::MessageFixture("plain.eml"));
+    EXPECT_THAT(server.Commands(), Not(HasSubstr("AUTH")));
+
+    config_.smtpAuthenticated = true;
+    Forward(tvtest::MessageFixture("plain.eml"));
+    EXPECT_EQ(server.Messages().size(), 2u);
+    EXPECT_EQ(Count(server.Commands(), " AUTH "), 1u) << server.Commands();
+    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Forwarding message", "Forwarding message"));
+}
+
+TEST_F(ForwardMessageTest, AuthenticationAgainstAServerThatRequiresIt) {
+    smtptest::SmtpTestServer server("auth-required", "127.0.0.63");
+    config_.smtpServer = L"127.0.0.63";
+    config_.smtpSecure = true;
+    config_.smtpAuthenticated = true;
+    config_.smtpUserName = L"sender";
+    config_.smtpPassword = L"sender-secret";
+    Forward(tvtest::MessageFixture("plain.eml"));
+    ASSERT_EQ(server.Messages().size(), 1u);
+    EXPECT_THAT(server.Commands(), HasSubstr("587 tls AUTH "));
+    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Forwarding message"));
+}
+
+// Values from the message cannot add a header or a recipient: an encoded line break in the Subject
+// stays inside the one Subject line.
+TEST_F(ForwardMessageTest, EncodedLineBreakInTheSubjectAddsNoHeader) {
+    smtptest::SmtpTestServer server("open", "127.0.0.64");
+    config_.smtpServer = L"127.0.0.64";
+    Forward("From: Alice <alice@example.org>\r\nTo: bob@example.com\r\n"
+            "Subject: =?utf-8?q?Hi=0D=0ABcc:_v@x?=\r\n\r\nbody\r\n");
+    const auto received = server.Messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_THAT(received[0].to, ElementsAre("alice@example.org"));
+    const std::string headers = received[0].data.substr(0, received[0].data.find("\r\n\r\n"));
+    EXPECT_THAT(headers, Not(HasSubstr("\nBcc")));
+    EXPECT_EQ(tvtest::ParseText(received[0].data)->GetHeader(L"Bcc"), L"");
+    EXPECT_THAT(ToNarrow(tvtest::ParseText(received[0].data)->GetHeader(L"Subject"), CP_UTF8), HasSubstr("Bcc: v@x"));
+}
+
+// A refused recipient and a recipient that evaluates to no address fail the action with clear
+// lines; the second sends nothing at all.
+TEST_F(ForwardMessageTest, RecipientRefusedOrMissing) {
+    smtptest::SmtpTestServer refusing("rcpt-550", "127.0.0.65");
+    config_.smtpServer = L"127.0.0.65";
+    Forward(tvtest::MessageFixture("plain.eml"));
+    EXPECT_THAT(refusing.Messages(), IsEmpty());
+    EXPECT_THAT(servicetest::LogTexts(),
+                ElementsAre("Forwarding message", "Error sending message to Alice Example <alice@example.org> from bob@example.com",
+                            "Error: The SMTP server refused the recipient: 550 5.1.1 <alice@example.org>: no such user here (70 smtp)"));
+
+    smtptest::SmtpTestServer open("open", "127.0.0.66");
+    config_.smtpServer = L"127.0.0.66";
+    Forward("To: bob@example.com\r\nSubject: no sender\r\n\r\nbody\r\n");
+    EXPECT_THAT(open.Commands(), Not(HasSubstr("MAIL")));
+    EXPECT_THAT(open.Messages(), IsEmpty());
+    const auto texts = servicetest::LogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts.back(), "Error: The message has no recipient address (70 smtp)");
+}
+
+}  // namespace
