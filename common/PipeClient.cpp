@@ -4,21 +4,14 @@
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "platform/ipc/PipeSocket.h"
+#include "platform/ipc/WakeSignal.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-PipeClient::PipeClient() {
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) TV_THROW_ERRNO();
-}
+PipeClient::PipeClient() : stop_(std::make_unique<platform::ipc::WakeSignal>()) {}
 
-PipeClient::~PipeClient() {
-    Close();
-    ::close(stopFd_);
-}
+PipeClient::~PipeClient() { Close(); }
 
 bool PipeClient::Open() {
     Close();
@@ -33,16 +26,13 @@ bool PipeClient::Open() {
 
 void PipeClient::Close() { connection_.reset(); }
 
-void PipeClient::Stop() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopFd_, &one, sizeof(one));
-}
+void PipeClient::Stop() { stop_->Signal(); }
 
 PipeClient::ReadResult PipeClient::ReadMessage(std::string& message, std::uint32_t timeoutMs) {
     if (!connection_) return ReadResult::Disconnected;
     using Status = platform::ipc::PipeConnection::ReadStatus;
     const int timeout = timeoutMs == 0xFFFFFFFF ? -1 : static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
-    switch (connection_->Read(message, timeout, stopFd_)) {
+    switch (connection_->Read(message, timeout, stop_->Descriptor())) {
     case Status::Message:
         return ReadResult::Line;
     case Status::TimedOut:

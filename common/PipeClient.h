@@ -6,6 +6,7 @@
 
 namespace platform::ipc {
 class PipeConnection;
+class WakeSignal;
 }
 
 // The reading end of the service's status pipe: one 512-byte message per log line.
@@ -36,5 +37,5 @@ public:
 
 private:
     std::unique_ptr<platform::ipc::PipeConnection> connection_;
-    int stopFd_ = -1;
+    std::unique_ptr<platform::ipc::WakeSignal> stop_;
 };

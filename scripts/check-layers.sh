@@ -13,12 +13,12 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# Our headers that make up the base library.
+# Our headers that make up the base library: these two and everything in platform/errors.
 base_headers=(
   common/Exception.h
   common/Strings.h
-  platform/errors/SystemErrorText.h
 )
+mapfile -t -O ${#base_headers[@]} base_headers < <(find platform/errors -name '*.h' | sort)
 # Outside headers the core may include: file and header pattern. Boost's date types and its time
 # facet are header-only values with no resource behind them.
 core_allowed=(
@@ -32,7 +32,6 @@ pending=(
   common/Files.cpp
   common/GlobalMemory.cpp
   common/Log.cpp
-  common/PipeClient.cpp
   common/TempFile.cpp
   common/VersionInfo.cpp
   common/XMLFile.cpp

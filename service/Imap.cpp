@@ -9,7 +9,6 @@
 #include "service/MailExceptions.h"
 #include "service/Message.h"
 
-
 #include <charconv>
 #include <cstdio>
 
@@ -50,14 +49,17 @@ Imap::~Imap() {
 
 void Imap::Login(const std::wstring& account, const std::wstring& password) {
     account_ = account;
-    if (!client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8))) throw ImapException(262, L"mail");
+    if (auto done = client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8)); !done) {
+        throw ImapException(done.GetError(), 262, L"mail");
+    }
 }
 
 void Imap::Connect(const std::wstring& server, bool secure) {
     server_ = server;
-    if (!client_.Connect(ToNarrow(server, CP_UTF8), secure ? mail::kImapsPort : mail::kImapPort,
-                         secure ? mail::Security::Implicit : mail::Security::None, mail::kImapTimeout)) {
-        throw ImapException(229, L"mail");
+    if (auto done = client_.Connect(ToNarrow(server, CP_UTF8), secure ? mail::kImapsPort : mail::kImapPort,
+                                    secure ? mail::Security::Implicit : mail::Security::None, mail::kImapTimeout);
+        !done) {
+        throw ImapException(done.GetError(), 229, L"mail");
     }
 }
 
@@ -69,7 +71,9 @@ void Imap::Disconnect() {
 void Imap::SelectMailbox(const std::wstring& mailbox) {
     selected_ = false;
     mailbox_.clear();
-    if (!client_.Select(ToNarrow(mailbox, CP_UTF8))) throw ImapException(237, L"mail");
+    if (auto done = client_.Select(ToNarrow(mailbox, CP_UTF8)); !done) {
+        throw ImapException(done.GetError(), 237, L"mail");
+    }
     selected_ = true;
     mailbox_ = mailbox;
 }
@@ -86,13 +90,13 @@ void Imap::UnselectMailbox() {
 
 std::int32_t Imap::GetMessageCount() {
     auto count = client_.MessageCount();
-    if (!count) throw ImapException(271, L"mail");
+    if (!count) throw ImapException(count.GetError(), 271, L"mail");
     return static_cast<std::int32_t>(std::min<std::uint32_t>(*count, 0x7FFFFFFF));
 }
 
 std::shared_ptr<Message> Imap::GetMessage(std::int32_t number) {
     auto text = client_.FetchMessage(ToNumber(number));
-    if (!text) throw ImapException(326, L"mail");
+    if (!text) throw ImapException(text.GetError(), 326, L"mail");
     return std::make_shared<Message>(text->data(), text->size(), static_cast<std::uint32_t>(number));
 }
 
@@ -100,9 +104,9 @@ void Imap::EnableTrace() {
     const std::wstring path = GetTracePath();
     Log::Instance().SendMsg(L"Tracing to file " + path);
     auto trace = mail::TraceFile::Open(PathFromWide(path));
-    if (!trace) throw ImapException(357, L"mail");
+    if (!trace) throw ImapException(trace.GetError(), 357, L"mail");
     if (trace_) trace_->Stop();
-    trace_ = trace;
+    trace_ = *trace;
     client_.SetTrace(trace_);
 }
 
@@ -113,20 +117,22 @@ void Imap::DisableTrace() {
 }
 
 void Imap::DeleteMessage(std::int32_t number) {
-    if (!client_.MarkDeleted(ToNumber(number))) throw ImapException(340, L"mail");
+    if (auto done = client_.MarkDeleted(ToNumber(number)); !done) throw ImapException(done.GetError(), 340, L"mail");
 }
 
 void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
-    if (!client_.Copy(ToNumber(number), ToNarrow(mailbox, CP_UTF8))) throw ImapException(438, L"mail");
+    if (auto done = client_.Copy(ToNumber(number), ToNarrow(mailbox, CP_UTF8)); !done) {
+        throw ImapException(done.GetError(), 438, L"mail");
+    }
     DeleteMessage(number);
 }
 
 std::wstring Imap::GetMessageUid(std::int32_t number) {
     auto uid = client_.MessageUid(ToNumber(number));
-    if (!uid) throw ImapException(382, L"mail");
+    if (!uid) throw ImapException(uid.GetError(), 382, L"mail");
     if (!selected_ || IsInboxName(mailbox_)) return GetInboxUid() + L"_" + std::to_wstring(*uid);
     auto validity = client_.UidValidity(ToNarrow(mailbox_, CP_UTF8));
-    if (!validity) throw ImapException(382, L"mail");
+    if (!validity) throw ImapException(validity.GetError(), 382, L"mail");
     return MailboxTag(mailbox_) + L"." + std::to_wstring(*validity) + L"_" + std::to_wstring(*uid);
 }
 
@@ -134,7 +140,7 @@ std::wstring Imap::GetInboxUid() {
     // The selected mailbox's validity came with SELECT; the name "INBOX" is matched without case.
     const std::string inbox = selected_ && IsInboxName(mailbox_) ? ToNarrow(mailbox_, CP_UTF8) : "INBOX";
     auto validity = client_.UidValidity(inbox);
-    if (!validity) throw ImapException(371, L"mail");
+    if (!validity) throw ImapException(validity.GetError(), 371, L"mail");
     return std::to_wstring(*validity);
 }
 
@@ -161,11 +167,8 @@ void Imap::RememberPosition(std::int32_t number) {
 
 std::vector<std::wstring> Imap::ListMailboxes() {
     auto names = client_.ListTopLevel();
-    if (!names) throw ImapException(409, L"mail");
-    if (names->empty()) {
-        mail::SetLastError(mail::kErrorNoMoreMailboxes);
-        throw ImapException(409, L"mail");
-    }
+    if (!names) throw ImapException(names.GetError(), 409, L"mail");
+    if (names->empty()) throw ImapException(mail::MailError(mail::kErrorNoMoreMailboxes), 409, L"mail");
     std::vector<std::wstring> result;
     result.reserve(names->size());
     for (const auto& name : *names) result.push_back(ToWide(name, CP_UTF8));

@@ -7,9 +7,8 @@
 
 namespace {
 
-// The layer's text for the thread's last error, at most 259 characters as the log shows it.
-std::wstring LastErrorText() {
-    const auto& error = platform::mail::LastError();
+// The layer's text for the error, at most 259 characters as the log shows it.
+std::wstring ErrorText(const platform::Error& error) {
     std::string text = error.text.empty() ? platform::mail::ErrorText(error.code) : error.text;
     std::wstring wide = ToWide(text, CP_UTF8);
     if (wide.size() > 259) wide.resize(259);
@@ -22,12 +21,12 @@ std::wstring Where(std::uint32_t line, std::wstring_view file) {
 
 }  // namespace
 
-PopException::PopException(std::uint32_t line, std::wstring_view file) {
-    code_ = platform::mail::LastError().code;
-    message_ = L"Error: " + LastErrorText() + Where(line, file);
+PopException::PopException(const platform::Error& error, std::uint32_t line, std::wstring_view file) {
+    code_ = error.code;
+    message_ = L"Error: " + ErrorText(error) + Where(line, file);
 }
 
-ImapException::ImapException(std::uint32_t line, std::wstring_view file) {
-    code_ = platform::mail::LastError().code;
-    message_ = L"Error: " + std::to_wstring(code_) + L" " + LastErrorText() + Where(line, file);
+ImapException::ImapException(const platform::Error& error, std::uint32_t line, std::wstring_view file) {
+    code_ = error.code;
+    message_ = L"Error: " + std::to_wstring(code_) + L" " + ErrorText(error) + Where(line, file);
 }

@@ -26,27 +26,27 @@ bool Contains(std::wstring_view text, std::wstring_view what) { return text.find
 }  // namespace
 
 Message::Message(const char* raw, std::size_t length, std::uint32_t index) : index_(index) {
-    if (!mime::Initialise()) Throw(kLineInitialise);
+    Check(mime::Initialise(), kLineInitialise);
     mime_ = std::make_unique<mime::MimeMessage>();
-    if (!mime_->Parse(std::string_view(raw ? raw : "", raw ? length : 0))) Throw(kLineImport);
+    Check(mime_->Parse(std::string_view(raw ? raw : "", raw ? length : 0)), kLineImport);
     ReadHeaders();
 }
 
 Message::~Message() = default;
 
-void Message::Throw(std::uint32_t line) const { throw Exception(GetErrorText(), line, L"message"); }
-
-std::wstring Message::GetErrorText() const { return mime::GetErrorText(mime::GetLastError()); }
+void Message::Check(const platform::Result<void>& done, std::uint32_t line) {
+    if (!done) throw Exception(ToWide(done.GetError().text, CP_UTF8), line, L"message");
+}
 
 void Message::ReadHeaders() {
-    if (!mime_->SelectPart(0)) Throw(kLineSelectFirstPart);
+    Check(mime_->SelectPart(0), kLineSelectFirstPart);
     for (const std::string& name : mime_->GetPartHeaderNames()) headers_[name] = GetPartHeader(name);
 }
 
 std::int32_t Message::GetPartCount() { return mime_->GetPartCount(); }
 
 void Message::SelectPart(std::int32_t index) {
-    if (!mime_->SelectPart(index)) Throw(kLineSelectPart);
+    Check(mime_->SelectPart(index), kLineSelectPart);
 }
 
 std::int32_t Message::GetSelectedPart() const { return mime_->GetSelectedPart(); }
@@ -94,7 +94,7 @@ bool Message::IsUtf8() {
 
 std::string Message::GetPartText() {
     auto text = mime_->GetPartText();
-    if (!text) Throw(kLineTextLength);
+    if (!text) Check(text.GetError(), kLineTextLength);
     if (const auto zero = text->find('\0'); zero != std::string::npos) text->resize(zero);
     return std::move(*text);
 }
@@ -138,15 +138,15 @@ std::wstring Message::GetBodyHtml() {
 }
 
 void Message::SetHeader(const std::wstring& name, const std::wstring& value) {
-    if (!mime_->SetHeader(name, value)) Throw(kLineSetHeader);
+    Check(mime_->SetHeader(name, value), kLineSetHeader);
 }
 
 void Message::SavePartToFile(const std::wstring& path) {
-    if (!mime_->SavePartContent(path)) Throw(kLineSavePartToFile);
+    Check(mime_->SavePartContent(path), kLineSavePartToFile);
 }
 
 void Message::SaveToFile(const std::wstring& path) {
-    if (!mime_->ExportToFile(path)) Throw(kLineSaveToFile);
+    Check(mime_->ExportToFile(path), kLineSaveToFile);
 }
 
 std::wstring Message::GetKey() const {

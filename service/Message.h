@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/errors/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -68,7 +70,6 @@ public:
 
     // MD5 of the top-level header values, in the byte order of their names, as 32 hex digits.
     std::wstring GetKey() const;
-    std::wstring GetErrorText() const;
 
     // True the first time only: a fault of the message reported once although several actions
     // meet it (its unreadable Date header).
@@ -79,7 +80,8 @@ public:
 
 private:
     void ReadHeaders();
-    [[noreturn]] void Throw(std::uint32_t line) const;
+    // Throws the failure with the library's text and the source line "message" texts carry.
+    static void Check(const platform::Result<void>& done, std::uint32_t line);
 
     bool delete_ = false;
     bool removed_ = false;

@@ -10,7 +10,7 @@ constexpr const wchar_t* kSource = L"mime";
 }
 
 MimeBuilder::MimeBuilder() {
-    if (!mime::Initialise()) throw MIMEException(mime::GetLastError(), 9, kSource);
+    if (auto ready = mime::Initialise(); !ready) throw MIMEException(ready.GetError().code, 9, kSource);
     message_ = std::make_unique<mime::MimeMessage>();
     // A message that could not be made has no part 0.
     if (message_->GetPartCount() == 0) throw MIMEException(mime::kErrorInitialise, 15, kSource);
@@ -24,13 +24,13 @@ void MimeBuilder::Prepare() {
 
 void MimeBuilder::SetHeader(const std::wstring& name, const std::wstring& value) {
     if (!message_) throw MIMEException(mime::kErrorInitialise, 28, kSource);
-    if (!message_->SetHeader(name, value)) throw MIMEException(mime::GetLastError(), 28, kSource);
+    if (auto set = message_->SetHeader(name, value); !set) throw MIMEException(set.GetError().code, 28, kSource);
 }
 
 void MimeBuilder::SetText(const std::wstring& text) {
     if (!message_) throw MIMEException(mime::kErrorInitialise, 37, kSource);
     const std::wstring body = std::wstring(text.c_str()) + L"\r";
-    if (!message_->SetBodyText(body)) throw MIMEException(mime::GetLastError(), 37, kSource);
+    if (auto set = message_->SetBodyText(body); !set) throw MIMEException(set.GetError().code, 37, kSource);
 }
 
 std::wstring MimeBuilder::GetHeader(const std::wstring& name) const {
@@ -41,7 +41,7 @@ std::wstring MimeBuilder::GetHeader(const std::wstring& name) const {
 std::string MimeBuilder::Export() const {
     if (!message_) throw MIMEException(mime::kErrorExport, 64, kSource);
     auto text = message_->Export();
-    if (!text) throw MIMEException(mime::GetLastError(), 64, kSource);
+    if (!text) throw MIMEException(text.GetError().code, 64, kSource);
     return std::move(*text);
 }
 

@@ -9,7 +9,6 @@
 #include "service/MailExceptions.h"
 #include "service/Message.h"
 
-
 #include <algorithm>
 
 namespace mail = platform::mail;
@@ -36,29 +35,35 @@ Pop3::~Pop3() {
 
 void Pop3::Login(const std::wstring& account, const std::wstring& password) {
     account_ = account;
-    if (!client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8))) throw PopException(38, L"mail");
+    if (auto done = client_.Login(ToNarrow(account, CP_UTF8), ToNarrow(password, CP_UTF8)); !done) {
+        throw PopException(done.GetError(), 38, L"mail");
+    }
 }
 
 void Pop3::Connect(const std::wstring& server, bool secure) {
     server_ = server;
     const std::string host = ToNarrow(server, CP_UTF8);
     if (!secure) {
-        if (!client_.Connect(host, mail::kPop3Port, mail::Security::None, mail::kPop3Timeout)) {
-            throw PopException(54, L"mail");
+        if (auto done = client_.Connect(host, mail::kPop3Port, mail::Security::None, mail::kPop3Timeout); !done) {
+            throw PopException(done.GetError(), 54, L"mail");
         }
         return;
     }
-    if (client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::kPop3Timeout)) return;
-    const mail::Error first = mail::LastError();
-    if (first.code == mail::kErrorCancelled || first.code == mail::kErrorHostNotFound) throw PopException(54, L"mail");
-    if (client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::kPop3Timeout)) return;
-    // When port 995 is simply not there, why STLS failed on 110 says more.
-    const auto second = mail::LastError().code;
-    if ((second == mail::kErrorConnectionRefused || second == mail::kErrorTimedOut) &&
-        first.code != mail::kErrorConnectionRefused && first.code != mail::kErrorTimedOut) {
-        mail::RestoreLastError(first);
+    const auto first = client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::kPop3Timeout);
+    if (first) return;
+    const std::uint32_t firstCode = first.GetError().code;
+    if (firstCode == mail::kErrorCancelled || firstCode == mail::kErrorHostNotFound) {
+        throw PopException(first.GetError(), 54, L"mail");
     }
-    throw PopException(54, L"mail");
+    const auto second = client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::kPop3Timeout);
+    if (second) return;
+    // When port 995 is simply not there, why STLS failed on 110 says more.
+    const std::uint32_t secondCode = second.GetError().code;
+    if ((secondCode == mail::kErrorConnectionRefused || secondCode == mail::kErrorTimedOut) &&
+        firstCode != mail::kErrorConnectionRefused && firstCode != mail::kErrorTimedOut) {
+        throw PopException(first.GetError(), 54, L"mail");
+    }
+    throw PopException(second.GetError(), 54, L"mail");
 }
 
 void Pop3::Disconnect() {
@@ -71,17 +76,17 @@ void Pop3::UnselectMailbox() {}
 
 std::int32_t Pop3::GetMessageCount() {
     auto count = client_.MessageCount();
-    if (!count) throw PopException(82, L"mail");
+    if (!count) throw PopException(count.GetError(), 82, L"mail");
     return static_cast<std::int32_t>(std::min<std::uint32_t>(*count, 0x7FFFFFFF));
 }
 
 std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
     auto size = client_.MessageSize(ToNumber(number));
-    if (!size) throw PopException(147, L"mail");
+    if (!size) throw PopException(size.GetError(), 147, L"mail");
     // The size is at most kMaxMessageSize, so twice it fits.
     const std::size_t room = 2 * std::size_t{*size};
     auto text = client_.Retrieve(ToNumber(number));
-    if (!text) throw PopException(154, L"mail");
+    if (!text) throw PopException(text.GetError(), 154, L"mail");
     const std::size_t length = std::min(text->size(), room);
     return std::make_shared<Message>(text->data(), length, static_cast<std::uint32_t>(number));
 }
@@ -90,9 +95,9 @@ void Pop3::EnableTrace() {
     const std::wstring path = GetTracePath();
     Log::Instance().SendMsg(L"Tracing to file " + path);
     auto trace = mail::TraceFile::Open(PathFromWide(path));
-    if (!trace) throw PopException(175, L"mail");
+    if (!trace) throw PopException(trace.GetError(), 175, L"mail");
     if (trace_) trace_->Stop();
-    trace_ = trace;
+    trace_ = *trace;
     client_.SetTrace(trace_);
 }
 
@@ -103,7 +108,7 @@ void Pop3::DisableTrace() {
 }
 
 void Pop3::DeleteMessage(std::int32_t number) {
-    if (!client_.Delete(ToNumber(number))) throw PopException(166, L"mail");
+    if (auto done = client_.Delete(ToNumber(number)); !done) throw PopException(done.GetError(), 166, L"mail");
 }
 
 void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
@@ -112,7 +117,7 @@ void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
 
 std::wstring Pop3::GetMessageUid(std::int32_t number) {
     auto uid = client_.MessageUid(ToNumber(number));
-    if (!uid) throw PopException(135, L"mail");
+    if (!uid) throw PopException(uid.GetError(), 135, L"mail");
     std::wstring text = ToWide(*uid, CP_UTF8);
     if (text.size() > 259) text.resize(259);
     return text;

@@ -87,12 +87,12 @@ int ServiceProgram::StartService() {
         }
         // Only the one running service serves the status pipe.
         Log::EnablePipeServer();
-        const std::uint32_t error = svc::StartDispatcher([this] { ServiceMain(); });
-        if (error == platform::errors::kServiceNotStartedByManager) {
+        const auto ran = svc::StartDispatcher([this] { ServiceMain(); });
+        if (!ran && ran.GetError().code == platform::errors::kServiceNotStartedByManager) {
             Log::Instance().SendMsg(L"Running Tavrel in the foreground.");
             RunService();
-        } else if (error != 0) {
-            throw Exception(error, TV_HERE);
+        } else if (!ran) {
+            throw Exception(ran.GetError().code, TV_HERE);
         }
         const std::uint32_t failure = serviceError_;
         return failure == 0 ? 0 : ExitCodeFor(failure);
@@ -168,10 +168,10 @@ int ServiceProgram::PurgeCommand() {
 void ServiceProgram::ServiceMain() {
     platform::fault::ThreadFaultTranslator translator;
     try {
-        std::uint32_t error = 0;
-        statusHandle_ = svc::RegisterControlHandler(
-            L"Tavrel Service", [this](std::uint32_t control) { ServiceControlHandler(control); }, error);
-        if (!statusHandle_) throw Exception(error, 341, L"service");
+        auto handle = svc::RegisterControlHandler(
+            L"Tavrel Service", [this](std::uint32_t control) { ServiceControlHandler(control); });
+        if (!handle) throw Exception(handle.GetError().code, 341, L"service");
+        statusHandle_ = *handle;
         SetStatus(svc::kStartPending);
         SetStatus(svc::kRunning);
         RunService();
@@ -190,7 +190,7 @@ void ServiceProgram::ServiceMain() {
         svc::Status status{svc::kServiceOwnProcess, svc::kStopped, 0, 0, 0, 0, 0};
         status.exitCode = 1066;  // a service-specific error, given in the next field
         status.serviceSpecificExitCode = serviceError_;
-        svc::SetServiceStatus(statusHandle_, status);
+        [[maybe_unused]] const auto reported = svc::SetServiceStatus(statusHandle_, status);
     }
 }
 
@@ -231,7 +231,9 @@ void ServiceProgram::SetStatus(std::uint32_t state) {
                              0,
                              0,
                              30'000};
-    if (const std::uint32_t error = svc::SetServiceStatus(statusHandle_, status)) throw Exception(error, 194, L"service");
+    if (const auto reported = svc::SetServiceStatus(statusHandle_, status); !reported) {
+        throw Exception(reported.GetError().code, 194, L"service");
+    }
 }
 
 bool ServiceProgram::IsTraceWanted() {

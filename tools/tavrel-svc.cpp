@@ -1,6 +1,5 @@
 // tavrel-svc start|stop|pause|continue|status: controls the Tavrel service as the system's own
 // service tool would. A control waits until the service has left the pending state it caused.
-#include "platform/errors/SystemErrorText.h"
 #include "platform/service/ServiceClient.h"
 
 #include <chrono>
@@ -23,13 +22,12 @@ void PrintStatus(const Status& status) {
                 name.c_str(), status.controlsAccepted, status.waitHint);
 }
 
-int Fail(std::uint32_t error) {
-    std::string text = "unknown error";
-    if (auto wide = platform::errors::SystemErrorText(error)) {
-        text.clear();
-        for (wchar_t c : *wide) text += c < 0x80 ? static_cast<char>(c) : '?';
+int Fail(const platform::Error& error) {
+    std::string text = error.text.empty() ? "unknown error" : error.text;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
-    std::fprintf(stderr, "tavrel-svc: %s (%u)\n", text.c_str(), error);
+    std::fprintf(stderr, "tavrel-svc: %s (%u)\n", text.c_str(), error.code);
     return 1;
 }
 
@@ -37,7 +35,9 @@ int WaitWhilePending(Status status) {
     const auto deadline = std::chrono::steady_clock::now() + kPendingLimit;
     while (IsPending(status.currentState) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (const auto error = QueryServiceStatus(status)) return Fail(error);
+        const auto now = QueryServiceStatus();
+        if (!now) return Fail(now.GetError());
+        status = *now;
     }
     PrintStatus(status);
     return IsPending(status.currentState) ? 1 : 0;
@@ -53,22 +53,24 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc != 2) return Usage();
     const std::string command = argv[1];
-    Status status;
     if (command == "status") {
-        if (const auto error = QueryServiceStatus(status)) return Fail(error);
-        PrintStatus(status);
+        const auto status = QueryServiceStatus();
+        if (!status) return Fail(status.GetError());
+        PrintStatus(*status);
         return 0;
     }
     if (command == "start") {
-        if (const auto error = StartService()) return Fail(error);
-        if (const auto error = QueryServiceStatus(status)) return Fail(error);
-        return WaitWhilePending(status);
+        if (const auto started = StartService(); !started) return Fail(started.GetError());
+        const auto status = QueryServiceStatus();
+        if (!status) return Fail(status.GetError());
+        return WaitWhilePending(*status);
     }
     std::uint32_t control = 0;
     if (command == "stop") control = kControlStop;
     else if (command == "pause") control = kControlPause;
     else if (command == "continue") control = kControlContinue;
     else return Usage();
-    if (const auto error = ControlService(control, status)) return Fail(error);
-    return WaitWhilePending(status);
+    const auto status = ControlService(control);
+    if (!status) return Fail(status.GetError());
+    return WaitWhilePending(*status);
 }

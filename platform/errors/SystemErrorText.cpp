@@ -1,5 +1,7 @@
 #include "platform/errors/SystemErrorText.h"
 
+#include "common/Strings.h"
+
 #include <cstring>
 #include <string>
 
@@ -44,3 +46,12 @@ std::optional<std::wstring> SystemErrorText(std::uint32_t code) {
 }
 
 }  // namespace platform::errors
+
+namespace platform {
+
+Error SystemError(std::uint32_t code) {
+    const auto text = errors::SystemErrorText(code);
+    return Error{code, text ? ToNarrow(*text, CP_UTF8) : std::string()};
+}
+
+}  // namespace platform

@@ -1,12 +1,14 @@
 #pragma once
+#include "platform/errors/Error.h"
+#include "platform/errors/ErrorCodes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace platform::errors {
 
-// Codes of the platform layer for failures that have no errno. They lie above the errno range
-// and below the text-exception code 0x20000000.
+// Codes of the platform layer for failures that have no errno, each in its facility's range.
 enum PlatformError : std::uint32_t {
     kServiceNotInstalled = 0x10000001,
     kServiceControlNotAccepted = 0x10000002,
@@ -18,16 +20,29 @@ enum PlatformError : std::uint32_t {
     kPrinterJobFailed = 0x10000011,
     kPrinterNotAcceptingJobs = 0x10000012,
     kPrinterUnreachable = 0x10000013,
+    kKeyNotFound = 0x10000020,
     kDrawingFailed = 0x10000030,
     kNoDrawingSurface = 0x10000031,
     kNoFontFamilies = 0x10000032,
-    kKeyNotFound = 0x10000020,
     kControlNotFound = 0x10000040,
     kWindowClassNotFound = 0x10000041,
     kListHasNoSelection = 0x10000042,
 };
+static_assert(kServiceCodes.Holds(kServiceNotInstalled) && kServiceCodes.Holds(kServiceNotStartedByManager));
+static_assert(kPrintCodes.Holds(kPrinterNotFound) && kPrintCodes.Holds(kPrinterUnreachable));
+static_assert(kKeyStoreCodes.Holds(kKeyNotFound));
+static_assert(kGraphicsCodes.Holds(kDrawingFailed) && kGraphicsCodes.Holds(kNoFontFamilies));
+static_assert(kWindowCodes.Holds(kControlNotFound) && kWindowCodes.Holds(kListHasNoSelection));
 
 // The system's text for an errno code or a platform code; nothing when the code has no text.
 std::optional<std::wstring> SystemErrorText(std::uint32_t code);
 
 }  // namespace platform::errors
+
+namespace platform {
+
+// The failure for an errno value or a platform code, with the system's text for it (empty when the
+// code has none).
+Error SystemError(std::uint32_t code);
+
+}  // namespace platform

@@ -11,6 +11,7 @@
 #include <libetpan/libetpan.h>
 
 #include <cstring>
+#include <optional>
 
 namespace platform::mail {
 
@@ -94,123 +95,92 @@ void ImapClient::Cancel() {
     cancel_->Signal();
 }
 
-bool ImapClient::Failed(int result, std::uint32_t refusedCode) {
-    if (result == MAILIMAP_NO_ERROR) return false;
+std::optional<Error> ImapClient::Failure(int result, std::uint32_t refusedCode) const {
+    if (result == MAILIMAP_NO_ERROR) return std::nullopt;
     std::string words = imap_ && imap_->imap_response ? ServerText(imap_->imap_response) : std::string();
     switch (result) {
-    case MAILIMAP_ERROR_STREAM:
-        transport_->ReportFailure(kErrorConnectionClosed);
-        break;
-    case MAILIMAP_ERROR_PARSE:
-        transport_->ReportFailure(kErrorProtocol);
-        break;
-    case MAILIMAP_ERROR_MEMORY:
-        SetLastError(kErrorOutOfMemory);
-        break;
+    case MAILIMAP_ERROR_STREAM: return transport_->Failure(kErrorConnectionClosed);
+    case MAILIMAP_ERROR_PARSE: return transport_->Failure(kErrorProtocol);
+    case MAILIMAP_ERROR_MEMORY: return MailError(kErrorOutOfMemory);
     case MAILIMAP_ERROR_BAD_STATE:
-        SetLastError(imap_ && imap_->imap_state == MAILIMAP_STATE_DISCONNECTED ? kErrorNotConnected : kErrorProtocol,
-                     "not possible in the connection's present state");
-        break;
-    default:
-        transport_->ReportFailure(refusedCode, words);
-        break;
+        return MailError(
+            imap_ && imap_->imap_state == MAILIMAP_STATE_DISCONNECTED ? kErrorNotConnected : kErrorProtocol,
+            "not possible in the connection's present state");
+    default: return transport_->Failure(refusedCode, words);
     }
-    return true;
 }
 
-bool ImapClient::Connect(const std::string& host, std::uint16_t port, Security security,
-                         std::chrono::seconds timeout) {
+Error ImapClient::NotReady() const { return MailError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected); }
+
+Result<void> ImapClient::Connect(const std::string& host, std::uint16_t port, Security security,
+                                 std::chrono::seconds timeout) {
     Disconnect();
-    ClearLastError();
-    if (security == Security::StartTls) {
-        SetLastError(kErrorInvalidArgument, "STARTTLS is not offered for IMAP");
-        return false;
-    }
-    transport_ = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
-    if (!transport_) return false;
+    if (security == Security::StartTls) return MailError(kErrorInvalidArgument, "STARTTLS is not offered for IMAP");
+    auto opened = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
+    if (!opened) return opened.GetError();
+    transport_ = std::move(*opened);
     imap_.reset(Checked(mailimap_new(0, nullptr)));
     mailstream* stream = transport_->CreateStream();
     if (!stream) throw std::bad_alloc();
     int r = mailimap_connect(imap_.get(), stream);  // owns the stream from here, also on failure
     if (r != MAILIMAP_NO_ERROR_AUTHENTICATED && r != MAILIMAP_NO_ERROR_NON_AUTHENTICATED) {
-        if (r == MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION) {
-            transport_->ReportFailure(kErrorServerRefused, "the server does not accept the connection");
-        } else {
-            Failed(r, kErrorProtocol);
-        }
+        const Error error = r == MAILIMAP_ERROR_DONT_ACCEPT_CONNECTION
+                                ? transport_->Failure(kErrorServerRefused, "the server does not accept the connection")
+                                : Failure(r, kErrorProtocol).value_or(MailError(kErrorProtocol));
         imap_.reset();
         transport_.reset();
-        return false;
+        return error;
     }
-    return true;
+    return {};
 }
 
-bool ImapClient::Login(const std::string& user, const std::string& password) {
+Result<void> ImapClient::Login(const std::string& user, const std::string& password) {
     if (HasLineBreakOrNul(user) || HasLineBreakOrNul(password)) {
-        SetLastError(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
-        return false;
+        return MailError(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
     }
-    if (!imap_) {
-        SetLastError(kErrorNotConnected);
-        return false;
-    }
+    if (!imap_) return MailError(kErrorNotConnected);
     TraceMask mask(trace_.get());
-    return !Failed(mailimap_login(imap_.get(), user.c_str(), password.c_str()), kErrorLoginFailed);
+    if (auto failure = Failure(mailimap_login(imap_.get(), user.c_str(), password.c_str()), kErrorLoginFailed)) {
+        return *failure;
+    }
+    return {};
 }
 
-bool ImapClient::Select(const std::string& mailbox) {
-    if (!imap_) {
-        SetLastError(kErrorNotConnected);
-        return false;
-    }
+Result<void> ImapClient::Select(const std::string& mailbox) {
+    if (!imap_) return MailError(kErrorNotConnected);
     selected_ = false;
     selectedMailbox_.clear();
     std::string wire = EncodeMailboxName(mailbox);
-    if (Failed(mailimap_select(imap_.get(), wire.c_str()), kErrorServerRefused)) return false;
+    if (auto failure = Failure(mailimap_select(imap_.get(), wire.c_str()), kErrorServerRefused)) return *failure;
     selected_ = true;
     selectedMailbox_ = mailbox;
-    return true;
+    return {};
 }
 
-bool ImapClient::Close() {
-    if (!imap_ || !selected_) {
-        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
-        return false;
-    }
+Result<void> ImapClient::Close() {
+    if (!imap_ || !selected_) return NotReady();
     selected_ = false;
     selectedMailbox_.clear();
-    return !Failed(mailimap_close(imap_.get()), kErrorServerRefused);
+    if (auto failure = Failure(mailimap_close(imap_.get()), kErrorServerRefused)) return *failure;
+    return {};
 }
 
-bool ImapClient::CheckSelected(std::uint32_t number) {
-    if (!imap_) {
-        SetLastError(kErrorNotConnected);
-        return false;
-    }
-    if (!selected_ || !imap_->imap_selection_info) {
-        SetLastError(kErrorNoMailboxSelected);
-        return false;
-    }
+Result<void> ImapClient::CheckSelected(std::uint32_t number) const {
+    if (!imap_) return MailError(kErrorNotConnected);
+    if (!selected_ || !imap_->imap_selection_info) return MailError(kErrorNoMailboxSelected);
     if (number == 0 || number > imap_->imap_selection_info->sel_exists) {
-        SetLastError(kErrorNoSuchMessage, "message " + std::to_string(number));
-        return false;
+        return MailError(kErrorNoSuchMessage, "message " + std::to_string(number));
     }
-    return true;
+    return {};
 }
 
-std::optional<std::uint32_t> ImapClient::MessageCount() {
-    if (!imap_ || !selected_ || !imap_->imap_selection_info) {
-        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
-        return std::nullopt;
-    }
+Result<std::uint32_t> ImapClient::MessageCount() {
+    if (!imap_ || !selected_ || !imap_->imap_selection_info) return NotReady();
     return imap_->imap_selection_info->sel_exists;
 }
 
-std::optional<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
-    if (!imap_) {
-        SetLastError(kErrorNotConnected);
-        return std::nullopt;
-    }
+Result<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
+    if (!imap_) return MailError(kErrorNotConnected);
     if (selected_ && imap_->imap_selection_info && mailbox == selectedMailbox_) {
         return imap_->imap_selection_info->sel_uidvalidity;
     }
@@ -220,8 +190,8 @@ std::optional<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox)
     }
     std::string wire = EncodeMailboxName(mailbox);
     mailimap_mailbox_data_status* raw = nullptr;
-    if (Failed(mailimap_status(imap_.get(), wire.c_str(), atts.get(), &raw), kErrorServerRefused)) {
-        return std::nullopt;
+    if (auto failure = Failure(mailimap_status(imap_.get(), wire.c_str(), atts.get(), &raw), kErrorServerRefused)) {
+        return *failure;
     }
     StatusPtr status(raw);
     if (status && status->st_info_list) {
@@ -230,33 +200,34 @@ std::optional<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox)
             if (info && info->st_att == MAILIMAP_STATUS_ATT_UIDVALIDITY) return info->st_value;
         }
     }
-    SetLastError(kErrorProtocol, "STATUS gave no UIDVALIDITY for " + mailbox);
-    return std::nullopt;
+    return MailError(kErrorProtocol, "STATUS gave no UIDVALIDITY for " + mailbox);
 }
 
-std::optional<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
-    if (!CheckSelected(number)) return std::nullopt;
+Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
+    if (auto valid = CheckSelected(number); !valid) return valid.GetError();
     SetPtr set(Checked(mailimap_set_new_single(number)));
     FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_uid()))));
     clist* raw = nullptr;
-    if (Failed(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) return std::nullopt;
+    if (auto failure = Failure(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) {
+        return *failure;
+    }
     FetchListPtr responses(raw);
     std::optional<std::uint32_t> uid;
     ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
         if (att.att_type == MAILIMAP_MSG_ATT_UID) uid = att.att_data.att_uid;
     });
-    if (!uid) SetLastError(kErrorNoSuchMessage, "the server gave no UID for message " + std::to_string(number));
-    return uid;
+    if (!uid) return MailError(kErrorNoSuchMessage, "the server gave no UID for message " + std::to_string(number));
+    return *uid;
 }
 
-std::optional<std::string> ImapClient::FetchMessage(std::uint32_t number) {
-    if (!CheckSelected(number)) return std::nullopt;
+Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
+    if (auto valid = CheckSelected(number); !valid) return valid.GetError();
     SetPtr set(Checked(mailimap_set_new_single(number)));
     {
         FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_rfc822_size()))));
         clist* raw = nullptr;
-        if (Failed(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) {
-            return std::nullopt;
+        if (auto failure = Failure(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) {
+            return *failure;
         }
         FetchListPtr responses(raw);
         std::optional<std::uint32_t> size;
@@ -264,13 +235,11 @@ std::optional<std::string> ImapClient::FetchMessage(std::uint32_t number) {
             if (att.att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) size = att.att_data.att_rfc822_size;
         });
         if (!size) {
-            SetLastError(kErrorNoSuchMessage, "the server gave no size for message " + std::to_string(number));
-            return std::nullopt;
+            return MailError(kErrorNoSuchMessage, "the server gave no size for message " + std::to_string(number));
         }
         if (*size > kMaxMessageSize) {
-            SetLastError(kErrorMessageTooLarge,
-                         "message " + std::to_string(number) + " has " + std::to_string(*size) + " bytes");
-            return std::nullopt;
+            return MailError(kErrorMessageTooLarge,
+                             "message " + std::to_string(number) + " has " + std::to_string(*size) + " bytes");
         }
     }
     FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(
@@ -280,7 +249,7 @@ std::optional<std::string> ImapClient::FetchMessage(std::uint32_t number) {
     clist* raw = nullptr;
     int r = mailimap_fetch(imap_.get(), set.get(), type.get(), &raw);
     transport_->UnlimitReads();
-    if (Failed(r, kErrorServerRefused)) return std::nullopt;
+    if (auto failure = Failure(r, kErrorServerRefused)) return *failure;
     FetchListPtr responses(raw);
     std::optional<std::string> text;
     ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
@@ -290,18 +259,17 @@ std::optional<std::string> ImapClient::FetchMessage(std::uint32_t number) {
             text.emplace(body->sec_body_part, body->sec_length);
         }
     });
-    if (!text) SetLastError(kErrorNoSuchMessage, "the server gave no text for message " + std::to_string(number));
-    return text;
+    if (!text) return MailError(kErrorNoSuchMessage, "the server gave no text for message " + std::to_string(number));
+    return std::move(*text);
 }
 
-std::optional<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
-    if (!imap_ || !selected_) {
-        SetLastError(imap_ ? kErrorNoMailboxSelected : kErrorNotConnected);
-        return std::nullopt;
-    }
+Result<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
+    if (!imap_ || !selected_) return NotReady();
     SearchKeyPtr key(Checked(mailimap_search_key_new_uid(Checked(mailimap_set_new_interval(uid, uid)))));
     clist* raw = nullptr;
-    if (Failed(mailimap_search(imap_.get(), nullptr, key.get(), &raw), kErrorServerRefused)) return std::nullopt;
+    if (auto failure = Failure(mailimap_search(imap_.get(), nullptr, key.get(), &raw), kErrorServerRefused)) {
+        return *failure;
+    }
     SearchResultPtr result(raw);
     std::vector<std::uint32_t> numbers;
     for (clistiter* i = result ? clist_begin(result.get()) : nullptr; i; i = clist_next(i)) {
@@ -310,8 +278,8 @@ std::optional<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t ui
     return numbers;
 }
 
-bool ImapClient::MarkDeleted(std::uint32_t number) {
-    if (!CheckSelected(number)) return false;
+Result<void> ImapClient::MarkDeleted(std::uint32_t number) {
+    if (auto valid = CheckSelected(number); !valid) return valid;
     SetPtr set(Checked(mailimap_set_new_single(number)));
     mailimap_flag_list* flags = Checked(mailimap_flag_list_new_empty());
     mailimap_flag* deleted = mailimap_flag_new_deleted();
@@ -325,23 +293,24 @@ bool ImapClient::MarkDeleted(std::uint32_t number) {
         mailimap_flag_list_free(flags);
         throw std::bad_alloc();
     }
-    return !Failed(mailimap_store(imap_.get(), set.get(), att.get()), kErrorServerRefused);
+    if (auto failure = Failure(mailimap_store(imap_.get(), set.get(), att.get()), kErrorServerRefused)) return *failure;
+    return {};
 }
 
-bool ImapClient::Copy(std::uint32_t number, const std::string& mailbox) {
-    if (!CheckSelected(number)) return false;
+Result<void> ImapClient::Copy(std::uint32_t number, const std::string& mailbox) {
+    if (auto valid = CheckSelected(number); !valid) return valid;
     SetPtr set(Checked(mailimap_set_new_single(number)));
     std::string wire = EncodeMailboxName(mailbox);
-    return !Failed(mailimap_copy(imap_.get(), set.get(), wire.c_str()), kErrorServerRefused);
+    if (auto failure = Failure(mailimap_copy(imap_.get(), set.get(), wire.c_str()), kErrorServerRefused)) {
+        return *failure;
+    }
+    return {};
 }
 
-std::optional<std::vector<std::string>> ImapClient::ListTopLevel() {
-    if (!imap_) {
-        SetLastError(kErrorNotConnected);
-        return std::nullopt;
-    }
+Result<std::vector<std::string>> ImapClient::ListTopLevel() {
+    if (!imap_) return MailError(kErrorNotConnected);
     clist* raw = nullptr;
-    if (Failed(mailimap_list(imap_.get(), "", "%", &raw), kErrorServerRefused)) return std::nullopt;
+    if (auto failure = Failure(mailimap_list(imap_.get(), "", "%", &raw), kErrorServerRefused)) return *failure;
     ListResultPtr result(raw);
     std::vector<std::string> names;
     for (clistiter* i = result ? clist_begin(result.get()) : nullptr; i; i = clist_next(i)) {
@@ -353,11 +322,8 @@ std::optional<std::vector<std::string>> ImapClient::ListTopLevel() {
 }
 
 void ImapClient::Disconnect() {
-    if (imap_ && transport_ && !transport_->HasFailed()) {
-        Error saved = LastError();
-        mailimap_logout(imap_.get());
-        RestoreLastError(saved);
-    }
+    // The answer to LOGOUT is not examined: the session ends either way.
+    if (imap_ && transport_ && !transport_->HasFailed()) mailimap_logout(imap_.get());
     selected_ = false;
     selectedMailbox_.clear();
     imap_.reset();

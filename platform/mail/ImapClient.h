@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/errors/Result.h"
+#include "platform/mail/MailLimits.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -6,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/mail/MailLimits.h"
-
 struct mailimap;
+
+namespace platform::ipc {
+class WakeSignal;
+}
 
 namespace platform::mail {
 
-class CancelSignal;
 class TraceFile;
 class Transport;
 
-// An IMAP client connection (RFC 3501) over libetpan. Every operation returns false or an empty
-// optional on failure, with the reason in the thread's LastError(). Mailbox names are UTF-8 here
-// and modified UTF-7 on the wire. Message numbers are sequence numbers of the selected mailbox.
+// An IMAP client connection (RFC 3501) over libetpan. Every operation hands back its failure (see
+// MailError.h). Mailbox names are UTF-8 here and modified UTF-7 on the wire. Message numbers are
+// sequence numbers of the selected mailbox.
 class ImapClient {
 public:
     ImapClient();
@@ -30,30 +34,31 @@ public:
     void SetTrace(std::shared_ptr<TraceFile> trace);
 
     // Security::None or Security::Implicit.
-    bool Connect(const std::string& host, std::uint16_t port, Security security, std::chrono::seconds timeout);
+    Result<void> Connect(const std::string& host, std::uint16_t port, Security security,
+                         std::chrono::seconds timeout);
     bool IsConnected() const { return transport_ != nullptr; }
     // LOGIN. Refuses a name or password holding CR, LF or NUL before sending anything.
-    bool Login(const std::string& user, const std::string& password);
+    Result<void> Login(const std::string& user, const std::string& password);
 
-    bool Select(const std::string& mailbox);  // SELECT (read and write)
+    Result<void> Select(const std::string& mailbox);  // SELECT (read and write)
     bool IsSelected() const { return selected_; }
     const std::string& SelectedMailbox() const { return selectedMailbox_; }
-    bool Close();  // CLOSE: removes the messages flagged \Deleted and leaves the mailbox
+    Result<void> Close();  // CLOSE: removes the messages flagged \Deleted and leaves the mailbox
 
-    std::optional<std::uint32_t> MessageCount();  // messages in the selected mailbox
+    Result<std::uint32_t> MessageCount();  // messages in the selected mailbox
     // UIDVALIDITY of a mailbox: from SELECT for the selected one, otherwise through STATUS.
-    std::optional<std::uint32_t> UidValidity(const std::string& mailbox);
-    std::optional<std::uint32_t> MessageUid(std::uint32_t number);  // FETCH n (UID)
+    Result<std::uint32_t> UidValidity(const std::string& mailbox);
+    Result<std::uint32_t> MessageUid(std::uint32_t number);  // FETCH n (UID)
     // The whole message (BODY.PEEK[], so its \Seen flag is left as it was), after checking its
     // RFC822.SIZE against kMaxMessageSize.
-    std::optional<std::string> FetchMessage(std::uint32_t number);
+    Result<std::string> FetchMessage(std::uint32_t number);
     // SEARCH UID uid:uid: the numbers of the matching messages.
-    std::optional<std::vector<std::uint32_t>> SearchUid(std::uint32_t uid);
-    bool MarkDeleted(std::uint32_t number);  // STORE n +FLAGS.SILENT (\Deleted)
-    bool Copy(std::uint32_t number, const std::string& mailbox);  // COPY n mailbox
+    Result<std::vector<std::uint32_t>> SearchUid(std::uint32_t uid);
+    Result<void> MarkDeleted(std::uint32_t number);  // STORE n +FLAGS.SILENT (\Deleted)
+    Result<void> Copy(std::uint32_t number, const std::string& mailbox);  // COPY n mailbox
     // LIST "" "%": the top-level mailboxes in the server's order, without those flagged \Noselect
     // (or \NonExistent) and without names that begin with ".".
-    std::optional<std::vector<std::string>> ListTopLevel();
+    Result<std::vector<std::string>> ListTopLevel();
 
     // LOGOUT and close; nothing when not connected.
     void Disconnect();
@@ -62,10 +67,13 @@ public:
     void Cancel();
 
 private:
-    bool Failed(int result, std::uint32_t refusedCode);
-    bool CheckSelected(std::uint32_t number);
+    // The failure a libetpan result stands for; nothing for success.
+    std::optional<Error> Failure(int result, std::uint32_t refusedCode) const;
+    Result<void> CheckSelected(std::uint32_t number) const;
+    // Not connected, or no mailbox selected.
+    Error NotReady() const;
 
-    std::shared_ptr<CancelSignal> cancel_;
+    std::shared_ptr<ipc::WakeSignal> cancel_;
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<Transport> transport_;  // outlives imap_, whose stream runs over it
     struct ImapFree {

@@ -4,29 +4,13 @@
 
 namespace platform::mail {
 
-namespace {
-thread_local Error lastError;
-}
-
-const Error& LastError() {
-    return lastError;
-}
-
-void SetLastError(std::uint32_t code, const std::string& detail) {
-    lastError.code = code;
-    lastError.text = ErrorText(code);
+Error MailError(std::uint32_t code, const std::string& detail) {
+    Error error{code, ErrorText(code)};
     if (!detail.empty()) {
-        lastError.text += ": ";
-        lastError.text += detail;
+        error.text += ": ";
+        error.text += detail;
     }
-}
-
-void RestoreLastError(const Error& error) {
-    lastError = error;
-}
-
-void ClearLastError() {
-    lastError = Error{};
+    return error;
 }
 
 std::string ErrorText(std::uint32_t code) {

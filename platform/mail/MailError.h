@@ -1,10 +1,13 @@
 #pragma once
+#include "platform/errors/ErrorCodes.h"
+#include "platform/errors/Error.h"
+
 #include <cstdint>
 #include <string>
 
-// Errors of the POP3 and IMAP client layer. Like a socket library, the layer reports failure by
-// its return value and keeps the reason per thread: a code and a text that names the cause,
-// including the server's own words when the server refused a command.
+// Errors of the POP3 and IMAP client layer. Every operation that can fail hands back a Result whose
+// Error has a code below and a text that names the cause, including the server's own words when
+// the server refused a command.
 namespace platform::mail {
 
 enum ErrorCode : std::uint32_t {
@@ -31,21 +34,13 @@ enum ErrorCode : std::uint32_t {
     kErrorConnectionClosed = 0x8004300E,
     kErrorNoMoreMailboxes = 0x80043015,
 };
-
-struct Error {
-    std::uint32_t code = kNoError;
-    std::string text;  // UTF-8
-};
-
-// The last error of the calling thread.
-const Error& LastError();
-// Sets the calling thread's last error: the code's own text, followed by ": " and the detail
-// when there is one.
-void SetLastError(std::uint32_t code, const std::string& detail = {});
-void ClearLastError();
-void RestoreLastError(const Error& error);
+static_assert(errors::kMailSocketCodes.Holds(kErrorCancelled) && errors::kMailSocketCodes.Holds(kErrorHostNotFound));
+static_assert(errors::kMailCodes.Holds(kErrorNotConnected) && errors::kMailCodes.Holds(kErrorNoMoreMailboxes));
 
 // The layer's own text for a code.
 std::string ErrorText(std::uint32_t code);
+
+// The failure for a code: the code's own text, followed by ": " and the detail when there is one.
+Error MailError(std::uint32_t code, const std::string& detail = {});
 
 }  // namespace platform::mail

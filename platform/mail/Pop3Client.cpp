@@ -8,6 +8,7 @@
 #include "common/Strings.h"
 
 #include <charconv>
+#include <optional>
 
 namespace platform::mail {
 
@@ -41,16 +42,11 @@ void Pop3Client::Cancel() {
     cancel_->Signal();
 }
 
-bool Pop3Client::Fail(std::uint32_t fallback, const std::string& detail) {
-    if (transport_) {
-        transport_->ReportFailure(fallback, detail);
-    } else {
-        SetLastError(fallback, detail);
-    }
-    return false;
+Error Pop3Client::Failure(std::uint32_t fallback, const std::string& detail) const {
+    return transport_ ? transport_->Failure(fallback, detail) : MailError(fallback, detail);
 }
 
-bool Pop3Client::ReadLine(std::string& line, std::size_t maxLength) {
+Result<std::string> Pop3Client::ReadLine(std::size_t maxLength) {
     // Where the search for the line end goes on: a long line is searched once, not again for
     // every piece that arrives.
     std::size_t searched = inputPos_;
@@ -59,17 +55,15 @@ bool Pop3Client::ReadLine(std::string& line, std::size_t maxLength) {
         if (end != std::string::npos) {
             std::size_t length = end - inputPos_;
             if (length > 0 && input_[end - 1] == '\r') --length;
-            line.assign(input_, inputPos_, length);
+            std::string line(input_, inputPos_, length);
             inputPos_ = end + 1;
             if (inputPos_ == input_.size()) {
                 input_.clear();
                 inputPos_ = 0;
             }
-            return true;
+            return line;
         }
-        if (input_.size() - inputPos_ > maxLength) {
-            return Fail(kErrorProtocol, "a line from the server is too long");
-        }
+        if (input_.size() - inputPos_ > maxLength) return Failure(kErrorProtocol, "a line from the server is too long");
         if (inputPos_ > 0) {
             input_.erase(0, inputPos_);
             inputPos_ = 0;
@@ -77,140 +71,122 @@ bool Pop3Client::ReadLine(std::string& line, std::size_t maxLength) {
         searched = input_.size();
         char chunk[16384];
         ssize_t n = transport_->Read(chunk, sizeof chunk);
-        if (n <= 0) return Fail(kErrorConnectionClosed);
+        if (n <= 0) return Failure(kErrorConnectionClosed);
         input_.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
-bool Pop3Client::ReadStatus(std::string* answer) {
-    std::string line;
-    if (!ReadLine(line, kMaxStatusLine)) return false;
-    if (line.rfind("+OK", 0) == 0) {
-        if (answer) *answer = line.size() > 3 ? line.substr(4) : std::string();
-        return true;
-    }
-    if (line.rfind("-ERR", 0) == 0) {
-        serverWords_ = ServerText(line.size() > 4 ? std::string_view(line).substr(5) : std::string_view());
+Result<std::string> Pop3Client::ReadStatus() {
+    auto line = ReadLine(kMaxStatusLine);
+    if (!line) return line;
+    if (line->rfind("+OK", 0) == 0) return line->size() > 3 ? line->substr(4) : std::string();
+    if (line->rfind("-ERR", 0) == 0) {
+        serverWords_ = ServerText(line->size() > 4 ? std::string_view(*line).substr(5) : std::string_view());
         if (serverWords_.empty()) serverWords_ = "-ERR";
-        return Fail(kErrorServerRefused, serverWords_);
+        return Failure(kErrorServerRefused, serverWords_);
     }
-    return Fail(kErrorProtocol, ServerText(line));
+    return Failure(kErrorProtocol, ServerText(*line));
 }
 
-bool Pop3Client::Command(const std::string& line, std::string* answer) {
-    if (!transport_) return Fail(kErrorNotConnected);
+Result<std::string> Pop3Client::Command(const std::string& line) {
+    if (!transport_) return Failure(kErrorNotConnected);
     std::string wire = line + "\r\n";
-    if (!transport_->WriteAll(wire.data(), wire.size())) return Fail(kErrorConnectionClosed);
-    return ReadStatus(answer);
+    if (!transport_->WriteAll(wire.data(), wire.size())) return Failure(kErrorConnectionClosed);
+    return ReadStatus();
 }
 
-bool Pop3Client::Connect(const std::string& host, std::uint16_t port, Security security,
-                         std::chrono::seconds timeout) {
+Result<void> Pop3Client::Connect(const std::string& host, std::uint16_t port, Security security,
+                                 std::chrono::seconds timeout) {
     Disconnect();
-    ClearLastError();
-    transport_ = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
-    if (!transport_) return false;
+    auto opened = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
+    if (!opened) return opened.GetError();
+    transport_ = std::move(*opened);
     input_.clear();
     inputPos_ = 0;
-    if (!ReadStatus(nullptr)) {
+    if (auto greeting = ReadStatus(); !greeting) {
         transport_.reset();
-        return false;
+        return greeting.GetError();
     }
     if (security == Security::StartTls) {
-        if (!Command("STLS")) {
+        if (auto started = Command("STLS"); !started) {
             // Never go on in clear: the caller asked for a secure connection.
-            Refused(kErrorSecureNotSupported);
+            const Error error = Refused(started.GetError(), kErrorSecureNotSupported);
             transport_.reset();
-            return false;
+            return error;
         }
         if (inputPos_ != input_.size()) {
             // Whatever came with the answer was sent in clear and could be forged.
-            SetLastError(kErrorProtocol, "the server sent data after accepting STLS");
             transport_.reset();
-            return false;
+            return MailError(kErrorProtocol, "the server sent data after accepting STLS");
         }
-        if (!transport_->StartTls()) {
+        if (auto secured = transport_->StartTls(); !secured) {
             transport_.reset();
-            return false;
+            return secured.GetError();
         }
     }
-    return true;
+    return {};
 }
 
-bool Pop3Client::Login(const std::string& user, const std::string& password) {
+Result<void> Pop3Client::Login(const std::string& user, const std::string& password) {
     if (HasLineBreakOrNul(user) || HasLineBreakOrNul(password)) {
-        return Fail(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
+        return Failure(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
     }
-    if (!transport_) return Fail(kErrorNotConnected);
+    if (!transport_) return Failure(kErrorNotConnected);
     TraceMask mask(trace_.get());
-    if (!Command("USER " + user) || !Command("PASS " + password)) return Refused(kErrorLoginFailed);
-    return true;
+    auto answer = Command("USER " + user);
+    if (answer) answer = Command("PASS " + password);
+    if (!answer) return Refused(answer.GetError(), kErrorLoginFailed);
+    return {};
 }
 
-bool Pop3Client::Refused(std::uint32_t code) {
-    if (LastError().code == kErrorServerRefused) SetLastError(code, serverWords_);
-    return false;
+Error Pop3Client::Refused(const Error& error, std::uint32_t code) const {
+    return error.code == kErrorServerRefused ? MailError(code, serverWords_) : error;
 }
 
-bool Pop3Client::CheckNumber(std::uint32_t number) {
-    if (number == 0) return Fail(kErrorNoSuchMessage, "message 0");
-    if (!transport_) return Fail(kErrorNotConnected);
-    return true;
+Result<void> Pop3Client::CheckNumber(std::uint32_t number) const {
+    if (number == 0) return Failure(kErrorNoSuchMessage, "message 0");
+    if (!transport_) return Failure(kErrorNotConnected);
+    return {};
 }
 
-std::optional<std::uint32_t> Pop3Client::MessageCount() {
-    std::string answer;
-    if (!Command("STAT", &answer)) return std::nullopt;
-    std::string_view rest(answer);
+Result<std::uint32_t> Pop3Client::MessageCount() {
+    auto answer = Command("STAT");
+    if (!answer) return answer.GetError();
+    std::string_view rest(*answer);
     auto count = ParseNumber(rest);
-    if (!count || *count > 0x7FFFFFFF) {
-        Fail(kErrorProtocol, "STAT: " + ServerText(answer));
-        return std::nullopt;
-    }
+    if (!count || *count > 0x7FFFFFFF) return Failure(kErrorProtocol, "STAT: " + ServerText(*answer));
     return static_cast<std::uint32_t>(*count);
 }
 
-std::optional<std::uint32_t> Pop3Client::MessageSize(std::uint32_t number) {
-    if (!CheckNumber(number)) return std::nullopt;
-    std::string answer;
-    if (!Command("LIST " + std::to_string(number), &answer)) {
-        Refused(kErrorNoSuchMessage);
-        return std::nullopt;
-    }
-    std::string_view rest(answer);
+Result<std::uint32_t> Pop3Client::MessageSize(std::uint32_t number) {
+    if (auto valid = CheckNumber(number); !valid) return valid.GetError();
+    auto answer = Command("LIST " + std::to_string(number));
+    if (!answer) return Refused(answer.GetError(), kErrorNoSuchMessage);
+    std::string_view rest(*answer);
     auto echoed = ParseNumber(rest);
     auto size = ParseNumber(rest);
-    if (!echoed || *echoed != number || !size) {
-        Fail(kErrorProtocol, "LIST: " + ServerText(answer));
-        return std::nullopt;
-    }
+    if (!echoed || *echoed != number || !size) return Failure(kErrorProtocol, "LIST: " + ServerText(*answer));
     if (*size > kMaxMessageSize) {
-        Fail(kErrorMessageTooLarge, "message " + std::to_string(number) + " has " + std::to_string(*size) + " bytes");
-        return std::nullopt;
+        return Failure(kErrorMessageTooLarge,
+                       "message " + std::to_string(number) + " has " + std::to_string(*size) + " bytes");
     }
     return static_cast<std::uint32_t>(*size);
 }
 
-std::optional<std::string> Pop3Client::MessageUid(std::uint32_t number) {
-    if (!CheckNumber(number)) return std::nullopt;
-    std::string answer;
-    if (!Command("UIDL " + std::to_string(number), &answer)) {
-        Refused(kErrorNoSuchMessage);
-        return std::nullopt;
-    }
-    std::string_view rest(answer);
+Result<std::string> Pop3Client::MessageUid(std::uint32_t number) {
+    if (auto valid = CheckNumber(number); !valid) return valid.GetError();
+    auto answer = Command("UIDL " + std::to_string(number));
+    if (!answer) return Refused(answer.GetError(), kErrorNoSuchMessage);
+    std::string_view rest(*answer);
     auto echoed = ParseNumber(rest);
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    if (!echoed || *echoed != number || rest.empty()) {
-        Fail(kErrorProtocol, "UIDL: " + ServerText(answer));
-        return std::nullopt;
-    }
+    if (!echoed || *echoed != number || rest.empty()) return Failure(kErrorProtocol, "UIDL: " + ServerText(*answer));
     return std::string(rest);
 }
 
-std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
-    if (!CheckNumber(number)) return std::nullopt;
+Result<std::string> Pop3Client::Retrieve(std::uint32_t number) {
+    if (auto valid = CheckNumber(number); !valid) return valid.GetError();
     // Dot-stuffing and line ends may make the transfer up to twice the size of the text.
     transport_->LimitReads(2 * std::size_t{kMaxMessageSize} + kMaxStatusLine);
     struct Unlimit {
@@ -219,17 +195,16 @@ std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
             if (client->transport_) client->transport_->UnlimitReads();
         }
     } unlimit{this};
-    if (!Command("RETR " + std::to_string(number))) {
-        Refused(kErrorNoSuchMessage);
-        return std::nullopt;
+    if (auto answer = Command("RETR " + std::to_string(number)); !answer) {
+        return Refused(answer.GetError(), kErrorNoSuchMessage);
     }
     std::string text;
-    std::string line;
     bool tooLarge = false;
     for (;;) {
-        if (!ReadLine(line, kMaxMessageSize)) return std::nullopt;
-        if (line == ".") break;
-        std::string_view content(line);
+        auto line = ReadLine(kMaxMessageSize);
+        if (!line) return line;
+        if (*line == ".") break;
+        std::string_view content(*line);
         if (!content.empty() && content.front() == '.') content.remove_prefix(1);
         if (tooLarge || text.size() + content.size() + 2 > kMaxMessageSize) {
             // Read on to the end, so that the session stays usable and its deletions still
@@ -241,28 +216,24 @@ std::optional<std::string> Pop3Client::Retrieve(std::uint32_t number) {
         text.append(content);
         text.append("\r\n");
     }
-    if (tooLarge) {
-        SetLastError(kErrorMessageTooLarge, "message " + std::to_string(number));
-        return std::nullopt;
-    }
+    if (tooLarge) return MailError(kErrorMessageTooLarge, "message " + std::to_string(number));
     return text;
 }
 
-bool Pop3Client::Delete(std::uint32_t number) {
-    if (!CheckNumber(number)) return false;
-    if (!Command("DELE " + std::to_string(number))) {
-        return Refused(kErrorNoSuchMessage);
+Result<void> Pop3Client::Delete(std::uint32_t number) {
+    if (auto valid = CheckNumber(number); !valid) return valid;
+    if (auto answer = Command("DELE " + std::to_string(number)); !answer) {
+        return Refused(answer.GetError(), kErrorNoSuchMessage);
     }
-    return true;
+    return {};
 }
 
 void Pop3Client::Disconnect() {
     if (!transport_) return;
+    // The answer to QUIT is not examined: a failed QUIT must not hide the error that ended the
+    // session, and the caller has that already.
     if (!transport_->HasFailed()) {
-        Error saved = LastError();
-        Command("QUIT");
-        // A failed QUIT must not hide the error that ended the session.
-        RestoreLastError(saved);
+        [[maybe_unused]] const auto ended = Command("QUIT");
     }
     transport_.reset();
     input_.clear();

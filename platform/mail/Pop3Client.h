@@ -1,21 +1,24 @@
 #pragma once
+#include "platform/errors/Result.h"
+#include "platform/mail/MailLimits.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "platform/mail/MailLimits.h"
+namespace platform::ipc {
+class WakeSignal;
+}
 
 namespace platform::mail {
 
-class CancelSignal;
 class TraceFile;
 class Transport;
 
-// A POP3 client connection (RFC 1939, STLS from RFC 2595). Every operation returns false or an
-// empty optional on failure, with the reason in the thread's LastError(). Message numbers start
-// at 1 and stay valid for the whole connection; deletions take effect at Disconnect (QUIT).
+// A POP3 client connection (RFC 1939, STLS from RFC 2595). Every operation hands back its failure
+// (see MailError.h). Message numbers start at 1 and stay valid for the whole connection; deletions
+// take effect at Disconnect (QUIT).
 class Pop3Client {
 public:
     Pop3Client();
@@ -26,17 +29,18 @@ public:
     // Trace of the connections made from now on (nullptr: none).
     void SetTrace(std::shared_ptr<TraceFile> trace);
 
-    bool Connect(const std::string& host, std::uint16_t port, Security security, std::chrono::seconds timeout);
+    Result<void> Connect(const std::string& host, std::uint16_t port, Security security,
+                         std::chrono::seconds timeout);
     bool IsConnected() const { return transport_ != nullptr; }
     // USER and PASS. Refuses a name or password holding CR, LF or NUL before sending anything.
-    bool Login(const std::string& user, const std::string& password);
+    Result<void> Login(const std::string& user, const std::string& password);
 
-    std::optional<std::uint32_t> MessageCount();                  // STAT
-    std::optional<std::uint32_t> MessageSize(std::uint32_t number);  // LIST n, at most kMaxMessageSize
-    std::optional<std::string> MessageUid(std::uint32_t number);     // UIDL n
+    Result<std::uint32_t> MessageCount();                  // STAT
+    Result<std::uint32_t> MessageSize(std::uint32_t number);  // LIST n, at most kMaxMessageSize
+    Result<std::string> MessageUid(std::uint32_t number);     // UIDL n
     // RETR n: the message text with the transfer's dot-stuffing removed, lines ending in CRLF.
-    std::optional<std::string> Retrieve(std::uint32_t number);
-    bool Delete(std::uint32_t number);  // DELE n
+    Result<std::string> Retrieve(std::uint32_t number);
+    Result<void> Delete(std::uint32_t number);  // DELE n
 
     // QUIT (which carries out the deletions) and close; nothing when not connected.
     void Disconnect();
@@ -45,15 +49,16 @@ public:
     void Cancel();
 
 private:
-    bool Command(const std::string& line, std::string* answer = nullptr);
-    bool ReadStatus(std::string* answer);
-    bool ReadLine(std::string& line, std::size_t maxLength);
-    bool Fail(std::uint32_t fallback, const std::string& detail = {});
-    bool CheckNumber(std::uint32_t number);
-    // After a refused command: the error `code` with the server's words.
-    bool Refused(std::uint32_t code);
+    // The answer's text after "+OK ".
+    Result<std::string> Command(const std::string& line);
+    Result<std::string> ReadStatus();
+    Result<std::string> ReadLine(std::size_t maxLength);
+    Error Failure(std::uint32_t fallback, const std::string& detail = {}) const;
+    Result<void> CheckNumber(std::uint32_t number) const;
+    // A refusal by the server as the error `code` with the server's words; any other failure as it is.
+    Error Refused(const Error& error, std::uint32_t code) const;
 
-    std::shared_ptr<CancelSignal> cancel_;
+    std::shared_ptr<ipc::WakeSignal> cancel_;
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<Transport> transport_;
     std::string input_;

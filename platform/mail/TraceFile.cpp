@@ -23,17 +23,10 @@ std::string Stamp() {
 
 }  // namespace
 
-std::shared_ptr<TraceFile> TraceFile::Open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
-    if (fd < 0) {
-        SetLastError(kErrorTraceFailed, path.string() + ": " + std::strerror(errno));
-        return nullptr;
-    }
-    return std::shared_ptr<TraceFile>(new TraceFile(fd));
-}
-
-TraceFile::~TraceFile() {
-    ::close(fd_);
+Result<std::shared_ptr<TraceFile>> TraceFile::Open(const std::filesystem::path& path) {
+    fs::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+    if (!fd) return MailError(kErrorTraceFailed, path.string() + ": " + std::strerror(errno));
+    return std::shared_ptr<TraceFile>(new TraceFile(std::move(fd)));
 }
 
 void TraceFile::Note(const std::string& text) {
@@ -81,7 +74,7 @@ void TraceFile::Append(const std::string& text) {
     // One write per entry so that sessions tracing into the same file do not interleave lines.
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        ssize_t n = ::write(fd_.Get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;  // a trace that cannot be written must not end the session
         done += static_cast<std::size_t>(n);

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/errors/Result.h"
+#include "platform/fs/UniqueFd.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -12,10 +15,8 @@ namespace platform::mail {
 // so no account name or password ever reaches the file.
 class TraceFile {
 public:
-    // Opens (creating when missing) the file for appending; nullptr with the thread's last error
-    // set when it cannot be opened.
-    static std::shared_ptr<TraceFile> Open(const std::filesystem::path& path);
-    ~TraceFile();
+    // Opens (creating when missing) the file for appending; kErrorTraceFailed when it cannot.
+    static Result<std::shared_ptr<TraceFile>> Open(const std::filesystem::path& path);
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
@@ -26,10 +27,10 @@ public:
     void Stop() { stopped_ = true; }
 
 private:
-    explicit TraceFile(int fd) : fd_(fd) {}
+    explicit TraceFile(fs::UniqueFd fd) : fd_(std::move(fd)) {}
     void Append(const std::string& text);
 
-    int fd_;
+    fs::UniqueFd fd_;
     bool masked_ = false;
     bool stopped_ = false;
 };

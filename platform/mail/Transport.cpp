@@ -4,6 +4,8 @@
 #include "platform/mail/MailError.h"
 #include "platform/mail/TraceFile.h"
 
+#include <libetpan/libetpan.h>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -12,36 +14,13 @@
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 #include <mutex>
-#include <system_error>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::mail {
-
-// ---- cancel -------------------------------------------------------------------------------
-
-CancelSignal::CancelSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
-}
-
-CancelSignal::~CancelSignal() {
-    ::close(fd_);
-}
-
-void CancelSignal::Signal() noexcept {
-    std::uint64_t one = 1;
-    // The counter is never read back, so the descriptor stays readable for good.
-    [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
-}
-
-bool CancelSignal::IsSignalled() const noexcept {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
 
 // ---- trust --------------------------------------------------------------------------------
 
@@ -70,7 +49,7 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 // -2: poll failed.
 int WaitOn(int fd, short events, const CancelSignal& cancel, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        pollfd p[2] = {{fd, events, 0}, {cancel.Fd(), POLLIN, 0}};
+        pollfd p[2] = {{fd, events, 0}, {cancel.Descriptor(), POLLIN, 0}};
         int r = ::poll(p, 2, MillisecondsLeft(deadline));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return -2;
@@ -120,12 +99,11 @@ ssize_t PullFromSocket(gnutls_transport_ptr_t fd, void* data, size_t size) {
 
 }  // namespace
 
-bool Transport::StartTls() {
+Result<void> Transport::StartTls() {
     auto tls = std::make_unique<TlsSession>();
     if (gnutls_certificate_allocate_credentials(&tls->credentials) < 0) {
         Fail(kErrorOutOfMemory);
-        ReportFailure(kErrorTlsFailed);
-        return false;
+        return Failure(kErrorTlsFailed);
     }
     std::string caFile = TestCaFile();
     int loaded = caFile.empty()
@@ -134,22 +112,20 @@ bool Transport::StartTls() {
     if (loaded <= 0) {
         Fail(kErrorTlsFailed, caFile.empty() ? std::string("no trusted certificate authorities in the system's store")
                                              : "no certificate authority in " + caFile);
-        ReportFailure(kErrorTlsFailed);
-        return false;
+        return Failure(kErrorTlsFailed);
     }
     if (gnutls_init(&tls->session, GNUTLS_CLIENT | GNUTLS_NONBLOCK) < 0 ||
         gnutls_set_default_priority(tls->session) < 0 ||
         gnutls_credentials_set(tls->session, GNUTLS_CRD_CERTIFICATE, tls->credentials) < 0) {
         Fail(kErrorTlsFailed, "the TLS library could not be set up");
-        ReportFailure(kErrorTlsFailed);
-        return false;
+        return Failure(kErrorTlsFailed);
     }
     if (!IsAddressLiteral(host_)) {
         gnutls_server_name_set(tls->session, GNUTLS_NAME_DNS, host_.data(), host_.size());
     }
     // The handshake fails unless the chain leads to a trusted authority and names this host.
     gnutls_session_set_verify_cert(tls->session, host_.c_str(), 0);
-    gnutls_transport_set_ptr(tls->session, reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd_)));
+    gnutls_transport_set_ptr(tls->session, reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd_.Get())));
     gnutls_transport_set_push_function(tls->session, PushToSocket);
     gnutls_transport_set_pull_function(tls->session, PullFromSocket);
 
@@ -159,11 +135,10 @@ bool Transport::StartTls() {
         if (r == GNUTLS_E_SUCCESS) break;
         if (r == GNUTLS_E_AGAIN || r == GNUTLS_E_INTERRUPTED) {
             short events = gnutls_record_get_direction(tls->session) ? POLLOUT : POLLIN;
-            int w = WaitOn(fd_, events, *cancel_, deadline);
+            int w = WaitOn(fd_.Get(), events, *cancel_, deadline);
             if (w == 1) continue;
             Fail(w == 0 ? kErrorTimedOut : w == -1 ? kErrorCancelled : kErrorNetworkUnreachable);
-            ReportFailure(kErrorTlsFailed);
-            return false;
+            return Failure(kErrorTlsFailed);
         }
         if (r == GNUTLS_E_CERTIFICATE_VERIFICATION_ERROR) {
             unsigned status = gnutls_session_get_verify_cert_status(tls->session);
@@ -178,8 +153,7 @@ bool Transport::StartTls() {
         } else {
             Fail(kErrorTlsFailed, host_ + ": " + gnutls_strerror(r));
         }
-        ReportFailure(kErrorTlsFailed);
-        return false;
+        return Failure(kErrorTlsFailed);
     }
     tls_ = std::move(tls);
     if (trace_) {
@@ -187,7 +161,7 @@ bool Transport::StartTls() {
         trace_->Note("TLS established with " + host_ + (description ? std::string(" ") + description : ""));
         gnutls_free(description);
     }
-    return true;
+    return {};
 }
 
 void Transport::CloseTls() noexcept {
@@ -200,21 +174,15 @@ void Transport::CloseTls() noexcept {
 
 // ---- connection ---------------------------------------------------------------------------
 
-Transport::Transport(int fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+Transport::Transport(fs::UniqueFd fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
                      std::shared_ptr<TraceFile> trace)
-    : fd_(fd), host_(std::move(host)), timeout_(timeout), cancel_(std::move(cancel)), trace_(std::move(trace)) {}
+    : fd_(std::move(fd)), host_(std::move(host)), timeout_(timeout), cancel_(std::move(cancel)), trace_(std::move(trace)) {}
 
-Transport::~Transport() {
-    CloseTls();
-    ::close(fd_);
-}
+Transport::~Transport() { CloseTls(); }
 
-int Transport::ConnectSocket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout,
-                             const CancelSignal& cancel) {
-    if (host.empty() || HasLineBreakOrNul(host)) {
-        SetLastError(kErrorHostNotFound, "\"" + host + "\"");
-        return -1;
-    }
+Result<fs::UniqueFd> Transport::ConnectSocket(const std::string& host, std::uint16_t port,
+                                              std::chrono::seconds timeout, const CancelSignal& cancel) {
+    if (host.empty() || HasLineBreakOrNul(host)) return MailError(kErrorHostNotFound, "\"" + host + "\"");
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -223,8 +191,7 @@ int Transport::ConnectSocket(const std::string& host, std::uint16_t port, std::c
     std::string service = std::to_string(port);
     int gai = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (gai != 0) {
-        SetLastError(gai == EAI_MEMORY ? kErrorOutOfMemory : kErrorHostNotFound, host + ": " + ::gai_strerror(gai));
-        return -1;
+        return MailError(gai == EAI_MEMORY ? kErrorOutOfMemory : kErrorHostNotFound, host + ": " + ::gai_strerror(gai));
     }
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
 
@@ -232,49 +199,45 @@ int Transport::ConnectSocket(const std::string& host, std::uint16_t port, std::c
     std::uint32_t code = kErrorConnectionRefused;
     std::string detail = host + " port " + service;
     for (addrinfo* a = addresses.get(); a; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
+        fs::UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+        if (!fd) {
             code = CodeForErrno(errno);
             continue;
         }
-        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        int r = ::connect(fd.Get(), a->ai_addr, a->ai_addrlen);
         if (r < 0 && errno == EINPROGRESS) {
-            int w = WaitOn(fd, POLLOUT, cancel, deadline);
-            if (w == 1) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-                r = error == 0 ? 0 : -1;
-                errno = error;
-            } else {
-                ::close(fd);
-                SetLastError(w == 0 ? kErrorTimedOut : w == -1 ? kErrorCancelled : kErrorNetworkUnreachable, detail);
-                return -1;
+            int w = WaitOn(fd.Get(), POLLOUT, cancel, deadline);
+            if (w != 1) {
+                return MailError(w == 0 ? kErrorTimedOut : w == -1 ? kErrorCancelled : kErrorNetworkUnreachable,
+                                 detail);
             }
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length);
+            r = error == 0 ? 0 : -1;
+            errno = error;
         }
         if (r == 0) return fd;
         code = CodeForErrno(errno);
-        ::close(fd);
     }
-    SetLastError(code, detail);
-    return -1;
+    return MailError(code, detail);
 }
 
-std::unique_ptr<Transport> Transport::Open(const std::string& host, std::uint16_t port, bool implicitTls,
-                                           std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
-                                           std::shared_ptr<TraceFile> trace) {
-    if (cancel->IsSignalled()) {
-        SetLastError(kErrorCancelled);
-        return nullptr;
+Result<std::unique_ptr<Transport>> Transport::Open(const std::string& host, std::uint16_t port, bool implicitTls,
+                                                   std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+                                                   std::shared_ptr<TraceFile> trace) {
+    if (cancel->IsSignalled()) return MailError(kErrorCancelled);
+    auto fd = ConnectSocket(host, port, timeout, *cancel);
+    if (!fd) {
+        if (trace) trace->Note("connecting to " + host + " port " + std::to_string(port) + ": " + fd.GetError().text);
+        return fd.GetError();
     }
-    int fd = ConnectSocket(host, port, timeout, *cancel);
-    if (fd < 0) {
-        if (trace) trace->Note("connecting to " + host + " port " + std::to_string(port) + ": " + LastError().text);
-        return nullptr;
-    }
-    std::unique_ptr<Transport> transport(new Transport(fd, host, timeout, std::move(cancel), std::move(trace)));
+    std::unique_ptr<Transport> transport(
+        new Transport(std::move(*fd), host, timeout, std::move(cancel), std::move(trace)));
     if (transport->trace_) transport->trace_->Note("connected to " + host + " port " + std::to_string(port));
-    if (implicitTls && !transport->StartTls()) return nullptr;
+    if (implicitTls) {
+        if (auto secured = transport->StartTls(); !secured) return secured.GetError();
+    }
     return transport;
 }
 
@@ -286,16 +249,12 @@ void Transport::Fail(std::uint32_t code, const std::string& detail) {
     }
 }
 
-void Transport::ReportFailure(std::uint32_t fallback, const std::string& detail) const {
-    if (failureCode_ != 0) {
-        SetLastError(failureCode_, failureDetail_);
-    } else {
-        SetLastError(fallback, detail);
-    }
+Error Transport::Failure(std::uint32_t fallback, const std::string& detail) const {
+    return failureCode_ != 0 ? MailError(failureCode_, failureDetail_) : MailError(fallback, detail);
 }
 
 bool Transport::Wait(short events) {
-    int w = WaitOn(fd_, events, *cancel_, std::chrono::steady_clock::now() + timeout_);
+    int w = WaitOn(fd_.Get(), events, *cancel_, std::chrono::steady_clock::now() + timeout_);
     if (w == 1) return true;
     Fail(w == 0 ? kErrorTimedOut : w == -1 ? kErrorCancelled : kErrorNetworkUnreachable);
     return false;
@@ -330,7 +289,7 @@ ssize_t Transport::Read(void* buffer, std::size_t size) {
                 return -1;
             }
         } else {
-            n = ::recv(fd_, buffer, size, 0);
+            n = ::recv(fd_.Get(), buffer, size, 0);
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 Fail(CodeForErrno(errno), std::strerror(errno));
                 return -1;
@@ -368,7 +327,7 @@ ssize_t Transport::Write(const void* buffer, std::size_t size) {
                 return -1;
             }
         } else {
-            n = ::send(fd_, buffer, size, MSG_NOSIGNAL);
+            n = ::send(fd_.Get(), buffer, size, MSG_NOSIGNAL);
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 Fail(CodeForErrno(errno), std::strerror(errno));
                 return -1;
@@ -408,7 +367,7 @@ struct TransportDriver {
     static ssize_t Read(mailstream_low* s, void* buffer, size_t size) { return Of(s)->Read(buffer, size); }
     static ssize_t Write(mailstream_low* s, const void* buffer, size_t size) { return Of(s)->Write(buffer, size); }
     static int Close(mailstream_low*) { return 0; }  // the transport closes its socket itself
-    static int GetFd(mailstream_low* s) { return Of(s)->fd_; }
+    static int GetFd(mailstream_low* s) { return Of(s)->fd_.Get(); }
     static void Free(mailstream_low* s) { std::free(s); }
     static void Cancel(mailstream_low* s) { Of(s)->cancel_->Signal(); }
     static struct ::mailstream_cancel* GetCancel(mailstream_low*) { return nullptr; }
@@ -421,7 +380,7 @@ mailstream_low_driver transportDriver = {
 };
 }  // namespace
 
-mailstream* Transport::CreateStream() {
+_mailstream* Transport::CreateStream() {
     mailstream_low* low = mailstream_low_new(this, &transportDriver);
     if (!low) return nullptr;
     mailstream* stream = mailstream_new(low, 8192);

@@ -1,4 +1,10 @@
 #pragma once
+#include "platform/errors/Result.h"
+#include "platform/fs/UniqueFd.h"
+#include "platform/ipc/WakeSignal.h"
+
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -6,29 +12,15 @@
 #include <optional>
 #include <string>
 
-#include <libetpan/libetpan.h>
+struct _mailstream;
 
 namespace platform::mail {
 
 class TraceFile;
 
 // Cancelling a session from another thread: once signalled, every wait of the session's
-// connection ends at once with kErrorCancelled, now and later. Safe to signal at any time while
-// the object lives.
-class CancelSignal {
-public:
-    CancelSignal();
-    ~CancelSignal();
-    CancelSignal(const CancelSignal&) = delete;
-    CancelSignal& operator=(const CancelSignal&) = delete;
-
-    void Signal() noexcept;
-    bool IsSignalled() const noexcept;
-    int Fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
+// connection ends at once with kErrorCancelled, now and later.
+using CancelSignal = ipc::WakeSignal;
 
 // Test-only: trust this CA file instead of the system's store (empty: back to the store). The
 // product itself always trusts the system's store; the test scripts add their test CA to that store
@@ -41,24 +33,23 @@ void SetTrustedCaFileForTesting(const std::string& path);
 // so nothing is ever sent to a server whose identity was not proved.
 class Transport {
 public:
-    // Resolves the host, connects to the port and, with implicitTls, negotiates TLS. nullptr with
-    // the thread's last error set on failure.
-    static std::unique_ptr<Transport> Open(const std::string& host, std::uint16_t port, bool implicitTls,
-                                           std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
-                                           std::shared_ptr<TraceFile> trace);
+    // Resolves the host, connects to the port and, with implicitTls, negotiates TLS.
+    static Result<std::unique_ptr<Transport>> Open(const std::string& host, std::uint16_t port, bool implicitTls,
+                                                   std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+                                                   std::shared_ptr<TraceFile> trace);
     ~Transport();
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
     // Switches the connection to TLS (after the server accepted STLS or STARTTLS).
-    bool StartTls();
+    Result<void> StartTls();
     bool IsSecure() const { return tls_ != nullptr; }
 
     // A libetpan stream over this connection; the transport must outlive it.
-    mailstream* CreateStream();
+    _mailstream* CreateStream();
 
-    // Blocking reads and writes with the time-out and cancellation; -1 on failure (see
-    // ReportFailure), 0 when the server closed the connection.
+    // Blocking reads and writes with the time-out and cancellation; -1 on failure (see Failure),
+    // 0 when the server closed the connection.
     ssize_t Read(void* buffer, std::size_t size);
     ssize_t Write(const void* buffer, std::size_t size);
     bool WriteAll(const void* buffer, std::size_t size);
@@ -67,9 +58,9 @@ public:
     void LimitReads(std::size_t maxBytes);
     void UnlimitReads();
 
-    // Sets the thread's last error to why the connection failed, or to `fallback` when the
-    // connection did not fail (the server's answer was wrong).
-    void ReportFailure(std::uint32_t fallback, const std::string& detail = {}) const;
+    // Why the connection failed, or `fallback` with the detail when the connection did not fail
+    // (the server's answer was wrong).
+    Error Failure(std::uint32_t fallback, const std::string& detail = {}) const;
     bool HasFailed() const { return failureCode_ != 0; }
 
     const std::string& Host() const { return host_; }
@@ -78,15 +69,15 @@ private:
     friend struct TransportDriver;
     struct TlsSession;
 
-    Transport(int fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
+    Transport(fs::UniqueFd fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
               std::shared_ptr<TraceFile> trace);
-    static int ConnectSocket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout,
+    static Result<fs::UniqueFd> ConnectSocket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout,
                              const CancelSignal& cancel);
     bool Wait(short events);
     void Fail(std::uint32_t code, const std::string& detail = {});
     void CloseTls() noexcept;
 
-    int fd_;
+    fs::UniqueFd fd_;
     std::string host_;
     std::chrono::seconds timeout_;
     std::shared_ptr<CancelSignal> cancel_;

@@ -21,24 +21,21 @@ InternetAddressMailbox* FirstMailbox(InternetAddressList* list, int depth = 0) {
     return nullptr;
 }
 
-std::optional<std::string> Extract(std::string_view text) {
-    if (!Initialise()) return std::nullopt;
+Result<std::string> Extract(std::string_view text) {
+    if (auto ready = Initialise(); !ready) return ready.GetError();
     const std::string copy(text.substr(0, text.find('\0')));
     auto list = Adopt(internet_address_list_parse(detail::ParserOptions(), copy.c_str()));
     InternetAddressMailbox* mailbox = FirstMailbox(list.get());
     const char* address = mailbox ? internet_address_mailbox_get_addr(mailbox) : nullptr;
-    if (!address || !*address) {
-        detail::Fail(kErrorNoAddress);
-        return std::nullopt;
-    }
+    if (!address || !*address) return MimeError(kErrorNoAddress);
     return std::string(address);
 }
 
 }  // namespace
 
-std::optional<std::wstring> BareAddress(std::wstring_view text) {
+Result<std::wstring> BareAddress(std::wstring_view text) {
     auto address = Extract(ToNarrow(text, CP_UTF8));
-    if (!address) return std::nullopt;
+    if (!address) return address.GetError();
     return ToWide(*address, CP_UTF8);
 }
 

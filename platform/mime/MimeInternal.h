@@ -9,9 +9,6 @@
 
 namespace platform::mime::detail {
 
-// Records a failure for the calling thread and returns false, for `return Fail(...)`.
-bool Fail(ErrorCode code);
-
 // Parser options of the whole process: lenient with the forms real mail takes, and raw 8-bit
 // header text read as UTF-8 when valid, else as windows-1252. Valid after Initialise().
 GMimeParserOptions* ParserOptions();

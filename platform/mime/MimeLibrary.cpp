@@ -1,11 +1,11 @@
 #include "platform/mime/MimeInternal.h"
 
+#include "common/Strings.h"
+
 #include <mutex>
 
 namespace platform::mime {
 namespace {
-
-thread_local ErrorCode lastError = kErrorNone;
 
 GMimeParserOptions* options = nullptr;
 bool initialised = false;
@@ -26,14 +26,14 @@ void InitialiseOnce() {
 
 }  // namespace
 
-bool Initialise() {
+Result<void> Initialise() {
     static std::once_flag once;
     std::call_once(once, InitialiseOnce);
-    if (!initialised) return detail::Fail(kErrorInitialise);
-    return true;
+    if (!initialised) return MimeError(kErrorInitialise);
+    return {};
 }
 
-ErrorCode GetLastError() { return lastError; }
+Error MimeError(ErrorCode code) { return Error{code, ToNarrow(GetErrorText(code), CP_UTF8)}; }
 
 std::wstring GetErrorText(ErrorCode code) {
     switch (code) {
@@ -69,11 +69,6 @@ std::string OneLine(std::string_view value) {
 }
 
 namespace detail {
-
-bool Fail(ErrorCode code) {
-    lastError = code;
-    return false;
-}
 
 GMimeParserOptions* ParserOptions() { return options; }
 

@@ -15,8 +15,6 @@
 namespace platform::mime {
 namespace {
 
-using detail::Fail;
-
 // Real mail has a handful of parts; a message of many thousands is an attack on memory.
 constexpr std::size_t kMaxDelimiters = 10000;
 
@@ -97,19 +95,16 @@ std::string StreamBytes(GMimeStream* stream) {
 }
 
 // A new or truncated file as a GMime stream that owns its descriptor.
-GObjectPtr<GMimeStream> CreateFileStream(std::wstring_view path) {
+Result<GObjectPtr<GMimeStream>> CreateFileStream(std::wstring_view path) {
     const std::string narrow = ToNarrow(path, CP_UTF8);
     const int fd = narrow.empty() ? -1 : open(narrow.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        Fail(kErrorCreateFile);
-        return nullptr;
-    }
+    if (fd < 0) return MimeError(kErrorCreateFile);
     return Adopt(g_mime_stream_fs_new(fd));
 }
 
-bool FinishFile(GMimeStream* file) {
-    if (g_mime_stream_flush(file) != 0 || g_mime_stream_close(file) != 0) return Fail(kErrorWriteFile);
-    return true;
+Result<void> FinishFile(GMimeStream* file) {
+    if (g_mime_stream_flush(file) != 0 || g_mime_stream_close(file) != 0) return MimeError(kErrorWriteFile);
+    return {};
 }
 
 // A message cut at the part limit is written as its headers (as they are now) and its whole body.
@@ -214,9 +209,9 @@ GMimeObject* MimeMessage::Selected() const {
     return parts_[static_cast<std::size_t>(selected_)];
 }
 
-bool MimeMessage::Parse(std::string_view raw) {
-    if (!Initialise()) return false;
-    if (raw.empty()) return Fail(kErrorEmptyMessage);
+Result<void> MimeMessage::Parse(std::string_view raw) {
+    if (auto ready = Initialise(); !ready) return ready;
+    if (raw.empty()) return MimeError(kErrorEmptyMessage);
     // Beyond the part limit the rest is left out of the parse but kept for export.
     const std::size_t cut = detail::PartLimitCut(raw, kMaxDelimiters);
     const std::string_view parsed = raw.substr(0, cut);
@@ -224,16 +219,16 @@ bool MimeMessage::Parse(std::string_view raw) {
     auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
-    if (!message) return Fail(kErrorParse);
+    if (!message) return MimeError(kErrorParse);
     auto owned = Adopt(message);
     bool anyHeader = false;
     for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
         if (list && g_mime_header_list_get_count(list) > 0) anyHeader = true;
     }
-    if (!anyHeader) return Fail(kErrorParse);
+    if (!anyHeader) return MimeError(kErrorParse);
     Reset(owned.release());
     if (cut != std::string_view::npos) holder_->fullBody = std::string(raw.substr(BodyStart(raw)));
-    return true;
+    return {};
 }
 
 void MimeMessage::Prepare() {
@@ -248,20 +243,20 @@ void MimeMessage::Prepare() {
     g_mime_object_set_header(GMIME_OBJECT(message), "MIME-Version", "1.0", nullptr);
 }
 
-bool MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
+Result<void> MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
     GMimeMessage* message = holder_->message.get();
-    if (!message) return Fail(kErrorInitialise);
+    if (!message) return MimeError(kErrorInitialise);
     const std::string narrowName = ToNarrow(name, CP_UTF8);
-    if (!IsHeaderName(narrowName)) return Fail(kErrorHeaderName);
+    if (!IsHeaderName(narrowName)) return MimeError(kErrorHeaderName);
     const std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
     g_mime_object_set_header(GMIME_OBJECT(message), narrowName.c_str(), narrowValue.c_str(), "utf-8");
     IndexParts();
-    return true;
+    return {};
 }
 
-bool MimeMessage::SetBodyText(std::wstring_view text) {
+Result<void> MimeMessage::SetBodyText(std::wstring_view text) {
     GMimeMessage* message = holder_->message.get();
-    if (!message) return Fail(kErrorInitialise);
+    if (!message) return MimeError(kErrorInitialise);
     holder_->fullBody.clear();
     const std::string body = NormaliseLineBreaks(ToNarrow(text, CP_UTF8));
     auto part = Adopt(g_mime_text_part_new_with_subtype("plain"));
@@ -274,7 +269,7 @@ bool MimeMessage::SetBodyText(std::wstring_view text) {
     g_mime_message_set_mime_part(message, GMIME_OBJECT(part.get()));
     selected_ = 0;
     IndexParts();
-    return true;
+    return {};
 }
 
 std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const {
@@ -284,31 +279,28 @@ std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const
     return ToWide(HeaderValue(header), CP_UTF8);
 }
 
-bool MimeMessage::ExportToFile(std::wstring_view path) const {
+Result<void> MimeMessage::ExportToFile(std::wstring_view path) const {
     GMimeMessage* message = holder_->message.get();
-    if (!message) return Fail(kErrorExport);
+    if (!message) return MimeError(kErrorExport);
     auto file = CreateFileStream(path);
-    if (!file) return false;
-    if (!WriteMessage(message, holder_->fullBody, file.get())) return Fail(kErrorWriteFile);
-    return FinishFile(file.get());
+    if (!file) return file.GetError();
+    if (!WriteMessage(message, holder_->fullBody, file->get())) return MimeError(kErrorWriteFile);
+    return FinishFile(file->get());
 }
 
-std::optional<std::string> MimeMessage::Export() const {
+Result<std::string> MimeMessage::Export() const {
     GMimeMessage* message = holder_->message.get();
     auto memory = Adopt(g_mime_stream_mem_new());
-    if (!message || !WriteMessage(message, holder_->fullBody, memory.get())) {
-        Fail(kErrorExport);
-        return std::nullopt;
-    }
+    if (!message || !WriteMessage(message, holder_->fullBody, memory.get())) return MimeError(kErrorExport);
     return StreamBytes(memory.get());
 }
 
 std::int32_t MimeMessage::GetPartCount() const { return static_cast<std::int32_t>(parts_.size()); }
 
-bool MimeMessage::SelectPart(std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(parts_.size())) return Fail(kErrorNoSuchPart);
+Result<void> MimeMessage::SelectPart(std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(parts_.size())) return MimeError(kErrorNoSuchPart);
     selected_ = index;
-    return true;
+    return {};
 }
 
 std::vector<std::string> MimeMessage::GetPartHeaderNames() const {
@@ -352,27 +344,21 @@ std::string MimeMessage::GetPartFileName() const {
     return name ? std::string(name) : std::string();
 }
 
-bool MimeMessage::SavePartContent(std::wstring_view path) const {
+Result<void> MimeMessage::SavePartContent(std::wstring_view path) const {
     GMimeObject* object = Selected();
-    if (!object) return Fail(kErrorNoSuchPart);
+    if (!object) return MimeError(kErrorNoSuchPart);
     auto file = CreateFileStream(path);
-    if (!file) return false;
-    if (!WriteContent(object, file.get())) return Fail(kErrorWriteFile);
-    return FinishFile(file.get());
+    if (!file) return file.GetError();
+    if (!WriteContent(object, file->get())) return MimeError(kErrorWriteFile);
+    return FinishFile(file->get());
 }
 
-std::optional<std::string> MimeMessage::GetPartText() const {
+Result<std::string> MimeMessage::GetPartText() const {
     GMimeObject* object = ContentObject(Selected());
-    if (!Selected()) {
-        Fail(kErrorNoSuchPart);
-        return std::nullopt;
-    }
+    if (!Selected()) return MimeError(kErrorNoSuchPart);
     if (!object || GMIME_IS_MULTIPART(object)) return std::string();
     auto memory = Adopt(g_mime_stream_mem_new());
-    if (!WriteContent(object, memory.get())) {
-        Fail(kErrorContent);
-        return std::nullopt;
-    }
+    if (!WriteContent(object, memory.get())) return MimeError(kErrorContent);
     const char* charset = GMIME_IS_PART(object) ? g_mime_object_get_content_type_parameter(object, "charset") : nullptr;
     return detail::ConvertToUtf8(StreamBytes(memory.get()), charset);
 }

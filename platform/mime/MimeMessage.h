@@ -2,9 +2,11 @@
 // The MIME message library of the system: parsing received messages, building outgoing ones,
 // exporting them and extracting bare addresses, over GMime 3.
 //
-// Narrow texts are UTF-8. Every failing operation reports its failure in its result (false,
-// nullopt or -1) and leaves an error code for the calling thread, which GetLastError and
-// GetErrorText turn into the library's text.
+// Narrow texts are UTF-8. Every operation that can fail hands back a Result whose Error carries
+// one of the codes below and the library's text for it.
+#include "platform/errors/ErrorCodes.h"
+#include "platform/errors/Result.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,25 +22,26 @@ namespace platform::mime {
 using ErrorCode = std::uint32_t;
 
 inline constexpr ErrorCode kErrorNone = 0;
-inline constexpr ErrorCode kErrorInitialise = 0x80043001;
-inline constexpr ErrorCode kErrorEmptyMessage = 0x80043002;
-inline constexpr ErrorCode kErrorParse = 0x80043003;
-inline constexpr ErrorCode kErrorNoSuchPart = 0x80043004;
-inline constexpr ErrorCode kErrorHeaderName = 0x80043005;
-inline constexpr ErrorCode kErrorCreateFile = 0x80043006;
-inline constexpr ErrorCode kErrorWriteFile = 0x80043007;
-inline constexpr ErrorCode kErrorExport = 0x80043008;
-inline constexpr ErrorCode kErrorNoAddress = 0x80043009;
-inline constexpr ErrorCode kErrorContent = 0x8004300A;
+inline constexpr ErrorCode kErrorInitialise = 0x80043301;
+inline constexpr ErrorCode kErrorEmptyMessage = 0x80043302;
+inline constexpr ErrorCode kErrorParse = 0x80043303;
+inline constexpr ErrorCode kErrorNoSuchPart = 0x80043304;
+inline constexpr ErrorCode kErrorHeaderName = 0x80043305;
+inline constexpr ErrorCode kErrorCreateFile = 0x80043306;
+inline constexpr ErrorCode kErrorWriteFile = 0x80043307;
+inline constexpr ErrorCode kErrorExport = 0x80043308;
+inline constexpr ErrorCode kErrorNoAddress = 0x80043309;
+inline constexpr ErrorCode kErrorContent = 0x8004330A;
+static_assert(errors::kMimeCodes.Holds(kErrorInitialise) && errors::kMimeCodes.Holds(kErrorContent));
 
 // Prepares GMime for use; safe to call from any thread, any number of times. Every operation
-// below calls it itself. False (with kErrorInitialise) only when GMime cannot be set up.
-bool Initialise();
+// below calls it itself. Fails (kErrorInitialise) only when GMime cannot be set up.
+Result<void> Initialise();
 
-// The last error code of the calling thread (kErrorNone when nothing failed yet).
-ErrorCode GetLastError();
 // The library's text for an error code; a text naming the number for a code it does not know.
 std::wstring GetErrorText(ErrorCode code);
+// The failure for a code, with the library's text.
+Error MimeError(ErrorCode code);
 
 // A header value as it may be written into a header again or into a log line: carriage returns
 // and line feeds (which encoded words can smuggle into a decoded value) become spaces.
@@ -46,9 +49,9 @@ std::wstring OneLine(std::wstring_view value);
 std::string OneLine(std::string_view value);
 
 // The bare address (local@domain) of the first address in an address text, such as
-// «"Name" <a@b.c>», «a@b.c (Name)» or a list; the first member of a group counts. nullopt (with
-// kErrorNoAddress) when the text holds no address.
-std::optional<std::wstring> BareAddress(std::wstring_view text);
+// «"Name" <a@b.c>», «a@b.c (Name)» or a list; the first member of a group counts. kErrorNoAddress
+// when the text holds no address.
+Result<std::wstring> BareAddress(std::wstring_view text);
 // The same for one piece of an address list in narrow form; empty when the piece holds no address.
 std::string BareAddressOfListItem(std::string_view text);
 
@@ -69,27 +72,27 @@ public:
     // closing boundary or a broken part still gives the rest. Fails (kErrorEmptyMessage,
     // kErrorParse) only when no message header can be read at all. Parts after the first 10,000
     // boundary lines are left out (they stay in what Export writes).
-    bool Parse(std::string_view raw);
+    Result<void> Parse(std::string_view raw);
 
     // Building: date, message identifier and MIME version of a new message.
     void Prepare();
     // Sets a top-level header, replacing every header of that name. Line breaks in the value
     // become spaces; a name that is empty or holds a character outside 33..126 or a ":" fails
     // (kErrorHeaderName).
-    bool SetHeader(std::wstring_view name, std::wstring_view value);
+    Result<void> SetHeader(std::wstring_view name, std::wstring_view value);
     // Makes the text the message's only body, text/plain in UTF-8, line breaks normalised.
-    bool SetBodyText(std::wstring_view text);
+    Result<void> SetBodyText(std::wstring_view text);
     // Decoded value of a top-level header (name case-insensitive); nullopt when absent.
     std::optional<std::wstring> GetHeader(std::wstring_view name) const;
 
     // The whole message with CRLF line ends, to a new or truncated file, or to memory.
-    bool ExportToFile(std::wstring_view path) const;
-    std::optional<std::string> Export() const;
+    Result<void> ExportToFile(std::wstring_view path) const;
+    Result<std::string> Export() const;
 
     // Parts.
     std::int32_t GetPartCount() const;
     // False (kErrorNoSuchPart) for a number outside 0 to count - 1; the selection then stays.
-    bool SelectPart(std::int32_t index);
+    Result<void> SelectPart(std::int32_t index);
     std::int32_t GetSelectedPart() const { return selected_; }
     // Header names of the selected part as written, in their order, repeats included.
     std::vector<std::string> GetPartHeaderNames() const;
@@ -100,11 +103,11 @@ public:
     std::string GetPartFileName() const;
     // Writes the selected part's content, decoded from its transfer encoding, to a new or
     // truncated file. An attached message is written whole.
-    bool SavePartContent(std::wstring_view path) const;
+    Result<void> SavePartContent(std::wstring_view path) const;
     // The selected part's content decoded from its transfer encoding and converted to UTF-8 from
     // its charset; without a charset, or with one that is not known, the bytes stay when they are
     // valid UTF-8 and are read as windows-1252 otherwise. A container gives the empty text.
-    std::optional<std::string> GetPartText() const;
+    Result<std::string> GetPartText() const;
 
 private:
     GMimeObject* Selected() const;

@@ -31,32 +31,34 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 
 }  // namespace
 
-std::uint32_t Exchange(std::uint32_t control, Status& status, int timeoutMs) {
+Result<Status> Exchange(std::uint32_t control, int timeoutMs) {
     const auto path = SocketPath();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.native().size() >= sizeof address.sun_path) return ENAMETOOLONG;
+    if (path.native().size() >= sizeof address.sun_path) return SystemError(ENAMETOOLONG);
     std::memcpy(address.sun_path, path.c_str(), path.native().size());
 
-    ipc::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) return static_cast<std::uint32_t>(errno);
+    fs::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return SystemError(static_cast<std::uint32_t>(errno));
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR) return errors::kServiceNotRunning;
-        return static_cast<std::uint32_t>(error);
+        if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR) {
+            return SystemError(errors::kServiceNotRunning);
+        }
+        return SystemError(static_cast<std::uint32_t>(error));
     }
     const Request request{kMagic, control};
     if (::send(fd.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
-        return static_cast<std::uint32_t>(errno ? errno : EPROTO);
-    if (!WaitFor(fd.Get(), POLLIN, timeoutMs)) return static_cast<std::uint32_t>(errno);
+        return SystemError(static_cast<std::uint32_t>(errno ? errno : EPROTO));
+    if (!WaitFor(fd.Get(), POLLIN, timeoutMs)) return SystemError(static_cast<std::uint32_t>(errno));
     Reply reply;
     const ssize_t got = ::recv(fd.Get(), &reply, sizeof reply, 0);
-    if (got < 0) return static_cast<std::uint32_t>(errno);
+    if (got < 0) return SystemError(static_cast<std::uint32_t>(errno));
     // The service closed without answering: it is on its way out.
-    if (got == 0) return errors::kServiceNotRunning;
-    if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kMagic) return EPROTO;
-    status = reply.status;
-    return reply.error;
+    if (got == 0) return SystemError(errors::kServiceNotRunning);
+    if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kMagic) return SystemError(EPROTO);
+    if (reply.error != 0) return SystemError(reply.error);
+    return reply.status;
 }
 
 }  // namespace platform::service::channel

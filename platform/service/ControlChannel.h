@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/errors/Result.h"
 #include "platform/service/ServiceStatus.h"
 
 #include <cstdint>
@@ -26,9 +27,9 @@ struct Reply {
 // <IPC root>/service-control; the folder is not created here.
 std::filesystem::path SocketPath();
 
-// Sends one request and reads the reply; 0 or an error code. No service listening (no socket, or
-// a socket that nobody answers) is kServiceNotRunning.
-std::uint32_t Exchange(std::uint32_t control, Status& status, int timeoutMs = 10'000);
+// Sends one request and gives the status of the reply, or the reply's error. No service listening
+// (no socket, or a socket that nobody answers) is kServiceNotRunning.
+Result<Status> Exchange(std::uint32_t control, int timeoutMs = 10'000);
 
 // Environment variable by which the layer's own launcher tells the service program that the
 // service manager started it.

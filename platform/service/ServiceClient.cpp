@@ -52,14 +52,15 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-std::uint32_t WaitForExit(pid_t pid, int& status) {
+Result<int> WaitForExit(pid_t pid) {
+    int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return static_cast<std::uint32_t>(errno);
+        if (errno != EINTR) return SystemError(static_cast<std::uint32_t>(errno));
     }
-    return 0;
+    return status;
 }
 
-std::uint32_t StartThroughSystemd() {
+Result<void> StartThroughSystemd() {
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<std::string> words = {"systemctl", "start", "tavrel.service"};
@@ -68,19 +69,20 @@ std::uint32_t StartThroughSystemd() {
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (const int error = posix_spawnp(&pid, "systemctl", &setup.actions, &setup.attributes, argv.data(), environ))
-        return static_cast<std::uint32_t>(error);
-    int status = 0;
-    if (const auto error = WaitForExit(pid, status)) return error;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+        return SystemError(static_cast<std::uint32_t>(error));
+    const auto ended = WaitForExit(pid);
+    if (!ended) return ended.GetError();
+    const int status = *ended;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     // systemctl's exit codes: 4 no right, 5 no such unit.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) return errors::kServiceAccessDenied;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 5) return errors::kServiceNotInstalled;
-    return errors::kServiceNotStartedByManager;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) return SystemError(errors::kServiceAccessDenied);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 5) return SystemError(errors::kServiceNotInstalled);
+    return SystemError(errors::kServiceNotStartedByManager);
 }
 
-std::uint32_t StartThroughLauncher() {
+Result<void> StartThroughLauncher() {
     const auto program = ServiceProgramPath();
-    if (program.empty()) return errors::kServiceNotInstalled;
+    if (program.empty()) return SystemError(errors::kServiceNotInstalled);
 
     std::vector<std::string> environment;
     const std::string marker = std::string(channel::kLauncherVariable) + "=";
@@ -109,7 +111,7 @@ std::uint32_t StartThroughLauncher() {
 
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, envp.data()))
-        return static_cast<std::uint32_t>(error);
+        return SystemError(static_cast<std::uint32_t>(error));
 
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {
@@ -118,17 +120,17 @@ std::uint32_t StartThroughLauncher() {
         if (ended == pid) {
             // The program ended before it answered: another instance holds the service's
             // single-instance lock (exit code 1), or it could not run as a service.
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return errors::kServiceAlreadyRunning;
-            return errors::kServiceNotStartedByManager;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return SystemError(errors::kServiceAlreadyRunning);
+            return SystemError(errors::kServiceNotStartedByManager);
         }
-        Status ignored;
-        if (channel::Exchange(channel::kQuery, ignored, 1000) != errors::kServiceNotRunning) break;
+        const auto answer = channel::Exchange(channel::kQuery, 1000);
+        if (answer || answer.GetError().code != errors::kServiceNotRunning) break;
         if (std::chrono::steady_clock::now() >= deadline) {
             std::thread([pid] {
                 int status;
                 ::waitpid(pid, &status, 0);
             }).detach();
-            return ETIMEDOUT;
+            return SystemError(ETIMEDOUT);
         }
         std::this_thread::sleep_for(20ms);
     }
@@ -137,30 +139,23 @@ std::uint32_t StartThroughLauncher() {
         int status;
         ::waitpid(pid, &status, 0);
     }).detach();
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-std::uint32_t QueryServiceStatus(Status& status) {
-    const std::uint32_t error = channel::Exchange(channel::kQuery, status);
-    if (error == errors::kServiceNotRunning) {
-        status = Status{};
-        return 0;
-    }
-    return error;
+Result<Status> QueryServiceStatus() {
+    auto status = channel::Exchange(channel::kQuery);
+    if (!status && status.GetError().code == errors::kServiceNotRunning) return Status{};
+    return status;
 }
 
-std::uint32_t ControlService(std::uint32_t control, Status& status) {
-    const std::uint32_t error = channel::Exchange(control, status);
-    if (error == errors::kServiceNotRunning) status = Status{};
-    return error;
-}
+Result<Status> ControlService(std::uint32_t control) { return channel::Exchange(control); }
 
-std::uint32_t StartService() {
-    Status status;
-    if (const auto error = QueryServiceStatus(status)) return error;
-    if (status.currentState != kStopped) return errors::kServiceAlreadyRunning;
+Result<void> StartService() {
+    const auto status = QueryServiceStatus();
+    if (!status) return status.GetError();
+    if (status->currentState != kStopped) return SystemError(errors::kServiceAlreadyRunning);
     return UseSystemd() ? StartThroughSystemd() : StartThroughLauncher();
 }
 

@@ -1,26 +1,27 @@
 #pragma once
+#include "platform/errors/Result.h"
 #include "platform/service/ServiceStatus.h"
 
 #include <cstdint>
 #include <filesystem>
 
 // The controller's side of the service manager, for the manager's service control and tavrel-svc.
-// Every call returns 0 or an error code (errno, or a code of platform/errors/SystemErrorText.h).
+// Every call hands back its failure: an errno value or a code of platform/errors/SystemErrorText.h.
 namespace platform::service {
 
 // The service's status. A service that is not running is reported as stopped.
-std::uint32_t QueryServiceStatus(Status& status);
+Result<Status> QueryServiceStatus();
 
 // Sends a control (kControlStop, kControlPause, kControlContinue, kControlInterrogate) and returns
 // the status the service reported after handling it. Pause, continue and stop need root, the
 // service's user or the group tavrel (kServiceAccessDenied otherwise).
-std::uint32_t ControlService(std::uint32_t control, Status& status);
+Result<Status> ControlService(std::uint32_t control);
 
 // Starts the service: through systemd ("systemctl start tavrel.service") when systemd runs this
 // machine and the platform root is "/", otherwise through the layer's own launcher, which starts
 // ServiceProgramPath() in a session of its own and returns once it answers on its control socket.
 // kServiceAlreadyRunning when it is not stopped.
-std::uint32_t StartService();
+Result<void> StartService();
 
 // The service program the launcher starts: "tavrel-service" beside the running program, in the
 // folder above it (the build tree keeps some programs in sub-folders), or in the sbin folder beside

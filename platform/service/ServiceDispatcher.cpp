@@ -2,6 +2,7 @@
 
 #include "platform/errors/SystemErrorText.h"
 #include "platform/ipc/IpcRoot.h"
+#include "platform/ipc/WakeSignal.h"
 #include "platform/service/ControlChannel.h"
 
 #include <systemd/sd-daemon.h>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,13 +69,13 @@ StartedBy HowStarted() {
 
 class Dispatcher {
 public:
-    static std::uint32_t Run(ServiceMainFunction serviceMain);
-    static StatusHandle Register(ControlHandler handler, std::uint32_t& error);
-    static std::uint32_t Report(StatusHandle handle, const Status& status);
+    static Result<void> Run(ServiceMainFunction serviceMain);
+    static Result<StatusHandle> Register(ControlHandler handler);
+    static Result<void> Report(StatusHandle handle, const Status& status);
 
 private:
     explicit Dispatcher(StartedBy mode) : mode_(mode) {}
-    std::uint32_t Open();
+    Result<void> Open();
     void Serve(ServiceMainFunction serviceMain);
     void Wake();
     void ServeConnection();
@@ -91,7 +91,7 @@ private:
     const StartedBy mode_;
     std::uint32_t id_ = 0;
     UniqueFd listener_;
-    UniqueFd wake_;
+    ipc::WakeSignal wake_;
     UniqueFd signalRead_;
     UniqueFd signalWrite_;
     std::filesystem::path socketPath_;
@@ -108,55 +108,54 @@ std::mutex Dispatcher::activeMutex_;
 Dispatcher* Dispatcher::active_ = nullptr;
 std::uint32_t Dispatcher::generation_ = 0;
 
-std::uint32_t Dispatcher::Run(ServiceMainFunction serviceMain) {
+Result<void> Dispatcher::Run(ServiceMainFunction serviceMain) {
     const StartedBy mode = HowStarted();
-    if (mode == StartedBy::Console) return errors::kServiceNotStartedByManager;
+    if (mode == StartedBy::Console) return SystemError(errors::kServiceNotStartedByManager);
     // The programs the service starts are not services.
     if (mode == StartedBy::Launcher) ::unsetenv(channel::kLauncherVariable);
 
     Dispatcher dispatcher(mode);
     {
         std::lock_guard lock(activeMutex_);
-        if (active_) return errors::kServiceAlreadyRunning;
+        if (active_) return SystemError(errors::kServiceAlreadyRunning);
         active_ = &dispatcher;
         dispatcher.id_ = ++generation_;
     }
-    const std::uint32_t error = dispatcher.Open();
-    if (error == 0) dispatcher.Serve(std::move(serviceMain));
+    auto opened = dispatcher.Open();
+    if (opened) dispatcher.Serve(std::move(serviceMain));
     std::lock_guard lock(activeMutex_);
     active_ = nullptr;
-    return error;
+    return opened;
 }
 
-std::uint32_t Dispatcher::Open() {
-    wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake_.Valid()) return static_cast<std::uint32_t>(errno);
+Result<void> Dispatcher::Open() {
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return static_cast<std::uint32_t>(errno);
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return SystemError(static_cast<std::uint32_t>(errno));
     signalRead_.Reset(pipeFds[0]);
     signalWrite_.Reset(pipeFds[1]);
 
     try {
         socketPath_ = ipc::IpcRoot() / channel::SocketPath().filename();
     } catch (...) {
-        return static_cast<std::uint32_t>(errno ? errno : EACCES);
+        return SystemError(static_cast<std::uint32_t>(errno ? errno : EACCES));
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath_.native().size() >= sizeof address.sun_path) return ENAMETOOLONG;
+    if (socketPath_.native().size() >= sizeof address.sun_path) return SystemError(ENAMETOOLONG);
     std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.native().size());
 
     listener_.Reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener_.Valid()) return static_cast<std::uint32_t>(errno);
+    if (!listener_.Valid()) return SystemError(static_cast<std::uint32_t>(errno));
     auto bind = [&] { return ::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address); };
     if (bind() != 0) {
-        if (errno != EADDRINUSE) return static_cast<std::uint32_t>(errno);
+        if (errno != EADDRINUSE) return SystemError(static_cast<std::uint32_t>(errno));
         // A socket left by a service that died answers nobody; a live one answers queries.
-        Status ignored;
-        if (channel::Exchange(channel::kQuery, ignored, 2000) != errors::kServiceNotRunning)
-            return errors::kServiceAlreadyRunning;
+        const auto answer = channel::Exchange(channel::kQuery, 2000);
+        if (answer || answer.GetError().code != errors::kServiceNotRunning) {
+            return SystemError(errors::kServiceAlreadyRunning);
+        }
         ::unlink(socketPath_.c_str());
-        if (bind() != 0) return static_cast<std::uint32_t>(errno);
+        if (bind() != 0) return SystemError(static_cast<std::uint32_t>(errno));
     }
     struct stat info{};
     if (::stat(socketPath_.c_str(), &info) == 0) socketInode_ = info.st_ino;
@@ -165,9 +164,9 @@ std::uint32_t Dispatcher::Open() {
     if (::listen(listener_.Get(), 16) != 0) {
         const auto error = static_cast<std::uint32_t>(errno);
         RemoveSocket();
-        return error;
+        return SystemError(error);
     }
-    return 0;
+    return {};
 }
 
 void Dispatcher::Serve(ServiceMainFunction serviceMain) {
@@ -210,16 +209,11 @@ void Dispatcher::Serve(ServiceMainFunction serviceMain) {
             continue;
         }
         // Controls wait in the socket's backlog until the service has registered its handler.
-        pollfd entries[3] = {{wake_.Get(), POLLIN, 0},
+        pollfd entries[3] = {{wake_.Descriptor(), POLLIN, 0},
                              {signalRead_.Get(), POLLIN, 0},
                              {listening ? listener_.Get() : -1, POLLIN, 0}};
         if (::poll(entries, 3, -1) < 0) continue;
-        if (entries[0].revents) {
-            std::uint64_t count;
-            if (::read(wake_.Get(), &count, sizeof count) < 0) {
-                // Nothing to read: woken by another descriptor.
-            }
-        }
+        if (entries[0].revents) wake_.Clear();
         if (entries[1].revents) {
             char bytes[16];
             while (::read(signalRead_.Get(), bytes, sizeof bytes) > 0) {
@@ -245,12 +239,7 @@ void Dispatcher::Serve(ServiceMainFunction serviceMain) {
     RemoveSocket();
 }
 
-void Dispatcher::Wake() {
-    const std::uint64_t one = 1;
-    if (::write(wake_.Get(), &one, sizeof one) < 0) {
-        // The counter is already non-zero: the dispatcher will wake anyway.
-    }
-}
+void Dispatcher::Wake() { wake_.Signal(); }
 
 void Dispatcher::ServeConnection() {
     UniqueFd connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
@@ -327,41 +316,37 @@ void Dispatcher::RemoveSocket() {
     listener_.Reset();
 }
 
-StatusHandle Dispatcher::Register(ControlHandler handler, std::uint32_t& error) {
+Result<StatusHandle> Dispatcher::Register(ControlHandler handler) {
     std::lock_guard activeLock(activeMutex_);
-    if (!active_) {
-        error = errors::kServiceNotStartedByManager;
-        return {};
-    }
+    if (!active_) return SystemError(errors::kServiceNotStartedByManager);
     {
         std::lock_guard lock(active_->mutex_);
         active_->handler_ = std::move(handler);
     }
     active_->Wake();
-    error = 0;
     return StatusHandle(active_->id_);
 }
 
-std::uint32_t Dispatcher::Report(StatusHandle handle, const Status& status) {
+Result<void> Dispatcher::Report(StatusHandle handle, const Status& status) {
     std::lock_guard activeLock(activeMutex_);
-    if (!active_ || handle.id_ != active_->id_) return EBADF;
+    if (!active_ || handle.id_ != active_->id_) return SystemError(EBADF);
     {
         std::lock_guard lock(active_->mutex_);
-        if (active_->stopped_) return EBADF;
+        if (active_->stopped_) return SystemError(EBADF);
         active_->status_ = status;
         if (status.currentState == kStopped) active_->stopped_ = true;
     }
     active_->Notify(status.currentState);
     active_->Wake();
-    return 0;
+    return {};
 }
 
-std::uint32_t StartDispatcher(ServiceMainFunction serviceMain) { return Dispatcher::Run(std::move(serviceMain)); }
+Result<void> StartDispatcher(ServiceMainFunction serviceMain) { return Dispatcher::Run(std::move(serviceMain)); }
 
-StatusHandle RegisterControlHandler(std::wstring_view, ControlHandler handler, std::uint32_t& error) {
-    return Dispatcher::Register(std::move(handler), error);
+Result<StatusHandle> RegisterControlHandler(std::wstring_view, ControlHandler handler) {
+    return Dispatcher::Register(std::move(handler));
 }
 
-std::uint32_t SetServiceStatus(StatusHandle handle, const Status& status) { return Dispatcher::Report(handle, status); }
+Result<void> SetServiceStatus(StatusHandle handle, const Status& status) { return Dispatcher::Report(handle, status); }
 
 }  // namespace platform::service

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/errors/Result.h"
 #include "platform/service/ServiceStatus.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ enum class StartedBy { Console, Systemd, Launcher };
 // INVOCATION_ID set and systemd as the parent), by the launcher of ServiceClient.h, or otherwise.
 StartedBy HowStarted();
 
-// Runs the service and returns 0 once it has stopped (its function returned, or it reported the
-// stopped state); otherwise an error code: kServiceNotStartedByManager, kServiceAlreadyRunning
-// (another service answers on the control socket), or the errno of a failed socket call.
-std::uint32_t StartDispatcher(ServiceMainFunction serviceMain);
+// Runs the service and returns once it has stopped (its function returned, or it reported the
+// stopped state). Fails with kServiceNotStartedByManager, kServiceAlreadyRunning (another service
+// answers on the control socket), or the errno of a failed socket call.
+Result<void> StartDispatcher(ServiceMainFunction serviceMain);
 
 class StatusHandle {
 public:
@@ -38,13 +39,12 @@ private:
 };
 
 // Registers the control handler of the running service (from inside the service function). The
-// handler is called on the dispatcher's thread, one control at a time. On failure the handle is
-// empty and error holds the code.
-StatusHandle RegisterControlHandler(std::wstring_view name, ControlHandler handler, std::uint32_t& error);
+// handler is called on the dispatcher's thread, one control at a time.
+Result<StatusHandle> RegisterControlHandler(std::wstring_view name, ControlHandler handler);
 
 // Reports the service's status: answered to every query, and sent to systemd (sd_notify) when
-// systemd started the service. Reporting kStopped lets StartDispatcher return. 0 or an error code
-// (EBADF for an empty or stale handle).
-std::uint32_t SetServiceStatus(StatusHandle handle, const Status& status);
+// systemd started the service. Reporting kStopped lets StartDispatcher return. EBADF for an empty
+// or stale handle.
+Result<void> SetServiceStatus(StatusHandle handle, const Status& status);
 
 }  // namespace platform::service

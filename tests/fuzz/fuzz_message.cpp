@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         Message message(reinterpret_cast<const char*>(data), size, 1);
         message.GetKey();
-        platform::mime::BareAddress(message.GetHeader(L"From"));
+        [[maybe_unused]] const auto from = platform::mime::BareAddress(message.GetHeader(L"From"));
         platform::mime::BareAddressOfListItem(message.GetPartHeader("To"));
         for (std::int32_t i = 0; i < message.GetPartCount(); ++i) {
             message.SelectPart(i);
@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     platform::mime::MimeMessage mime;
-    if (mime.Parse(std::string(reinterpret_cast<const char*>(data), size))) mime.Export();
+    if (mime.Parse(std::string(reinterpret_cast<const char*>(data), size))) {
+        [[maybe_unused]] const auto exported = mime.Export();
+    }
     return 0;
 }

@@ -58,15 +58,17 @@ TEST_F(ImapSessionTest, FetchesTheWholeMessageWithoutMarkingItSeen) {
     mailtest::Seed(account, "INBOX", message);
 
     platform::mail::ImapClient client;
-    ASSERT_TRUE(client.Connect("localhost", 993, platform::mail::Security::Implicit, std::chrono::seconds(60)))
-        << platform::mail::LastError().text;
+    const auto connected =
+        client.Connect("localhost", 993, platform::mail::Security::Implicit, std::chrono::seconds(60));
+    ASSERT_TRUE(connected) << connected.GetError().text;
     ASSERT_TRUE(client.Login(account.user, account.password));
     ASSERT_TRUE(client.Select("INBOX"));
     auto text = client.FetchMessage(1);
-    ASSERT_TRUE(text) << platform::mail::LastError().text;
+    ASSERT_TRUE(text) << text.GetError().text;
     EXPECT_EQ(*text, message);
-    EXPECT_FALSE(client.FetchMessage(2));
-    EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorNoSuchMessage);
+    const auto missing = client.FetchMessage(2);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.GetError().code, platform::mail::kErrorNoSuchMessage);
     client.Disconnect();
     std::string flags = mailtest::Run(std::string(tvtest::PeerSetting("TAVREL_DOVECOT_SCRIPT")) + " doveadm " +
                                       tvtest::PeerSetting("TAVREL_DOVECOT_DIR") + " -f flow fetch -u " +
@@ -253,8 +255,9 @@ TEST_F(ImapSessionTest, LineBreaksInCredentialsAreRefusedBeforeSending) {
     for (const std::string& bad : badPasswords) {
         platform::mail::ImapClient client;
         ASSERT_TRUE(client.Connect("localhost", 993, platform::mail::Security::Implicit, std::chrono::seconds(60)));
-        EXPECT_FALSE(client.Login(account.user, bad));
-        EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorInvalidArgument);
+        const auto login = client.Login(account.user, bad);
+        ASSERT_FALSE(login);
+        EXPECT_EQ(login.GetError().code, platform::mail::kErrorInvalidArgument);
     }
     Imap session;
     session.Connect(L"localhost", true);

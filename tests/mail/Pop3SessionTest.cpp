@@ -72,17 +72,20 @@ TEST_F(Pop3SessionTest, RetrievesTheWholeTextWithoutDotStuffing) {
     mailtest::Seed(account, "INBOX", message);
 
     platform::mail::Pop3Client client;
-    ASSERT_TRUE(client.Connect("localhost", 995, platform::mail::Security::Implicit, std::chrono::seconds(30)))
-        << platform::mail::LastError().text;
-    ASSERT_TRUE(client.Login(account.user, account.password)) << platform::mail::LastError().text;
+    const auto connected =
+        client.Connect("localhost", 995, platform::mail::Security::Implicit, std::chrono::seconds(30));
+    ASSERT_TRUE(connected) << connected.GetError().text;
+    const auto login = client.Login(account.user, account.password);
+    ASSERT_TRUE(login) << login.GetError().text;
     auto size = client.MessageSize(1);
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, message.size());
     auto text = client.Retrieve(1);
-    ASSERT_TRUE(text) << platform::mail::LastError().text;
+    ASSERT_TRUE(text) << text.GetError().text;
     EXPECT_EQ(*text, message);
-    EXPECT_FALSE(client.Retrieve(2));
-    EXPECT_EQ(platform::mail::LastError().code, platform::mail::kErrorNoSuchMessage);
+    const auto missing = client.Retrieve(2);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.GetError().code, platform::mail::kErrorNoSuchMessage);
 }
 
 TEST_F(Pop3SessionTest, FailuresCarryTheServersWordsAndTheLine) {

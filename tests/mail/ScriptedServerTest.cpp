@@ -185,8 +185,9 @@ TEST_F(ScriptedServerTest, ASilentServerTimesOut) {
     // The product waits 30 seconds; the time-out is a parameter of the layer.
     ASSERT_TRUE(client.Connect("127.0.0.19", 110, mail::Security::None, std::chrono::seconds(1)));
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.MessageCount());
-    EXPECT_EQ(mail::LastError().code, mail::kErrorTimedOut);
+    const auto count = client.MessageCount();
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.GetError().code, mail::kErrorTimedOut);
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(3));
@@ -201,9 +202,10 @@ TEST_F(ScriptedServerTest, CancelAlsoEndsAPop3Request) {
         client.Cancel();
     });
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Login("user", "secret"));
+    const auto login = client.Login("user", "secret");
     canceller.join();
-    EXPECT_EQ(mail::LastError().code, mail::kErrorCancelled);
+    ASSERT_FALSE(login);
+    EXPECT_EQ(login.GetError().code, mail::kErrorCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 

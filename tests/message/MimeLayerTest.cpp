@@ -49,26 +49,25 @@ TEST(MimeBuild, ExportToFileMatchesExportToMemory) {
     tvtest::TempDir dir;
     const auto path = dir.Path() / "out.eml";
     ASSERT_TRUE(message.ExportToFile(path.wstring()));
-    EXPECT_EQ(tvtest::ReadBytes(path), message.Export().value());
+    const auto exported = message.Export();
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(tvtest::ReadBytes(path), *exported);
 }
 
-TEST(MimeBuild, BadHeaderNameFailsWithItsCode) {
+TEST(MimeErrors, EachFailureCarriesItsCodeAndText) {
     mime::MimeMessage message;
-    EXPECT_FALSE(message.SetHeader(L"To:", L"x"));
-    EXPECT_EQ(mime::GetLastError(), mime::kErrorHeaderName);
-    EXPECT_EQ(mime::GetErrorText(mime::GetLastError()), L"The header name is not valid");
+    const std::pair<platform::Result<void>, mime::ErrorCode> cases[] = {
+        {message.SetHeader(L"To:", L"x"), mime::kErrorHeaderName},
+        {message.SelectPart(5), mime::kErrorNoSuchPart},
+        {mime::MimeMessage().Parse(""), mime::kErrorEmptyMessage},
+    };
+    for (const auto& [result, code] : cases) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.GetError().code, code);
+        EXPECT_EQ(ToWide(result.GetError().text, CP_UTF8), mime::GetErrorText(code));
+    }
+    EXPECT_EQ(mime::GetErrorText(mime::kErrorHeaderName), L"The header name is not valid");
     EXPECT_EQ(mime::GetErrorText(12345), L"Unknown MIME library error 12345");
-}
-
-TEST(MimeErrors, LastErrorBelongsToTheCallingThread) {
-    mime::MimeMessage message;
-    EXPECT_FALSE(message.SelectPart(5));
-    std::thread([] {
-        mime::MimeMessage other;
-        EXPECT_FALSE(other.Parse(""));
-        EXPECT_EQ(mime::GetLastError(), mime::kErrorEmptyMessage);
-    }).join();
-    EXPECT_EQ(mime::GetLastError(), mime::kErrorNoSuchPart);
 }
 
 TEST(MimeThreads, ParsesOnManyThreadsAtOnce) {
@@ -109,12 +108,13 @@ TEST(MimeAddress, BareAddressOfCommonForms) {
 
 TEST(MimeAddress, TextsWithoutAnAddressFail) {
     for (const wchar_t* text : {L"", L"   ", L"<>", L"undisclosed-recipients:;"}) {
-        EXPECT_EQ(mime::BareAddress(text), std::nullopt);
-        EXPECT_EQ(mime::GetLastError(), mime::kErrorNoAddress);
+        const auto bare = mime::BareAddress(text);
+        ASSERT_FALSE(bare);
+        EXPECT_EQ(bare.GetError().code, mime::kErrorNoAddress);
         EXPECT_EQ(mime::BareAddressOfListItem(ToNarrow(text)), "");
     }
     // The text ends at its first zero.
-    EXPECT_EQ(mime::BareAddress(std::wstring(L"a\0b@c.d", 7)), L"a");
+    EXPECT_EQ(mime::BareAddress(std::wstring(L"a\0b@c.d", 7)), std::wstring(L"a"));
 }
 
 TEST(MimeText, OneLineReplacesLineBreaks) {

@@ -131,24 +131,24 @@ TEST_F(RunLoopTest, APauseDuringStartUpIsNotLost) {
     auto probe = StartProbe(200, true, kNormal, true);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: start-up held", 30s)) << probe->Errors();
     svc::Status status;
-    ASSERT_EQ(svc::QueryServiceStatus(status), 0u);
+    ASSERT_EQ(Code(svc::QueryServiceStatus(), status), 0u);
     ASSERT_EQ(status.currentState, svc::kRunning);
-    ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlPause), status), 0u);
     EXPECT_EQ(status.currentState, svc::kPausePending);
     ReleaseStartUp();
 
     ASSERT_TRUE(WaitForText(LogPath(), "Service paused", 30s)) << ReadFile(LogPath());
-    ASSERT_EQ(svc::QueryServiceStatus(status), 0u);
+    ASSERT_EQ(Code(svc::QueryServiceStatus(), status), 0u);
     EXPECT_EQ(status.currentState, svc::kPaused);
     // Paused: no tick at all.
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(CountIn(LogPath(), "probe: tick"), 0u);
 
-    ASSERT_EQ(svc::ControlService(svc::kControlContinue, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlContinue), status), 0u);
     ASSERT_TRUE(WaitForText(LogPath(), "Service resumed", 30s));
     EXPECT_TRUE(WaitForText(LogPath(), "probe: tick", 30s));
 
-    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlStop), status), 0u);
     EXPECT_EQ(probe->WaitForExit(30s), 0);
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
 }
@@ -157,12 +157,12 @@ TEST_F(RunLoopTest, AStopDuringStartUpEndsTheRunBeforeItsFirstWait) {
     auto probe = StartProbe(60'000, true, kNormal, true);
     ASSERT_TRUE(WaitForText(LogPath(), "probe: start-up held", 30s)) << probe->Errors();
     svc::Status status;
-    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlStop), status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopPending);
     ReleaseStartUp();
     EXPECT_EQ(probe->WaitForExit(30s), 0);
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
-    EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+    EXPECT_EQ(Code(svc::QueryServiceStatus(), status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopped);
 }
 
@@ -174,7 +174,7 @@ TEST_F(RunLoopTest, AStartUpErrorStopsTheServiceWithAFailure) {
     EXPECT_EQ(CountIn(LogPath(), "probe: configuration unreadable"), 1u) << ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 0u);
     svc::Status status;
-    EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+    EXPECT_EQ(Code(svc::QueryServiceStatus(), status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopped);
 
     auto foreground = StartProbe(60'000, false, kBrokenConfig);

@@ -26,8 +26,7 @@ class ServiceControlTest : public ::testing::Test {
 protected:
     void TearDown() override {
         // Never leave a service behind, whatever the test did.
-        svc::Status status;
-        svc::ControlService(svc::kControlStop, status);
+        [[maybe_unused]] const auto stopped = svc::ControlService(svc::kControlStop);
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (ServicePid() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
         if (auto pid = ServicePid()) ::kill(*pid, SIGKILL);
@@ -44,7 +43,7 @@ protected:
 
     svc::Status Query() {
         svc::Status status;
-        EXPECT_EQ(svc::QueryServiceStatus(status), 0u);
+        EXPECT_EQ(Code(svc::QueryServiceStatus(), status), 0u);
         return status;
     }
 
@@ -97,18 +96,18 @@ TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
 
 TEST_F(ServiceControlTest, ControlsOfAStoppedOrRunningServiceAreRefused) {
     svc::Status status;
-    EXPECT_EQ(svc::ControlService(svc::kControlPause, status), errors::kServiceNotRunning);
+    EXPECT_EQ(Code(svc::ControlService(svc::kControlPause), status), errors::kServiceNotRunning);
     std::string errorsText;
     EXPECT_EQ(Svc("stop", nullptr, &errorsText), 1);
     EXPECT_NE(errorsText.find("The service has not been started."), std::string::npos) << errorsText;
 
-    ASSERT_EQ(svc::StartService(), 0u);
-    EXPECT_EQ(svc::StartService(), errors::kServiceAlreadyRunning);
+    ASSERT_EQ(Code(svc::StartService()), 0u);
+    EXPECT_EQ(Code(svc::StartService()), errors::kServiceAlreadyRunning);
     EXPECT_EQ(Svc("start", nullptr, &errorsText), 1);
     EXPECT_NE(errorsText.find("An instance of the service is already running."), std::string::npos) << errorsText;
     // Controls the service does not take.
-    EXPECT_EQ(svc::ControlService(7, status), errors::kServiceControlNotAccepted);
-    EXPECT_EQ(svc::ControlService(svc::kControlInterrogate, status), 0u);
+    EXPECT_EQ(Code(svc::ControlService(7), status), errors::kServiceControlNotAccepted);
+    EXPECT_EQ(Code(svc::ControlService(svc::kControlInterrogate), status), 0u);
     EXPECT_EQ(status.currentState, svc::kRunning);
 }
 
@@ -116,7 +115,7 @@ TEST_F(ServiceControlTest, APauseFollowedByAStopReportsPausedOnceMore) {
     ASSERT_EQ(Svc("start"), 0);
     ASSERT_EQ(Svc("pause"), 0);
     svc::Status status;
-    ASSERT_EQ(svc::ControlService(svc::kControlStop, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlStop), status), 0u);
     EXPECT_EQ(status.currentState, svc::kStopPending);
     ASSERT_TRUE(WaitForText(LogPath(), "Stopping", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service paused"), 2u);
@@ -145,7 +144,7 @@ TEST_F(ServiceControlTest, StateChangesAreAnnouncedToOtherProcesses) {
     // The pulse reaches only a waiting thread.
     ASSERT_TRUE(WaitForWaiters(notification, 1));
     svc::Status status;
-    ASSERT_EQ(svc::ControlService(svc::kControlPause, status), 0u);
+    ASSERT_EQ(Code(svc::ControlService(svc::kControlPause), status), 0u);
     EXPECT_EQ(waiter.get(), kWaitObject0);
 }
 
@@ -173,9 +172,9 @@ TEST_F(ServiceControlTest, AnUnprivilegedPeerMayQueryButNotControl) {
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
         svc::Status status;
-        if (svc::QueryServiceStatus(status) != 0 || status.currentState != svc::kRunning) ::_exit(11);
-        if (svc::ControlService(svc::kControlPause, status) != errors::kServiceAccessDenied) ::_exit(12);
-        if (svc::ControlService(svc::kControlStop, status) != errors::kServiceAccessDenied) ::_exit(13);
+        if (Code(svc::QueryServiceStatus(), status) != 0 || status.currentState != svc::kRunning) ::_exit(11);
+        if (Code(svc::ControlService(svc::kControlPause), status) != errors::kServiceAccessDenied) ::_exit(12);
+        if (Code(svc::ControlService(svc::kControlStop), status) != errors::kServiceAccessDenied) ::_exit(13);
         ::_exit(0);
     }
     int status = 0;

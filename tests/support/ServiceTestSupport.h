@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/errors/Result.h"
+#include "platform/service/ServiceStatus.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -64,5 +67,14 @@ std::optional<pid_t> ServicePid();
 
 // Lets the child processes of a test handle their own faults under the sanitizers.
 void AllowOwnFaultHandlers();
+
+// A service control call as a code: 0 with the status it gave in `status`, or its failure's code.
+inline std::uint32_t Code(const platform::Result<platform::service::Status>& result,
+                          platform::service::Status& status) {
+    if (!result) return result.GetError().code;
+    status = *result;
+    return 0;
+}
+inline std::uint32_t Code(const platform::Result<void>& result) { return result ? 0 : result.GetError().code; }
 
 }  // namespace servicetest

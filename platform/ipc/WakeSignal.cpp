@@ -1,0 +1,33 @@
+#include "platform/ipc/WakeSignal.h"
+
+#include "common/Exception.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace platform::ipc {
+
+WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (!fd_) TV_THROW_ERRNO();
+}
+
+void WakeSignal::Signal() noexcept {
+    const std::uint64_t one = 1;
+    // A full counter is still signalled: nothing is lost when the write fails.
+    [[maybe_unused]] const ssize_t written = ::write(fd_.Get(), &one, sizeof one);
+}
+
+bool WakeSignal::IsSignalled() const noexcept {
+    pollfd entry{fd_.Get(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
+void WakeSignal::Clear() noexcept {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(fd_.Get(), &count, sizeof count);
+}
+
+}  // namespace platform::ipc
