@@ -2,15 +2,12 @@
 
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileStatus.h"
 #include "platform/fs/FileSystem.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
+#include "platform/process/CurrentProcess.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -26,7 +23,7 @@ std::wstring GetDataFolder() {
     const auto common = platform::fs::CommonAppDataFolder();
     if (!common) throw Exception(L"Unable to get folder CSIDL_COMMON_APPDATA", TV_HERE);
     const auto folder = *common / "Tavrel";
-    if (!platform::fs::EntryExists(folder) && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!platform::fs::EntryExists(folder) && !platform::fs::MakeFolder(folder, 0777)) {
         throw Exception(L"The configuration folder does not exist, please reinstall Tavrel to create it.", TV_HERE);
     }
     return WideFromPath(folder);
@@ -55,7 +52,7 @@ std::wstring GetModuleFolder() {
 }
 
 std::wstring GetTempFolder() {
-    const std::wstring folder = GetDataFolder() + L"/temp-" + std::to_wstring(geteuid());
+    const std::wstring folder = GetDataFolder() + L"/temp-" + std::to_wstring(platform::process::EffectiveUserId());
     platform::fs::EnsurePrivateFolder(PathFromWide(folder));
     return folder + L"/";
 }
@@ -70,19 +67,11 @@ bool FileExists(std::wstring_view path) {
 }
 
 std::uint64_t GetFileLength(std::wstring_view path) {
-    const platform::fs::UniqueFd fd(open(PathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) TV_THROW_ERRNO();
-    struct stat info;
-    if (fstat(fd.Get(), &info) != 0) TV_THROW_ERRNO();
-    return static_cast<std::uint64_t>(info.st_size);
+    const auto fd = platform::fs::OpenForReading(PathFromWide(path));
+    if (!fd) throw Exception(fd.GetError().code, TV_HERE);
+    const auto status = platform::fs::StatusOf(fd->Get());
+    if (!status) throw Exception(status.GetError().code, TV_HERE);
+    return status->size;
 }
 
-bool IsWow64() {
-    if constexpr (sizeof(void*) != 4) {
-        return false;
-    } else {
-        utsname system;
-        if (uname(&system) != 0) TV_THROW_ERRNO();
-        return std::strcmp(system.machine, "x86_64") == 0 || std::strcmp(system.machine, "aarch64") == 0;
-    }
-}
+bool IsWow64() { return platform::process::IsThirtyTwoBitOnSixtyFourBitKernel(); }

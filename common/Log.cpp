@@ -5,14 +5,12 @@
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
-#include "platform/fs/UniqueFd.h"
+#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileStatus.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,19 +27,6 @@ std::tm LocalNow() {
 // A character that would break the line in the file, the pipe or a terminal.
 bool IsLineBreaking(wchar_t c) {
     return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
-
-
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            TV_THROW_ERRNO();
-        }
-        done += static_cast<std::size_t>(written);
-    }
 }
 
 }  // namespace
@@ -102,14 +87,14 @@ void Log::SendMsg(const wchar_t* text) {
 }
 
 void Log::AppendToFile(const std::string& line) {
+    namespace fs = platform::fs;
     const auto path = PathFromWide(GetLogPath());
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) TV_THROW_ERRNO();
+    if (const auto status = fs::StatusOf(path); status && status->size > kMaxFileSize) {
+        if (const auto removed = fs::RemoveFile(path); !removed) throw Exception(removed.GetError().code, TV_HERE);
     }
-    const platform::fs::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
-    if (!file) TV_THROW_ERRNO();
-    WriteAll(file.Get(), line);
+    if (const auto appended = fs::AppendToFile(path, line, 0640); !appended) {
+        throw Exception(appended.GetError().code, TV_HERE);
+    }
 }
 
 void Log::ConnectClient() {

@@ -3,9 +3,8 @@
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
 #include "platform/fs/FileSystem.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -77,16 +76,17 @@ TempFile::TempFile(std::wstring_view folder, std::wstring_view fileName) {
     const std::wstring name = SafeFileName(fileName);
     for (unsigned n = 0; n < kMaxCounter; ++n) {
         const std::wstring candidate = n == 0 ? base + name : base + std::to_wstring(n) + L"_" + name;
-        if (platform::fs::CreateExclusive(PathFromWide(candidate))) {
+        const auto created = platform::fs::CreateExclusive(PathFromWide(candidate));
+        if (created) {
             path_ = candidate;
             return;
         }
-        if (errno != EEXIST) TV_THROW_ERRNO();
+        if (created.GetError().code != EEXIST) throw Exception(created.GetError().code, TV_HERE);
     }
     throw Exception(static_cast<std::uint32_t>(EEXIST), TV_HERE);
 }
 
-TempFile::~TempFile() { unlink(PathFromWide(path_).c_str()); }
+TempFile::~TempFile() { [[maybe_unused]] const auto removed = platform::fs::RemoveFile(PathFromWide(path_)); }
 
 void DeferTempFileDeletion(std::shared_ptr<TempFile> file) {
     auto& list = Deferred();

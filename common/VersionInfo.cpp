@@ -3,16 +3,16 @@
 #include "BuildVersion.h"
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/fs/FileStatus.h"
 
-#include <cerrno>
-#include <sys/stat.h>
 #include <utility>
 
 VersionInfo::VersionInfo(std::wstring path) : path_(std::move(path)) {}
 
 FixedFileInfo VersionInfo::GetFixedFileInfo() const {
-    struct stat info {};
-    if (::stat(ToNarrow(path_, CP_UTF8).c_str(), &info) != 0) TV_THROW_ERRNO();
+    if (const auto status = platform::fs::StatusOf(ToNarrow(path_, CP_UTF8)); !status) {
+        throw Exception(status.GetError().code, TV_HERE);
+    }
     using namespace platform::version;
     FixedFileInfo fixed;
     fixed.fileVersionMS = (kMajor & 0xFFFF) << 16 | (kMinor & 0xFFFF);

@@ -1,6 +1,7 @@
 #include "PageJob.h"
 
 #include "Failure.h"
+#include "platform/fs/DescriptorIo.h"
 #include "tavrelpdf/CairoFdStream.h"
 
 #include <cairo-pdf.h>
@@ -54,11 +55,12 @@ PageJob::PageJob(const std::string& printer, std::vector<CupsOption> options)
                                           cupsLastErrorString());
     }
     paper_ = FindPaper();
-    output_.fd = memfd_create("pagespool-job", MFD_CLOEXEC);
-    if (output_.fd < 0) {
+    output_.Reset(memfd_create("pagespool-job", MFD_CLOEXEC));
+    if (!output_) {
         throw Failure(PrintingFailed, std::string("cannot hold the job: ") + std::strerror(errno));
     }
-    document_.reset(cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, &output_.fd, paper_.width, paper_.height));
+    document_.reset(cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, CairoFdClosure(output_.Get()),
+                                                        paper_.width, paper_.height));
 }
 
 PageJob::Paper PageJob::FindPaper() const {
@@ -164,22 +166,19 @@ void PageJob::Print(const std::string& title) {
                               1) != HTTP_STATUS_CONTINUE) {
         fail("cannot send the document");
     }
-    if (lseek(output_.fd, 0, SEEK_SET) != 0) {
+    if (lseek(output_.Get(), 0, SEEK_SET) != 0) {
         fail("cannot read the document");
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(output_.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
+        const auto got = platform::fs::ReadFull(output_.Get(), buffer, sizeof buffer);
+        if (!got) {
             fail("cannot read the document");
         }
-        if (n == 0) {
+        if (*got == 0) {
             break;
         }
-        if (cupsWriteRequestData(http.get(), buffer, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
+        if (cupsWriteRequestData(http.get(), buffer, *got) != HTTP_STATUS_CONTINUE) {
             fail("cannot send the document");
         }
     }

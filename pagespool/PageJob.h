@@ -1,9 +1,9 @@
 #pragma once
 #include "StoredSettings.h"
 #include "TiffPages.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <cups/cups.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -40,20 +40,11 @@ private:
     struct InfoDeleter {
         void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
     };
-    struct Descriptor {
-        int fd = -1;
-        ~Descriptor() {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    };
-
     std::vector<CupsOption> options_;
     std::unique_ptr<cups_dest_t, DestDeleter> dest_;
     std::unique_ptr<cups_dinfo_t, InfoDeleter> info_;
     Paper paper_{};
-    Descriptor output_;
+    platform::fs::UniqueFd output_;
     Surface document_;  // after output_: it writes there until it is destroyed
     int pages_ = 0;
 };

@@ -26,27 +26,8 @@ core_allowed=(
   "service/DateTime.cpp <boost/"
   "service/DateFilter.cpp <boost/date_time/"
 )
-# Files whose system calls are still to move into platform/fs, platform/ipc and the like; each
-# leaves this list when it is clean.
-pending=(
-  common/Files.cpp
-  common/GlobalMemory.cpp
-  common/Log.cpp
-  common/TempFile.cpp
-  common/VersionInfo.cpp
-  common/XMLFile.cpp
-  service/PrintedMessageDatabase.cpp
-  service/PrintedMessageDatabase.h
-  service/ServiceProgram.cpp
-  platform/fs/FileSystem.h
-  platform/ipc/IpcRoot.h
-  platform/process/ChildProcess.h
-)
-
 failures=0
 fail() {
-  local entry
-  for entry in "${pending[@]}"; do [[ "$1" == "$entry "* ]] && return 0; done
   echo "check-layers: $1" >&2
   failures=$((failures + 1))
 }

@@ -4,20 +4,17 @@
 #include "common/Files.h"
 #include "common/MD5.h"
 #include "common/Strings.h"
-#include "platform/fs/UniqueFd.h"
+#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileReplacement.h"
+#include "platform/fs/LockedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
-#include <sys/file.h>
 #include <tuple>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -33,11 +30,45 @@ constexpr std::uint32_t kLineRead = 59;
 constexpr std::uint32_t kLineNotFound = 131;
 constexpr std::uint32_t kLineReplace = 162;
 
-[[noreturn]] void ThrowErrno(int error, std::uint32_t line) {
-    throw Exception(static_cast<std::uint32_t>(error), line, kSource);
+[[noreturn]] void ThrowErrno(std::uint32_t error, std::uint32_t line) { throw Exception(error, line, kSource); }
+
+void Check(const platform::Result<void>& done, std::uint32_t line) {
+    if (!done) ThrowErrno(done.GetError().code, line);
 }
 
-using platform::fs::UniqueFd;
+namespace fs = platform::fs;
+
+// The database file held for one operation; its failures become the database's exceptions.
+class DatabaseFile {
+public:
+    using Access = fs::LockedFile::Access;
+
+    DatabaseFile(const std::filesystem::path& path, Access access) : file_(Open(path, access)) {}
+
+    const fs::FileStatus& Status() const { return file_.Status(); }
+    std::uint64_t Size() const { return file_.Status().size; }
+    void RefreshStatus() { Check(file_.RefreshStatus(), kLineRead); }
+    // Reads up to count bytes at offset; the number read (0 at the end).
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+        const auto got = file_.ReadAt(offset, buffer, count);
+        if (!got) ThrowErrno(got.GetError().code, kLineRead);
+        return *got;
+    }
+    void WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+        Check(file_.WriteAt(offset, buffer, count), kLineWrite);
+    }
+    // Cuts a torn last record away.
+    void Truncate(std::uint64_t size) { Check(file_.Truncate(size), kLineSeekEnd); }
+
+private:
+    static fs::LockedFile Open(const std::filesystem::path& path, Access access) {
+        auto file = fs::LockedFile::Open(path, access, 0660);
+        if (!file) ThrowErrno(file.GetError().code, kLineOpen);
+        return std::move(*file);
+    }
+
+    fs::LockedFile file_;
+};
 
 // ---- fields -------------------------------------------------------------------------------
 
@@ -65,23 +96,6 @@ std::uint32_t DeletedFlag(const char* record) {
 // process changes the identity, and the index is rebuilt from the file; hits are confirmed
 // against the record on disk, so the index never changes an answer.
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    timespec changed{};
-
-    static Identity Of(const struct stat& s) {
-        return Identity{s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim};
-    }
-    bool operator==(const Identity& o) const {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 enum class FieldKind : unsigned char { Uid = 'u', Key = 'k' };
 
 std::uint64_t Hash(FieldKind kind, std::string_view account, std::string_view value) {
@@ -99,7 +113,7 @@ std::uint64_t Hash(FieldKind kind, std::string_view account, std::string_view va
 
 struct Index {
     bool valid = false;
-    Identity identity;
+    fs::FileStatus identity;
     std::unordered_multimap<std::uint64_t, std::uint64_t> offsets;
 
     void AddRecord(const char* record, std::uint64_t offset) {
@@ -129,8 +143,8 @@ void ForEachRecord(DatabaseFile& file, Visit visit) {
 
 Index& CurrentIndex(const std::filesystem::path& path, DatabaseFile& file) {
     Index& index = gIndexes[path.lexically_normal().string()];
-    const Identity now = Identity::Of(file.Status());
-    if (index.valid && index.identity == now) return index;
+    const fs::FileStatus& now = file.Status();
+    if (index.valid && index.identity.IsSameVersion(now)) return index;
     index = Index{};
     ForEachRecord(file, [&index](const char* record, std::uint64_t offset) { index.AddRecord(record, offset); });
     index.identity = now;
@@ -140,7 +154,7 @@ Index& CurrentIndex(const std::filesystem::path& path, DatabaseFile& file) {
 
 void Remember(Index& index, DatabaseFile& file) {
     file.RefreshStatus();
-    index.identity = Identity::Of(file.Status());
+    index.identity = file.Status();
 }
 
 struct Record {
@@ -197,85 +211,6 @@ std::wstring db::StoredIdentifier(std::wstring_view identifier) {
     identifier = identifier.substr(0, identifier.find(L'\0'));
     if (EncodeUtf16LE(identifier).size() / 2 <= kMaxFieldUnits) return std::wstring(identifier);
     return L"#" + MD5HexDigest(ToNarrow(identifier, CP_UTF8));
-}
-
-// ---- DatabaseFile ---------------------------------------------------------------------------
-
-DatabaseFile::DatabaseFile(const std::filesystem::path& path, Access access) {
-    int flags = O_CLOEXEC | O_CREAT;
-    switch (access) {
-        case Access::Read: flags |= O_RDONLY; break;
-        case Access::Write: flags |= O_WRONLY; break;
-        case Access::ReadWrite: flags |= O_RDWR; break;
-    }
-    // A compaction may rename a new file over the path between our open and our lock; the lock
-    // only counts when it is on the file the path names.
-    for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(path.c_str(), flags, 0660);
-        if (fd < 0) ThrowErrno(errno, kLineOpen);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno == EWOULDBLOCK ? EBUSY : errno;
-            ::close(fd);
-            ThrowErrno(error, kLineOpen);
-        }
-        struct stat named {};
-        if (::fstat(fd, &status_) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ThrowErrno(error, kLineOpen);
-        }
-        if (::stat(path.c_str(), &named) == 0 && named.st_dev == status_.st_dev && named.st_ino == status_.st_ino) {
-            fd_ = fd;
-            return;
-        }
-        ::close(fd);
-        if (attempt == 20) ThrowErrno(EBUSY, kLineOpen);
-    }
-}
-
-DatabaseFile::~DatabaseFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void DatabaseFile::RefreshStatus() {
-    if (::fstat(fd_, &status_) != 0) ThrowErrno(errno, kLineRead);
-}
-
-std::size_t DatabaseFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                                    static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno(errno, kLineRead);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
-void DatabaseFile::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done,
-                                     static_cast<off_t>(offset + done));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno(errno, kLineWrite);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-}
-
-void DatabaseFile::Truncate(std::uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowErrno(errno, kLineSeekEnd);
-    RefreshStatus();
-}
-
-void DatabaseFile::Flush() {
-    if (::fsync(fd_) != 0) ThrowErrno(errno, kLineWrite);
 }
 
 // ---- PrintedMessageDatabase -------------------------------------------------------------------
@@ -340,55 +275,43 @@ void PrintedMessageDatabase::MarkDeleted(std::wstring_view uid, std::wstring_vie
 
 void PrintedMessageDatabase::CompactDatabase() {
     const auto path = GetPath();
-    const std::filesystem::path tempPath = path.string() + ".tmp";
     std::lock_guard lock(gIndexMutex);
     DatabaseFile database(path, DatabaseFile::Access::Read);
 
-    // A file left by an interrupted compaction is only a partial copy; the database is intact.
-    ::unlink(tempPath.c_str());
-    UniqueFd temp(::open(tempPath.c_str(), O_CLOEXEC | O_CREAT | O_EXCL | O_WRONLY, 0660));
-    if (temp.Get() < 0) ThrowErrno(errno, kLineOpen);
-    // Held like the database, so that after the rename nobody slips in before we are done.
-    if (::flock(temp.Get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno(errno == EWOULDBLOCK ? EBUSY : errno, kLineOpen);
-    if (::fchown(temp.Get(), database.Status().st_uid, database.Status().st_gid) != 0) { /* kept as made */ }
-    ::fchmod(temp.Get(), database.Status().st_mode & 0777);
+    // The new file takes the database's owner and permissions, and is held like the database, so
+    // that after the rename nobody slips in before we are done. A file of that name left by an
+    // interrupted compaction is only a partial copy; the database is intact.
+    fs::FileReplacement::Options options;
+    options.temporaryName = path.filename().string() + ".tmp";
+    options.permissions = 0660;
+    options.keepAccess = true;
+    options.keepOwner = true;
+    options.locked = true;
+    auto replacement = fs::FileReplacement::Begin(path, options);
+    if (!replacement) ThrowErrno(replacement.GetError().code, kLineOpen);
 
     Index compacted;
-    std::vector<char> pending;
+    std::string pending;
     std::uint64_t written = 0;
     const auto flush = [&] {
-        std::size_t done = 0;
-        while (done < pending.size()) {
-            const ssize_t put = ::write(temp.Get(), pending.data() + done, pending.size() - done);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                ThrowErrno(errno, kLineWrite);
-            }
-            done += static_cast<std::size_t>(put);
-        }
+        Check(replacement->Write(pending), kLineWrite);
         pending.clear();
     };
     ForEachRecord(database, [&](const char* record, std::uint64_t) {
         if (DeletedFlag(record) != 0) return;
-        pending.insert(pending.end(), record, record + db::kRecordSize);
+        pending.append(record, db::kRecordSize);
         compacted.AddRecord(record, written);
         written += db::kRecordSize;
         if (pending.size() >= db::kRecordSize * 2048) flush();
     });
     flush();
-    if (::fsync(temp.Get()) != 0) ThrowErrno(errno, kLineWrite);
-
+    Check(replacement->Sync(), kLineWrite);
     // The new file replaces the old one in one step: a crash leaves one or the other, whole.
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) ThrowErrno(errno, kLineReplace);
-    if (const UniqueFd folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
-                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        folder.Get() >= 0) {
-        ::fsync(folder.Get());
-    }
-    struct stat status {};
+    Check(replacement->Commit(), kLineReplace);
+
     Index& index = gIndexes[path.lexically_normal().string()];
-    if (::fstat(temp.Get(), &status) == 0) {
-        compacted.identity = Identity::Of(status);
+    if (const auto status = replacement->Status()) {
+        compacted.identity = *status;
         compacted.valid = true;
         index = std::move(compacted);
     } else {
@@ -400,21 +323,18 @@ void PrintedMessageDatabase::DeleteFile() {
     const auto path = GetPath();
     std::lock_guard lock(gIndexMutex);
     // A file that another process holds is not deleted under it; the caller is not told.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return;
-    ::unlink(path.c_str());
+    const auto fd = fs::OpenForReading(path);
+    if (!fd || !fs::Lock(fd->Get(), fs::LockMode::ExclusiveNow)) return;
+    [[maybe_unused]] const auto removed = fs::RemoveFile(path);
     gIndexes.erase(path.lexically_normal().string());
 }
 
 void PrintedMessageDatabase::ImportLegacyPrintedList() { ImportLegacyPrintedList(GetLegacyListPath()); }
 
 void PrintedMessageDatabase::ImportLegacyPrintedList(const std::filesystem::path& listPath) {
-    std::string bytes;
-    {
-        std::ifstream list(listPath, std::ios::binary);
-        if (!list) return;
-        bytes.assign(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
-    }
+    const auto read = fs::ReadWholeFile(listPath);
+    if (!read) return;
+    const std::string& bytes = *read;
     // Written by older versions in the system's 8-bit code page; UTF-8 when it is valid UTF-8.
     const unsigned codePage = IsValidUtf8(bytes) ? CP_UTF8 : CP_LATIN1;
     std::size_t start = 0;
@@ -430,7 +350,7 @@ void PrintedMessageDatabase::ImportLegacyPrintedList(const std::filesystem::path
         }
         start = end + 1;
     }
-    ::unlink(listPath.c_str());
+    [[maybe_unused]] const auto removed = fs::RemoveFile(listPath);
 }
 
 std::filesystem::path GetLegacyListPath() { return PathFromWide(GetModuleFolder()) / "printed.lst"; }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 // "printed.tvdb": the database of handled messages, a flat file of 516-byte records without a
 // header. Record layout (little-endian, texts UTF-16LE, at most 63 units plus a zero unit):
@@ -24,34 +23,8 @@ constexpr std::size_t kMaxFieldUnits = 63;
 std::wstring StoredIdentifier(std::wstring_view identifier);
 }  // namespace db
 
-// One opened database file, held exclusively: another process that has it open makes the
-// opening fail at once (system error, line 13) instead of waiting. Closed by the destructor.
-class DatabaseFile {
-public:
-    enum class Access { Read, Write, ReadWrite };
-
-    DatabaseFile(const std::filesystem::path& path, Access access);
-    ~DatabaseFile();
-    DatabaseFile(const DatabaseFile&) = delete;
-    DatabaseFile& operator=(const DatabaseFile&) = delete;
-
-    int Handle() const { return fd_; }
-    const struct stat& Status() const { return status_; }
-    void RefreshStatus();
-    std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
-
-    // Reads up to count bytes at offset; the number read (0 at the end).
-    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
-    void WriteAt(std::uint64_t offset, const void* buffer, std::size_t count);
-    // Cuts a torn last record away.
-    void Truncate(std::uint64_t size);
-    void Flush();
-
-private:
-    int fd_ = -1;
-    struct stat status_ {};
-};
-
+// Every operation holds the file exclusively (platform::fs::LockedFile): another process that has
+// it open makes the operation fail at once (system error, line 13) instead of waiting.
 class PrintedMessageDatabase {
 public:
     PrintedMessageDatabase() = default;

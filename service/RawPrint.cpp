@@ -3,7 +3,7 @@
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/Strings.h"
-#include "platform/fs/FileSystem.h"
+#include "platform/fs/FileAccess.h"
 #include "platform/print/RawJob.h"
 
 #include <cerrno>
@@ -27,22 +27,22 @@ void RawPrintData(const std::wstring& printerName, const std::string& data) {
 }
 
 void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName) {
-    const platform::fs::UniqueFd file = platform::fs::OpenFileForReading(PathFromWide(fileName));
+    const auto file = platform::fs::OpenRegularFile(PathFromWide(fileName));
     if (!file) throw Exception(kFileNotFound, 23, kSource);
     platform::print::RawJob job;
     if (const std::uint32_t error = job.Open(ToNarrow(printerName, CP_UTF8))) throw Exception(error, 29, kSource);
     char block[kBlockSize];
     bool started = false;
     for (;;) {
-        const ssize_t got = platform::fs::ReadSome(file.Get(), block, sizeof block);
-        if (got < 0) throw Exception(static_cast<std::uint32_t>(errno), TV_HERE);
-        if (got == 0) break;
+        const auto got = platform::fs::ReadSome(file->Get(), block, sizeof block);
+        if (!got) throw Exception(got.GetError().code, TV_HERE);
+        if (*got == 0) break;
         // The job is made with the first bytes: the printing system refuses an empty document.
         if (!started) {
             if (const std::uint32_t error = job.Start(fileName)) throw Exception(error, 35, kSource);
             started = true;
         }
-        if (const std::uint32_t error = job.Write(block, static_cast<std::size_t>(got))) {
+        if (const std::uint32_t error = job.Write(block, *got)) {
             throw Exception(error, 60, kSource);
         }
     }

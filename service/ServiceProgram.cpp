@@ -7,17 +7,12 @@
 #include "common/Strings.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/fault/FaultTranslator.h"
-#include "platform/ipc/IpcRoot.h"
+#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileStatus.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -102,18 +97,15 @@ int ServiceProgram::StartService() {
 int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstring& printer) {
     // Errors are logged; the exit code stays 0 all the same.
     RunLogged([&] {
-        const std::string path = ToNarrow(file, CP_UTF8);
-        std::ifstream in(path, std::ios::binary);
-        // A folder opens here but cannot be read as a file.
-        std::error_code error;
-        if (!in || std::filesystem::is_directory(path, error)) {
+        // A folder cannot be read as a file either.
+        const auto bytes = platform::fs::ReadWholeFile(ToNarrow(file, CP_UTF8));
+        if (!bytes) {
             // The console's counterpart of the warning box.
             std::fputs("Error opening file \n", stderr);
             return 0;
         }
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Files written on this system are UTF-8; older ones are single-byte text.
-        const std::wstring html = ToWide(bytes, IsValidUtf8(bytes) ? CP_UTF8 : CP_LATIN1);
+        const std::wstring html = ToWide(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
         options_.makeWork()->PrintHtml(html, printer);
         return 0;
     });
@@ -125,23 +117,15 @@ int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring
         const auto work = options_.makeWork();
         work->LoadConfig();
 
-        platform::ipc::UniqueFd fd(::open(ToNarrow(file, CP_UTF8).c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.Valid()) throw Exception(static_cast<std::uint32_t>(errno), 99, L"service");
-        struct stat info{};
-        if (::fstat(fd.Get(), &info) != 0) throw Exception(static_cast<std::uint32_t>(errno), 107, L"service");
-        std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw Exception(static_cast<std::uint32_t>(errno), 115, L"service");
-            if (got == 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
-        fd.Reset();
+        namespace fs = platform::fs;
+        const auto fd = fs::OpenForReading(ToNarrow(file, CP_UTF8));
+        if (!fd) throw Exception(fd.GetError().code, 99, L"service");
+        const auto status = fs::StatusOf(fd->Get());
+        if (!status) throw Exception(status.GetError().code, 107, L"service");
+        const auto text = fs::ReadToEnd(fd->Get());
+        if (!text) throw Exception(text.GetError().code, 115, L"service");
 
-        work->PrintSavedMessage(bytes, printer);
+        work->PrintSavedMessage(std::vector<char>(text->begin(), text->end()), printer);
         return 0;
     });
 }

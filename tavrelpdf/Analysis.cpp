@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::optional<FileAnalysis> AnalyseFile(const std::string& path) {
     return FileAnalysis{EncryptionKindOf(bytes)};
 }
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

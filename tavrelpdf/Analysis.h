@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 // What a quick look at a file, without parsing it, says about it.
 struct FileAnalysis {
@@ -17,4 +17,4 @@ std::optional<FileAnalysis> AnalyseFile(const std::string& path);
 // The encryption kind of a document given as bytes (exposed for the tests).
 std::string EncryptionKindOf(std::string_view bytes);
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

@@ -1,24 +1,17 @@
 #pragma once
 // Header only: libtavrelpdf and pagespool both write cairo's PDF stream to a descriptor and share
 // no library.
+#include "platform/fs/DescriptorIo.h"
+
 #include <cairo.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 
-// A cairo write function; the closure points at the int descriptor to write to.
+// The closure of WriteCairoStreamToFd for a descriptor: the descriptor's number itself.
+inline void* CairoFdClosure(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)); }
+
+// A cairo write function that writes to the descriptor of its closure (CairoFdClosure).
 inline cairo_status_t WriteCairoStreamToFd(void* closure, const unsigned char* data, unsigned int length) {
-    const int fd = *static_cast<int*>(closure);
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += n;
-        length -= static_cast<unsigned int>(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(closure));
+    return platform::fs::WriteAll(fd, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }

@@ -1,12 +1,13 @@
 #include "CupsPrinter.h"
 
 #include "TavrelPdf.h"
+#include "platform/fs/DescriptorIo.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 namespace {
 
@@ -84,18 +85,14 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
+        const auto got = platform::fs::ReadFull(fd, buffer, sizeof buffer);
+        if (!got) {
             return cancel();
         }
-        if (n == 0) {
+        if (*got == 0) {
             break;
         }
-        if (cupsWriteRequestData(http.get(), buffer, static_cast<size_t>(n)) !=
-            HTTP_STATUS_CONTINUE) {
+        if (cupsWriteRequestData(http.get(), buffer, *got) != HTTP_STATUS_CONTINUE) {
             return cancel();
         }
     }
@@ -105,4 +102,4 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     return TavrelPdfNoError;
 }
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

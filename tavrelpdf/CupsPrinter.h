@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 // One CUPS destination and what it can do, looked up by name.
 class CupsPrinter {
@@ -30,4 +30,4 @@ private:
     cups_dinfo_t* info_;
 };
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

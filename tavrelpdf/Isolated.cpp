@@ -1,5 +1,7 @@
 #include "Isolated.h"
 
+#include "platform/fs/DescriptorIo.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 namespace {
 
@@ -70,17 +72,8 @@ void Reap(pid_t pid, bool kill) {
 }  // namespace
 
 void WriteReport(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
+    // A report that cannot be written leaves the parent with the child's exit alone.
+    [[maybe_unused]] const auto written = platform::fs::WriteAll(fd, text.data(), text.size());
 }
 
 IsolatedResult RunIsolated(const std::function<int(int report)>& work, const IsolationLimits& limits) {
@@ -161,4 +154,4 @@ IsolatedResult RunIsolated(const std::function<int(int report)>& work, const Iso
     return result;
 }
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 // Runs work that reads untrusted documents in a child process, so that a crash, an endless loop or
 // runaway memory in the PDF reader ends the child and never this process.
@@ -29,4 +29,4 @@ IsolatedResult RunIsolated(const std::function<int(int report)>& work, const Iso
 // Writes all of a text to a descriptor (in the child).
 void WriteReport(int fd, const std::string& text);
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

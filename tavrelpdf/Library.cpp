@@ -18,7 +18,7 @@
 #include <sstream>
 #include <vector>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 namespace {
 
 struct LoadedDocument {
@@ -147,9 +147,9 @@ int Print(Instance& instance, const std::string& printerName, int first, int las
 }
 
 }  // namespace
-}  // namespace platform::pdf
+}  // namespace tavrelpdf
 
-using namespace platform::pdf;
+using namespace tavrelpdf;
 
 extern "C" {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <memory>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 namespace {
 
@@ -110,9 +110,8 @@ int RenderPages(const std::string& path, const std::string& password, int first,
     if (first < 1 || last < first || last > poppler_document_get_n_pages(document.get())) {
         return Fail(report, TavrelPdfErrorPageRange);
     }
-    int fd = output;
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, &fd, paper.width, paper.height));
+        cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, CairoFdClosure(output), paper.width, paper.height));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
     for (int number = first; number <= last; ++number) {
@@ -150,4 +149,4 @@ int RenderPages(const std::string& path, const std::string& password, int first,
     return 0;
 }
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 // Size of the paper in points.
 struct PaperSize {
@@ -37,4 +37,4 @@ int RenderPages(const std::string& path, const std::string& password, int first,
                 const PaperSize& paper, const PageLayout& layout, const std::string& title,
                 int output, int report);
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

@@ -1,6 +1,6 @@
 #include "WideText.h"
 
-namespace platform::pdf {
+namespace tavrelpdf {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::wstring FromUtf8(const std::string& text) {
     return out;
 }
 
-}  // namespace platform::pdf
+}  // namespace tavrelpdf

@@ -2,9 +2,12 @@
 
 #include "common/Exception.h"
 #include "platform/crypto/WipeMemory.h"
+#include "platform/fs/DescriptorIo.h"
+#include "platform/fs/FileAccess.h"
 #include "platform/ipc/IpcRoot.h"
 #include "platform/paths/Root.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -33,25 +36,19 @@ std::filesystem::path KeyPath() { return platform::paths::UnderRoot("/etc/tavrel
 
 // Reads the key; false when the file does not exist. A file of the wrong size is an error.
 bool ReadKey(Key& key) {
-    const ipc::UniqueFd fd(::open(KeyPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.Valid()) {
-        if (errno == ENOENT) return false;
-        TV_THROW_ERRNO();
+    const auto fd = fs::OpenForReading(KeyPath(), fs::Links::Refuse);
+    if (!fd) {
+        if (fd.GetError().code == ENOENT) return false;
+        throw Exception(fd.GetError().code, TV_HERE);
     }
-    std::size_t done = 0;
-    while (done < key.size()) {
-        const ssize_t got = ::read(fd.Get(), key.data() + done, key.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) TV_THROW_ERRNO();
-        if (got == 0) throw Exception(static_cast<std::uint32_t>(EINVAL), TV_HERE);
-        done += static_cast<std::size_t>(got);
-    }
-    // A longer file is no key of ours either.
-    unsigned char extra = 0;
-    ssize_t more;
-    while ((more = ::read(fd.Get(), &extra, 1)) < 0 && errno == EINTR) {
-    }
-    if (more != 0) throw Exception(static_cast<std::uint32_t>(EINVAL), TV_HERE);
+    // Read straight into the key, with one byte more: a longer file is no key of ours either.
+    std::array<std::uint8_t, sizeof(Key) + 1> bytes{};
+    const auto got = fs::ReadFull(fd->Get(), bytes.data(), bytes.size());
+    const std::size_t count = got ? *got : 0;
+    std::copy_n(bytes.begin(), key.size(), key.begin());
+    WipeMemory(bytes.data(), bytes.size());
+    if (!got) throw Exception(got.GetError().code, TV_HERE);
+    if (count != key.size()) throw Exception(static_cast<std::uint32_t>(EINVAL), TV_HERE);
     return true;
 }
 
@@ -70,7 +67,9 @@ void CreateKey() {
     } remove{temporary};
     KeyHolder fresh;
     randombytes_buf(fresh.key.data(), fresh.key.size());
-    if (::write(fd.Get(), fresh.key.data(), fresh.key.size()) != static_cast<ssize_t>(fresh.key.size())) TV_THROW_ERRNO();
+    if (const auto written = fs::WriteAll(fd.Get(), fresh.key.data(), fresh.key.size()); !written) {
+        throw Exception(written.GetError().code, TV_HERE);
+    }
     if (::fsync(fd.Get()) != 0) TV_THROW_ERRNO();
     ipc::ShareWithGroup(fd.Get(), 0640);
     if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) TV_THROW_ERRNO();

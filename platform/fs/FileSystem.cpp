@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/fs/DescriptorIo.h"
 #include "platform/paths/Root.h"
 
 #include <dirent.h>
@@ -80,46 +81,15 @@ bool AnyEntryMatches(const std::filesystem::path& folder, std::string_view patte
     return false;
 }
 
-UniqueFd CreateExclusive(const std::filesystem::path& path, mode_t mode) {
-    return UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-}
-
-UniqueFd OpenFileForReading(const std::filesystem::path& path) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return fd;
-    struct stat info;
-    if (fstat(fd.Get(), &info) != 0) return UniqueFd();
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return UniqueFd();
-    }
+Result<UniqueFd> CreateExclusive(const std::filesystem::path& path, std::uint32_t permissions) {
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions));
+    if (!fd) return LastSystemError();
     return fd;
 }
 
-UniqueFd CreateOrTruncate(const std::filesystem::path& path, mode_t mode) {
-    return UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-}
-
-ssize_t ReadSome(int fd, void* buffer, std::size_t length) {
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, length);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (length > 0) {
-        const ssize_t done = ::write(fd, bytes, length);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            if (done == 0) errno = EIO;
-            return false;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return true;
+Result<void> MakeFolder(const std::filesystem::path& folder, std::uint32_t permissions) {
+    if (mkdir(folder.c_str(), permissions) != 0 && errno != EEXIST) return LastSystemError();
+    return {};
 }
 
 std::filesystem::path CreateUniqueFile(const std::filesystem::path& folder, std::string_view prefix,

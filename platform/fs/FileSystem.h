@@ -1,9 +1,9 @@
 #pragma once
+#include "platform/errors/Result.h"
 #include "platform/fs/UniqueFd.h"
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,24 +25,11 @@ bool EntryExists(const std::filesystem::path& path);
 // '?' for one character (nothing else is special).
 bool AnyEntryMatches(const std::filesystem::path& folder, std::string_view pattern);
 
-// A new file made with O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC; an invalid descriptor and errno set
-// when the name is taken or the file cannot be made.
-UniqueFd CreateExclusive(const std::filesystem::path& path, mode_t mode = 0600);
+// A new file made with O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC; EEXIST when the name is taken.
+Result<UniqueFd> CreateExclusive(const std::filesystem::path& path, std::uint32_t permissions = 0600);
 
-// A regular file opened for reading, shared with other readers and writers; an invalid descriptor
-// and errno set when it cannot be opened or is not a regular file (EISDIR for a folder).
-UniqueFd OpenFileForReading(const std::filesystem::path& path);
-
-// A file made or emptied for writing (mode for a new file); an invalid descriptor and errno set on
-// failure.
-UniqueFd CreateOrTruncate(const std::filesystem::path& path, mode_t mode = 0644);
-
-// Up to `length` bytes from the descriptor: the count read, 0 at the end, -1 with errno on failure.
-// An interrupted read is retried.
-ssize_t ReadSome(int fd, void* buffer, std::size_t length);
-
-// All `length` bytes or a failure (false with errno): a short write is retried until done.
-bool WriteAll(int fd, const void* data, std::size_t length);
+// Makes one folder; a folder (or anything else) of that name that exists already is no failure.
+Result<void> MakeFolder(const std::filesystem::path& folder, std::uint32_t permissions);
 
 // A new empty file `folder`/`prefix`XXXXXX`suffix` with a random unique part, mode 0600.
 // Throws the system-error Exception.

@@ -1,6 +1,7 @@
 #include "platform/graphics/PdfFileDevice.h"
 
-#include "platform/fs/FileSystem.h"
+#include "platform/fs/DescriptorIo.h"
+#include "platform/fs/FileAccess.h"
 #include "platform/graphics/DisplayListRecorder.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfJob.h"
@@ -23,11 +24,14 @@ public:
     }
 
     std::uint32_t Open(std::wstring_view) override {
-        fd_ = fs::CreateOrTruncate(partial_);
-        return fd_ ? 0 : static_cast<std::uint32_t>(errno);
+        auto created = fs::CreateOrTruncate(partial_, 0644);
+        if (!created) return created.GetError().code;
+        fd_ = std::move(*created);
+        return 0;
     }
     std::uint32_t Write(const unsigned char* data, std::size_t length) override {
-        return fs::WriteAll(fd_.Get(), data, length) ? 0 : static_cast<std::uint32_t>(errno);
+        const auto written = fs::WriteAll(fd_.Get(), data, length);
+        return written ? 0 : written.GetError().code;
     }
     std::uint32_t Close() override {
         fd_.Reset();

@@ -13,7 +13,7 @@
 
 namespace platform::ipc {
 
-std::optional<gid_t> TavrelGroup() {
+std::optional<std::uint32_t> TavrelGroup() {
     std::vector<char> buffer(4096);
     group entry{};
     group* found = nullptr;
@@ -44,7 +44,7 @@ bool PeerIsTrusted(int fd) {
     return false;
 }
 
-void ShareWithGroup(int fd, mode_t mode) {
+void ShareWithGroup(int fd, std::uint32_t mode) {
     if (auto group = TavrelGroup()) {
         if (::fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
             // Not root and not a member: the file keeps the caller's group.
@@ -53,7 +53,7 @@ void ShareWithGroup(int fd, mode_t mode) {
     if (::fchmod(fd, mode) != 0) TV_THROW_ERRNO();
 }
 
-void ShareWithGroup(const std::filesystem::path& path, mode_t mode) {
+void ShareWithGroup(const std::filesystem::path& path, std::uint32_t mode) {
     if (auto group = TavrelGroup()) {
         if (::chown(path.c_str(), static_cast<uid_t>(-1), *group) != 0) {
             // As above.

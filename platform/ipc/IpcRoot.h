@@ -1,10 +1,10 @@
 #pragma once
 #include "platform/fs/UniqueFd.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <sys/types.h>
 
 namespace platform::ipc {
 
@@ -12,7 +12,7 @@ using platform::fs::UniqueFd;
 
 // The group whose members (the desktop users running the manager) may use the shared objects;
 // nothing when the group does not exist on this machine.
-std::optional<gid_t> TavrelGroup();
+std::optional<std::uint32_t> TavrelGroup();
 
 // True when the peer of a connected local socket is root, this process's own user or a member of
 // the group tavrel: the users that may read the log and control the service.
@@ -20,8 +20,8 @@ bool PeerIsTrusted(int fd);
 
 // Gives a file or folder that this process just made to the group tavrel (when it exists) with
 // the given mode. Failures to change the owner are ignored: the caller may not be root.
-void ShareWithGroup(int fd, mode_t mode);
-void ShareWithGroup(const std::filesystem::path& path, mode_t mode);
+void ShareWithGroup(int fd, std::uint32_t permissions);
+void ShareWithGroup(const std::filesystem::path& path, std::uint32_t permissions);
 
 // The folder under which the named objects live ("/run/tavrel" under the platform root),
 // created when missing.

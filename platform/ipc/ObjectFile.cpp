@@ -1,11 +1,10 @@
 #include "platform/ipc/ObjectFile.h"
 
 #include "common/Exception.h"
+#include "platform/fs/FileAccess.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 
 namespace platform::ipc {
 
@@ -26,10 +25,8 @@ UniqueFd OpenShared(const std::filesystem::path& path) {
     }
 }
 
-void Lock(int fd, int operation) {
-    while (::flock(fd, operation) != 0) {
-        if (errno != EINTR) TV_THROW_ERRNO();
-    }
+void LockOrThrow(int fd, fs::LockMode mode) {
+    if (const auto locked = fs::Lock(fd, mode); !locked) throw Exception(locked.GetError().code, TV_HERE);
 }
 
 }  // namespace
@@ -37,17 +34,17 @@ void Lock(int fd, int operation) {
 ObjectFile::ObjectFile(std::string_view kind, std::wstring_view name, const SetUp& setUp) {
     const ObjectLocation location = LocateObject(kind, name);
     const UniqueFd guard = OpenShared(location.folder / ".guard");
-    Lock(guard.Get(), LOCK_EX);
+    LockOrThrow(guard.Get(), fs::LockMode::Exclusive);
 
     fd_ = OpenShared(location.folder / location.fileName);
-    if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
+    if (const auto alone = fs::Lock(fd_.Get(), fs::LockMode::ExclusiveNow)) {
         createdNew_ = true;
-    } else if (errno != EWOULDBLOCK) {
-        TV_THROW_ERRNO();
+    } else if (alone.GetError().code != EWOULDBLOCK) {
+        throw Exception(alone.GetError().code, TV_HERE);
     }
     // Under the guard nobody else holds the exclusive lock, so this never waits; turning our own
     // exclusive lock into a shared one cannot let another opener in either.
-    Lock(fd_.Get(), LOCK_SH);
+    LockOrThrow(fd_.Get(), fs::LockMode::Shared);
     setUp(fd_.Get(), createdNew_);
     // The guard's lock ends when `guard` is closed.
 }

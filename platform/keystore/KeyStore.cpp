@@ -1,17 +1,15 @@
 #include "platform/keystore/KeyStore.h"
 
 #include "common/Strings.h"
-#include "platform/ipc/IpcRoot.h"
+#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileReplacement.h"
 #include "platform/paths/Root.h"
 
-#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::keystore {
 
@@ -60,12 +58,10 @@ std::optional<std::uint32_t> ReadNumber(std::wstring_view keyPath, std::wstring_
     const auto folder = KeyFolder(keyPath);
     const auto name = SafeComponent(valueName);
     if (!folder || !name) return std::nullopt;
-    const ipc::UniqueFd fd(::open((*folder / *name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.Valid()) return std::nullopt;
-    char buffer[32];
-    const ssize_t got = ::read(fd.Get(), buffer, sizeof(buffer));
-    if (got <= 0 || got == static_cast<ssize_t>(sizeof(buffer))) return std::nullopt;
-    return ParseNumber(std::string(buffer, static_cast<std::size_t>(got)));
+    // A value is a few digits; anything of 32 bytes or more is no value of ours.
+    const auto text = fs::ReadWholeFile(*folder / *name, 31, fs::Links::Refuse);
+    if (!text || text->empty()) return std::nullopt;
+    return ParseNumber(*text);
 }
 
 bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::uint32_t value) {
@@ -73,23 +69,16 @@ bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::ui
     const auto name = SafeComponent(valueName);
     if (!folder || !name || !IsFolder(*folder)) return false;
 
-    const ipc::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!lock.Valid()) return false;
-    while (::flock(lock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
+    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock || !fs::Lock(lock.Get(), fs::LockMode::Exclusive)) return false;
 
-    std::string temporary = (*folder / ("." + *name + ".XXXXXX")).string();
-    const ipc::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.Valid()) return false;
-    const std::string text = std::to_string(value) + "\n";
-    // The rename keeps readers from ever seeing a half-written value. No fsync: the serial counter is
-    // written for every handled message and is no record worth a disk flush each time.
-    const bool written = ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fchmod(fd.Get(), 0644) == 0 &&
-                         ::rename(temporary.c_str(), (*folder / *name).c_str()) == 0;
-    if (!written) ::unlink(temporary.c_str());
-    return written;
+    // The rename keeps readers from ever seeing a half-written value. No flush to the disk: the
+    // serial counter is written for every handled message and is no record worth one each time.
+    fs::FileReplacement::Options options;
+    options.temporaryName = "." + *name + ".XXXXXX";
+    options.permissions = 0644;
+    options.durable = false;
+    return static_cast<bool>(fs::ReplaceFileAtomically(*folder / *name, std::to_string(value) + "\n", options));
 }
 
 }  // namespace platform::keystore

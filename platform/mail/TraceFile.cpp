@@ -1,5 +1,6 @@
 #include "platform/mail/TraceFile.h"
 
+#include "platform/fs/DescriptorIo.h"
 #include "platform/mail/MailError.h"
 
 #include <cerrno>
@@ -71,14 +72,9 @@ void TraceFile::Data(bool sent, const void* data, std::size_t size) {
 
 void TraceFile::Append(const std::string& text) {
     if (stopped_) return;
-    // One write per entry so that sessions tracing into the same file do not interleave lines.
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd_.Get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a trace that cannot be written must not end the session
-        done += static_cast<std::size_t>(n);
-    }
+    // One write per entry so that sessions tracing into the same file do not interleave lines. A
+    // trace that cannot be written must not end the session.
+    [[maybe_unused]] const auto written = fs::WriteAll(fd_.Get(), text.data(), text.size());
 }
 
 }  // namespace platform::mail

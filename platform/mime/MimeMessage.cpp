@@ -4,8 +4,8 @@
 #include "platform/mime/MimeInternal.h"
 
 #include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,9 +97,11 @@ std::string StreamBytes(GMimeStream* stream) {
 // A new or truncated file as a GMime stream that owns its descriptor.
 Result<GObjectPtr<GMimeStream>> CreateFileStream(std::wstring_view path) {
     const std::string narrow = ToNarrow(path, CP_UTF8);
-    const int fd = narrow.empty() ? -1 : open(narrow.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return MimeError(kErrorCreateFile);
-    return Adopt(g_mime_stream_fs_new(fd));
+    if (narrow.empty()) return MimeError(kErrorCreateFile);
+    auto fd = fs::CreateOrTruncate(narrow, 0666);
+    if (!fd) return MimeError(kErrorCreateFile);
+    // The stream owns the descriptor from here.
+    return Adopt(g_mime_stream_fs_new(fd->Release()));
 }
 
 Result<void> FinishFile(GMimeStream* file) {

@@ -1,12 +1,12 @@
 #include "platform/process/ChildProcess.h"
 
 #include "common/Exception.h"
+#include "platform/ipc/WakeSignal.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@ namespace platform::process {
 namespace {
 
 // Reaps children whose owners stopped waiting for them. One thread, started on first use, sleeps in
-// poll() on their pidfds and on an eventfd that announces new ones.
+// poll() on their pidfds and on a wake signal that announces new ones.
 class Reaper {
 public:
     static Reaper& Instance() {
@@ -30,10 +30,10 @@ public:
         return reaper;
     }
 
-    void Adopt(int pidfd) {
+    void Adopt(fs::UniqueFd pidfd) {
         {
             const std::lock_guard guard(lock_);
-            pending_.push_back(pidfd);
+            pending_.push_back(std::move(pidfd));
             StartLocked();
         }
         Wake();
@@ -51,16 +51,19 @@ public:
         }
         Wake();
         if (thread_.joinable()) thread_.join();
-        for (const int fd : pending_) close(fd);
-        if (wake_ >= 0) close(wake_);
     }
 
 private:
-    Reaper() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    Reaper() {
+        try {
+            wake_ = std::make_unique<ipc::WakeSignal>();
+        } catch (const Exception&) {
+            // Without a wake signal the thread looks again every second.
+        }
+    }
 
     void Wake() {
-        const std::uint64_t one = 1;
-        if (wake_ >= 0) (void)!write(wake_, &one, sizeof one);
+        if (wake_) wake_->Signal();
     }
 
     void StartLocked() {
@@ -74,46 +77,40 @@ private:
     }
 
     void Run() {
-        std::vector<int> children;
+        // Children still running at the end of the program are left to the system.
+        std::vector<fs::UniqueFd> children;
         for (;;) {
             {
                 const std::lock_guard guard(lock_);
                 if (stopping_) break;
-                children.insert(children.end(), pending_.begin(), pending_.end());
+                for (auto& child : pending_) children.push_back(std::move(child));
                 pending_.clear();
                 watched_ = children.size();
             }
-            std::vector<pollfd> polled{{wake_, POLLIN, 0}};
-            for (const int fd : children) polled.push_back({fd, POLLIN, 0});
-            // Without an eventfd, look again every second.
-            if (poll(polled.data(), polled.size(), wake_ >= 0 ? -1 : 1000) < 0 && errno != EINTR) break;
-            if (polled[0].revents & POLLIN) {
-                std::uint64_t count;
-                (void)!read(wake_, &count, sizeof count);
-            }
-            std::vector<int> stillRunning;
+            std::vector<pollfd> polled{{wake_ ? wake_->Descriptor() : -1, POLLIN, 0}};
+            for (const auto& child : children) polled.push_back({child.Get(), POLLIN, 0});
+            if (poll(polled.data(), polled.size(), wake_ ? -1 : 1000) < 0 && errno != EINTR) break;
+            if (polled[0].revents & POLLIN) wake_->Clear();
+            std::vector<fs::UniqueFd> stillRunning;
             for (std::size_t i = 1; i < polled.size(); ++i) {
                 if (polled[i].revents != 0) {
                     siginfo_t info{};
                     waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(polled[i].fd), &info, WEXITED);
-                    close(polled[i].fd);
                 } else {
-                    stillRunning.push_back(polled[i].fd);
+                    stillRunning.push_back(std::move(children[i - 1]));
                 }
             }
             children.swap(stillRunning);
             const std::lock_guard guard(lock_);
             watched_ = children.size();
         }
-        // Children still running at the end of the program are left to the system.
-        for (const int fd : children) close(fd);
     }
 
     std::mutex lock_;
-    std::vector<int> pending_;
+    std::vector<fs::UniqueFd> pending_;
     std::size_t watched_ = 0;
     bool stopping_ = false;
-    int wake_ = -1;
+    std::unique_ptr<ipc::WakeSignal> wake_;
     std::thread thread_;
 };
 
@@ -131,7 +128,7 @@ struct SpawnAttributes {
 
 // The C library's header of this call lacks C linkage in this Debian release; the system call is
 // made directly.
-int PidfdOpen(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+fs::UniqueFd PidfdOpen(pid_t pid) { return fs::UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))); }
 
 [[noreturn]] void ThrowCode(int code, std::uint32_t line, std::wstring_view file) {
     throw Exception(static_cast<std::uint32_t>(code), line, file);
@@ -164,7 +161,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     if (error != 0) ThrowCode(error, TV_HERE);
 
     pidfd_ = PidfdOpen(pid_);
-    if (pidfd_ < 0) {
+    if (!pidfd_) {
         const int openError = errno;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -174,15 +171,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-    if (pidfd_ < 0) return;
-    if (ended_) {
-        close(pidfd_);
-        return;
-    }
+    if (!pidfd_ || ended_) return;
     try {
-        Reaper::Instance().Adopt(pidfd_);
+        Reaper::Instance().Adopt(std::move(pidfd_));
     } catch (...) {
-        close(pidfd_);  // cannot happen in practice; the child is then left to the system
+        // Cannot happen in practice; the child is then left to the system.
     }
 }
 
@@ -195,7 +188,7 @@ bool ChildProcess::Wait(std::chrono::milliseconds timeout) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             wait = left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
         }
-        pollfd polled{pidfd_, POLLIN, 0};
+        pollfd polled{pidfd_.Get(), POLLIN, 0};
         const int ready = poll(&polled, 1, wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) TV_THROW_ERRNO();
@@ -204,7 +197,7 @@ bool ChildProcess::Wait(std::chrono::milliseconds timeout) {
             continue;
         }
         siginfo_t info{};
-        if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info, WEXITED) != 0) {
+        if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_.Get()), &info, WEXITED) != 0) {
             if (errno == EINTR) continue;
             TV_THROW_ERRNO();
         }

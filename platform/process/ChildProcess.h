@@ -1,5 +1,5 @@
 #pragma once
-#include <sys/types.h>
+#include "platform/fs/UniqueFd.h"
 
 #include <chrono>
 #include <string>
@@ -21,7 +21,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t GetPid() const { return pid_; }
+    int GetPid() const { return pid_; }
 
     // Waits at most `timeout` (a negative time-out waits without limit). True when the child has
     // ended; its status is then kept. Throws the system-error Exception when the wait fails.
@@ -33,8 +33,8 @@ public:
     int GetTermSignal() const { return termSignal_; }
 
 private:
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
+    int pid_ = -1;
+    fs::UniqueFd pidfd_;
     bool ended_ = false;
     int exitCode_ = 0;
     int termSignal_ = 0;

@@ -5,6 +5,7 @@
 //   database_tool compact PATH                    compacts
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/fs/LockedFile.h"
 #include "service/PrintedMessageDatabase.h"
 
 #include <cstdio>
@@ -17,7 +18,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path path = argv[2];
     try {
         if (command == "hold") {
-            DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
+            const auto file = platform::fs::LockedFile::Open(path, platform::fs::LockedFile::Access::ReadWrite, 0660);
+            if (!file) {
+                std::cerr << file.GetError().text << std::endl;
+                return 1;
+            }
             std::cout << "held" << std::endl;
             std::string ignored;
             while (std::getline(std::cin, ignored)) {

@@ -1,0 +1,99 @@
+#include "platform/fs/FileAccess.h"
+
+#include "platform/fs/DescriptorIo.h"
+#include "platform/fs/FileStatus.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace platform::fs {
+namespace {
+
+constexpr std::size_t kFirstBlock = 64 * 1024;
+
+}  // namespace
+
+Result<UniqueFd> OpenForReading(const std::filesystem::path& path, Links links) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0)));
+    if (!fd) return LastSystemError();
+    return fd;
+}
+
+Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path) {
+    auto fd = OpenForReading(path);
+    if (!fd) return fd;
+    const auto status = StatusOf(fd->Get());
+    if (!status) return status.GetError();
+    if (status->isFolder) return Error{EISDIR, std::strerror(EISDIR)};
+    if (!status->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
+    return fd;
+}
+
+Result<UniqueFd> CreateOrTruncate(const std::filesystem::path& path, std::uint32_t permissions) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+    if (!fd) return LastSystemError();
+    return fd;
+}
+
+Result<std::size_t> ReadSome(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return LastSystemError();
+    }
+}
+
+Result<std::string> ReadToEnd(int fd, std::size_t limit) {
+    // The size the file has now is the first guess; a file that grows meanwhile is read on.
+    std::size_t guess = kFirstBlock;
+    if (const auto status = StatusOf(fd); status && !status->isFolder && status->size > 0) {
+        guess = static_cast<std::size_t>(std::min<std::uint64_t>(status->size, limit));
+    }
+    std::string bytes;
+    std::size_t done = 0;
+    for (;;) {
+        // One byte beyond what is wanted tells a file at the limit from a longer one.
+        const std::size_t want = std::max(guess, done + kFirstBlock);
+        bytes.resize(limit == kNoLimit ? want : std::min(want, limit + 1));
+        const auto got = ReadFull(fd, bytes.data() + done, bytes.size() - done);
+        if (!got) return got.GetError();
+        done += *got;
+        if (done > limit) return Error{EFBIG, std::strerror(EFBIG)};
+        if (done < bytes.size()) break;
+        guess = done * 2;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t limit, Links links) {
+    const auto fd = OpenForReading(path, links);
+    if (!fd) return fd.GetError();
+    return ReadToEnd(fd->Get(), limit);
+}
+
+Result<void> AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions) {
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, permissions));
+    if (!fd) return LastSystemError();
+    return WriteAll(fd.Get(), bytes.data(), bytes.size());
+}
+
+Result<void> RemoveFile(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LastSystemError();
+    return {};
+}
+
+Result<void> Lock(int fd, LockMode mode) {
+    const int operation = mode == LockMode::Shared      ? LOCK_SH
+                          : mode == LockMode::Exclusive ? LOCK_EX
+                                                        : LOCK_EX | LOCK_NB;
+    while (::flock(fd, operation) != 0) {
+        if (errno != EINTR) return LastSystemError();
+    }
+    return {};
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/errors/Result.h"
+#include "platform/fs/UniqueFd.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+
+// Opening, reading and appending whole files. Every call hands back the errno value of its failure.
+namespace platform::fs {
+
+inline constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+// Whether the last component of a path may be a symbolic link.
+enum class Links { Follow, Refuse };
+
+// An existing file, opened for reading.
+Result<UniqueFd> OpenForReading(const std::filesystem::path& path, Links links = Links::Follow);
+
+// A regular file, opened for reading: EISDIR for a folder, EINVAL for anything else that is no
+// regular file.
+Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path);
+
+// A file made, or emptied, for writing; a new one gets `permissions`.
+Result<UniqueFd> CreateOrTruncate(const std::filesystem::path& path, std::uint32_t permissions);
+
+// Up to `size` bytes from the descriptor's position, in one read: 0 at the end of the file.
+Result<std::size_t> ReadSome(int fd, void* buffer, std::size_t size);
+
+// Everything from the descriptor's position to the end of the file. A file of more than `limit`
+// bytes fails with EFBIG, without reading beyond the limit.
+Result<std::string> ReadToEnd(int fd, std::size_t limit = kNoLimit);
+
+// The whole file (OpenForReading and ReadToEnd).
+Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t limit = kNoLimit,
+                                  Links links = Links::Follow);
+
+// Appends the bytes in one write, creating the file with `permissions` when it is missing; never
+// through a symbolic link.
+Result<void> AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions);
+
+// Removes a file; one that is already gone is no failure.
+Result<void> RemoveFile(const std::filesystem::path& path);
+
+// A lock on the whole of an open file, held until the descriptor is closed. Shared and Exclusive
+// wait for it; ExclusiveNow fails at once with EWOULDBLOCK while another descriptor holds a lock.
+enum class LockMode { Shared, Exclusive, ExclusiveNow };
+Result<void> Lock(int fd, LockMode mode);
+
+}  // namespace platform::fs
