@@ -1,5 +1,6 @@
 #include "common/Strings.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <map>
@@ -296,6 +297,37 @@ std::optional<std::int32_t> ReadWholeNumber(std::wstring_view text) {
     if (negative) value = -value;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// The value of a digit of base 10 or 16, or 16 for anything else.
+unsigned DigitValue(wchar_t c, int base) {
+    if (c >= L'0' && c <= L'9') return static_cast<unsigned>(c - L'0');
+    if (base == 16 && ((c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'))) return HexDigitValue(c);
+    return 16;
+}
+
+}  // namespace
+
+std::int32_t ReadLeadingNumber(std::wstring_view text, int base) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    if (base == 16 && i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
+        DigitValue(text[i + 2], base) < 16) {
+        i += 2;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned digit = DigitValue(text[i], base);
+        if (digit >= static_cast<unsigned>(base)) break;
+        // Past the range the value only has to stay past it.
+        if (value <= std::int64_t{INT32_MAX} + 1) value = value * base + digit;
+    }
+    if (negative) value = -value;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 CommaSeparatedList::CommaSeparatedList(std::wstring_view text) {

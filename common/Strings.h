@@ -36,6 +36,10 @@ bool IsValidUtf8(std::string_view bytes);
 // The strict whole-number conversion: an optional sign followed by decimal digits and nothing else
 // (no spaces), within the range of a signed 32-bit number; nothing otherwise.
 std::optional<std::int32_t> ReadWholeNumber(std::wstring_view text);
+// The lenient conversion (as the C library's wcstol reads): leading white space, an optional sign,
+// for base 16 an optional "0x", then as many digits of the base as follow; nothing read gives 0.
+// A value outside a signed 32-bit number is held at the nearest end of that range.
+std::int32_t ReadLeadingNumber(std::wstring_view text, int base = 10);
 
 // True when the text holds a CR, LF or NUL, which would let it end a protocol line early.
 bool HasLineBreakOrNul(std::string_view text);

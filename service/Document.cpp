@@ -29,8 +29,8 @@ Document::Document(const wchar_t* printerName, const Margins& requested, const P
 
 Document::~Document() {
     // Fonts first, then the pages (an unprinted recording is thrown away), then the printer.
-    m_FontStack.clear();
-    m_SavedFontStack.clear();
+    m_FontStack.Clear();
+    m_SavedFontStack.Clear();
     m_Pages.clear();
     m_Device.reset();
 }
@@ -117,19 +117,29 @@ void Document::PushFont(std::shared_ptr<Font> font) {
     const auto page = GetPageContext();
     page->SetTextColor(font->GetColour().GetValue());
     page->SelectObject(font->GetHandle());
-    m_FontStack.push_back(std::move(font));
+    m_FontStack.Push(std::move(font));
 }
 
 void Document::PopFont() {
-    if (m_FontStack.size() <= 1) return;
-    m_FontStack.pop_back();
+    if (m_FontStack.Size() <= 1) return;
+    m_FontStack.Pop();
     const auto page = GetPageContext();
     page->SetTextColor(GetCurrentFont()->GetColour().GetValue());
     page->SelectObject(GetCurrentFont()->GetHandle());
 }
 
+void Document::SaveFontState() {
+    m_SavedFontStack = m_FontStack;
+    m_SavedSwitches = Font::GetSwitches();
+}
+
 void Document::RestoreFontState() {
+    if (m_SavedFontStack.Size() == 0) return;  // nothing saved yet: the stack is never emptied
     m_FontStack = m_SavedFontStack;
+    // The font objects are shared with the stack's copies: a switch applied after the save
+    // re-created the current one, so it is made again from the saved switches.
+    Font::SetSwitches(m_SavedSwitches);
+    GetCurrentFont()->Create();
     SelectCurrentFont();
 }
 

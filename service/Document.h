@@ -5,12 +5,12 @@
 #include "platform/print/PrinterDevice.h"
 #include "service/Font.h"
 #include "service/FontList.h"
+#include "service/FontStack.h"
 #include "service/Margins.h"
 #include "service/MetaFileDeviceContext.h"
 #include "service/StandardDeviceContext.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -65,8 +65,12 @@ public:
 
     void PushFont(std::shared_ptr<Font> font);
     void PopFont();
-    std::shared_ptr<Font> GetCurrentFont() const { return m_FontStack.back(); }
-    void SaveFontState() { m_SavedFontStack = m_FontStack; }
+    std::shared_ptr<Font> GetCurrentFont() const { return m_FontStack.Top(); }
+    // Saves the font stack and the bold, italic and underline switches, in constant time.
+    void SaveFontState();
+    // Puts back the saved stack and switches, re-creates the current font from them and selects it
+    // on the current page (the text colour is not set again). So a block measured once with its
+    // own switches, then moved to a new page, is measured and drawn again as it started.
     void RestoreFontState();
     void SetBold(bool on);
     void SetItalic(bool on);
@@ -86,8 +90,9 @@ private:
 
     std::shared_ptr<platform::graphics::IDevice> m_Device;  // the printer
     FontList m_FontList;
-    std::deque<std::shared_ptr<Font>> m_FontStack;
-    std::deque<std::shared_ptr<Font>> m_SavedFontStack;
+    FontStack m_FontStack;
+    FontStack m_SavedFontStack;
+    Font::Switches m_SavedSwitches;
     std::vector<std::shared_ptr<MetaFileDeviceContext>> m_Pages;
     std::uint32_t m_CurrentPage = 0;
     std::int32_t m_LineWidth = 0;

@@ -60,3 +60,11 @@ void Font::ResetSwitches() {
     g_Italic = false;
     g_Underline = false;
 }
+
+Font::Switches Font::GetSwitches() { return Switches{g_Bold, g_Italic, g_Underline}; }
+
+void Font::SetSwitches(const Switches& switches) {
+    g_Bold = switches.bold;
+    g_Italic = switches.italic;
+    g_Underline = switches.underline;
+}

@@ -26,6 +26,16 @@ public:
     // All three switches off; every new document starts so.
     static void ResetSwitches();
 
+    // The three switches together, for a document to save and restore with its font stack.
+    struct Switches {
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+    };
+    static Switches GetSwitches();
+    // Sets all three; fonts are not re-created.
+    static void SetSwitches(const Switches& switches);
+
     const FontHandle& GetHandle() const { return m_Handle; }
     const Colour& GetColour() const { return m_Colour; }
     const std::wstring& GetFace() const { return m_Face; }

@@ -1,7 +1,7 @@
 #pragma once
 #include "common/PrinterDevMode.h"
 #include "platform/print/PrinterDevice.h"
-#include "service/HTMLNode.h"
+#include "service/html/HTMLNode.h"
 
 #include <cstdint>
 

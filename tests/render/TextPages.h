@@ -2,7 +2,7 @@
 // A tree for printing tests: one word at the top-left of each page, in the document's current
 // font; laid out and drawn the way nodes do it, with NewPage between pages.
 #include "service/Document.h"
-#include "service/HTMLNode.h"
+#include "service/html/HTMLNode.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,9 @@
+#include "service/html/HTMLBreak.h"
+
+#include "service/Document.h"
+
+Rect HTMLBreak::Layout(Document* document, const Rect* area, int, int) {
+    m_Rect = *area;
+    m_Rect.bottom += document->GetTextHeight();
+    return m_Rect;
+}

@@ -1,0 +1,5 @@
+#include "service/html/HTMLItalic.h"
+
+#include "service/Document.h"
+
+void HTMLItalic::Apply(Document* document) { document->SetItalic(!m_Closing); }

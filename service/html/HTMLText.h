@@ -1,0 +1,34 @@
+#pragma once
+#include "service/html/IHTMLInlineNode.h"
+
+#include <string>
+
+// One word. The space after it is not part of it: a word is followed on its line by one space of its
+// own font. Its measures are those of its last layout.
+class HTMLText : public IHTMLInlineNode {
+public:
+    explicit HTMLText(std::wstring text) : m_Text(std::move(text)) {}
+
+    // Measures the word in the current font; returns the area (its line places it later).
+    platform::graphics::Rect Layout(Document* document, const platform::graphics::Rect* area, int pageHeight,
+                                    int pageWidth) override;
+    // The word at the top-left of its rectangle, clipped to it, in the current font and colour.
+    void Draw(Document* document) override;
+    // The word's width in the current font; its measures stay.
+    int GetMinWidth(Document* document) override;
+
+    int GetWidth(Document*) override { return m_Width; }
+    // The font's cell height plus its external leading.
+    int GetHeight(Document*) override { return m_Height; }
+    int GetSpaceWidth(Document*) override { return m_SpaceWidth; }
+    int GetAscent(Document*) override { return m_Ascent; }
+
+    const std::wstring& GetText() const { return m_Text; }
+
+private:
+    std::wstring m_Text;
+    int m_SpaceWidth = 0;
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Ascent = 0;
+};

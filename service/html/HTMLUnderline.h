@@ -1,0 +1,12 @@
+#pragma once
+#include "service/html/HTMLStyleSwitch.h"
+
+// The underline switch: an opening tag turns it on, a closing one off.
+class HTMLUnderline : public HTMLStyleSwitch {
+public:
+    explicit HTMLUnderline(bool closing) : m_Closing(closing) {}
+    void Apply(Document* document) override;
+
+private:
+    bool m_Closing;
+};

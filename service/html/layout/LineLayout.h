@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/graphics/Rect.h"
+#include "service/html/IHTMLInlineNode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Inline items broken into lines and placed on them.
+//
+// Lines are filled greedily: every item is followed by its own space width, and an item of some
+// width that would pass the right edge starts a new line (one wider than the whole line stands on
+// its own). Alignment centre and right shift a line by what is left of it (its trailing space
+// counted); justify spreads what is left over the gaps between its items. On the last line, words
+// share one baseline and a justify gap wider than twice an item's space width stops being spread.
+//
+// Pages: a run that fits on what is left of the page stays; one that does not, but fits on a page,
+// is left for the block above to move whole; a run taller than a page goes on at a line boundary on
+// the next page, and each line remembers its page (counted from the run's first) for drawing.
+class LineLayout {
+public:
+    // Measures and places the items in `area`; returns {left, top, right, bottom of the last line}
+    // (the bottom on the page where the run ends).
+    platform::graphics::Rect Layout(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items,
+                                    int alignment, const platform::graphics::Rect& area, int pageHeight, int pageWidth);
+    // Draws the items in order, going on to the next page where a line did.
+    void Draw(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items) const;
+
+private:
+    struct Line {
+        std::size_t first = 0;  // index of its first item
+        std::size_t end = 0;    // one past its last item
+        int width = 0;          // the items' widths and space widths
+        int height = 0;
+        int ascent = 0;
+        int top = 0;
+        std::uint32_t page = 0;
+    };
+    void Place(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items, int alignment,
+               const Line& line, bool last, int left, int right) const;
+
+    std::vector<Line> m_Lines;
+};
