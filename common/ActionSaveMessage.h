@@ -5,10 +5,11 @@
 
 // What a SaveMessage action stores, each field in the element of its name.
 struct SaveMessageSettings {
-    std::wstring path = L"C:\\email\\? Serial ?.eml";  // the file to write, a template text
+    std::wstring path = L"/var/lib/Tavrel/email/? Serial ?.eml";  // the file to write, a template text
 };
 
-// Saves the whole message to a file whose path is a template text.
+// Saves the whole message to a new file whose path is a template text. Values from the message
+// cannot name a folder or leave the template's own folder, and no file is ever overwritten.
 class SaveMessage : public ActionKind<SaveMessage, SaveMessageSettings> {
 public:
     static const ActionTable<Settings> kTable;

@@ -149,6 +149,12 @@ void Message::SaveToFile(const std::wstring& path) {
     Check(mime_->ExportToFile(path), kLineSaveToFile);
 }
 
+std::string Message::Export() const {
+    auto text = mime_->Export();
+    if (!text) Check(text.GetError(), kLineSaveToFile);
+    return std::move(*text);
+}
+
 std::wstring Message::GetKey() const {
     std::string values;
     for (const auto& [name, value] : headers_) values += value;

@@ -67,6 +67,8 @@ public:
 
     void SavePartToFile(const std::wstring& path);
     void SaveToFile(const std::wstring& path);
+    // The whole message as SaveToFile writes it.
+    std::string Export() const;
 
     // MD5 of the top-level header values, in the byte order of their names, as 32 hex digits.
     std::wstring GetKey() const;

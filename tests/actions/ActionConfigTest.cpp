@@ -99,7 +99,7 @@ TEST(ActionConfig, DefaultsAreWrittenAsStored) {
               L"<printattachments><printername>" + printer + L"</printername><devmode></devmode></printattachments>");
     EXPECT_EQ(Written(Sound()), L"<playsound><path></path></playsound>");
     EXPECT_EQ(Written(DeleteMessage()), L"<deletemessage><confirm>true</confirm></deletemessage>");
-    EXPECT_EQ(Written(SaveMessage()), L"<savemessage><path>C:\\email\\? Serial ?.eml</path></savemessage>");
+    EXPECT_EQ(Written(SaveMessage()), L"<savemessage><path>/var/lib/Tavrel/email/? Serial ?.eml</path></savemessage>");
     EXPECT_EQ(Written(RunProgram()),
               L"<runprogram><program></program><parameters></parameters><timeout>60</timeout></runprogram>");
     EXPECT_EQ(Written(ForwardMessage()),

@@ -52,7 +52,7 @@ const Case kCases[] = {
      L"Play a sound file", true},
     {[] { return std::make_shared<DeleteMessage>(); }, L"Delete Message", L"Delete Message", 120,
      L"Delete the message from the server", false},
-    {[] { return std::make_shared<SaveMessage>(); }, L"Save Message", L"Save Message (C:\\email\\? Serial ?.eml)", 141,
+    {[] { return std::make_shared<SaveMessage>(); }, L"Save Message", L"Save Message (/var/lib/Tavrel/email/? Serial ?.eml)", 141,
      L"Save the message to a .eml file", true},
     {[] { return std::make_shared<RunProgram>(RunProgram::Settings{L"/usr/bin/lp", L"-n 2", 60}); }, L"Run Program",
      L"Run Program (/usr/bin/lp -n 2)", 145, L"Run an external program", true},

@@ -1,0 +1,94 @@
+#include "platform/fs/NewFile.h"
+
+#include "platform/fs/DescriptorIo.h"
+#include "platform/fs/FileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace platform::fs {
+
+namespace {
+
+constexpr int kMaxNumber = 9999;
+
+// "name", then "stem (1)ext", "stem (2)ext", ...
+std::filesystem::path Candidate(const std::filesystem::path& name, int number) {
+    if (number == 0) return name;
+    return name.stem().string() + " (" + std::to_string(number) + ")" + name.extension().string();
+}
+
+Result<void> WriteAndClose(UniqueFd fd, std::string_view bytes) {
+    if (auto written = WriteAll(fd.Get(), bytes.data(), bytes.size()); !written) return written.GetError();
+    if (close(fd.Release()) != 0) return LastSystemError();
+    return {};
+}
+
+// A temporary file in the folder holding the bytes: its path.
+Result<std::filesystem::path> WriteTemporary(const std::filesystem::path& folder, std::string_view bytes) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto path = folder / (".tavrel-" + std::to_string(random()) + ".tmp");
+        auto fd = CreateExclusive(path, 0666);
+        if (!fd) {
+            if (fd.GetError().code == EEXIST) continue;
+            return fd.GetError();
+        }
+        if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
+            unlink(path.c_str());
+            return done.GetError();
+        }
+        return path;
+    }
+    return Error{EEXIST, "no free temporary name"};
+}
+
+bool NoHardLinks(std::uint32_t code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS; }
+
+// The bytes under the first free name, each name made with O_EXCL.
+Result<std::filesystem::path> WriteDirectly(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                            std::string_view bytes) {
+    for (int number = 0; number <= kMaxNumber; ++number) {
+        const auto path = folder / Candidate(name, number);
+        auto fd = CreateExclusive(path, 0666);
+        if (!fd) {
+            if (fd.GetError().code == EEXIST) continue;
+            return fd.GetError();
+        }
+        if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
+            unlink(path.c_str());
+            return done.GetError();
+        }
+        return path;
+    }
+    return Error{EEXIST, "no free name"};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                           std::string_view bytes) {
+    auto temporary = WriteTemporary(folder, bytes);
+    if (!temporary) return temporary.GetError();
+    for (int number = 0; number <= kMaxNumber; ++number) {
+        const auto path = folder / Candidate(name, number);
+        if (link(temporary->c_str(), path.c_str()) == 0) {
+            unlink(temporary->c_str());
+            return path;
+        }
+        const int code = errno;
+        if (code == EEXIST) continue;
+        unlink(temporary->c_str());
+        if (NoHardLinks(static_cast<std::uint32_t>(code))) return WriteDirectly(folder, name, bytes);
+        return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
+    }
+    unlink(temporary->c_str());
+    return Error{EEXIST, "no free name"};
+}
+
+}  // namespace platform::fs
