@@ -3,7 +3,10 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/ActionDeleteMessage.h"
+#include "common/ActionForwardMessage.h"
 #include "common/ActionMoveIMAPMessage.h"
+#include "common/ActionRunProgram.h"
+#include "common/ActionSaveMessage.h"
 #include "common/Event.h"
 #include "common/Files.h"
 #include "common/Strings.h"
@@ -11,10 +14,12 @@
 #include "service/Config.h"
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
+#include "message/MessageSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -149,6 +154,66 @@ TEST_F(ServiceEndToEndTest, AccountsAreCheckedOnTheirIntervals) {
         ++everyOtherChecks;
     }
     EXPECT_EQ(everyOtherChecks, 2u) << log;
+}
+
+// One check runs the save, forward, run-a-program and sound actions on the message that the rules
+// take, and nothing on the other; a restart handles neither again.
+TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
+    auto account = mailtest::NewAccount();
+    const std::string tag = root_.Path().filename().string();
+    mailtest::Seed(account, "INBOX", MessageWithSubject("order " + tag));
+    mailtest::Seed(account, "INBOX", MessageWithSubject("skip " + tag));
+
+    Config config;
+    auto queue = MakeQueue<IMAPQueue>(account, L"Actions");
+    SkipSubjectsContaining(*queue, L"skip");
+    const std::wstring saved = ToWide(output_.Path().string()) + L"/saved/? subject ?.eml";
+    queue->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{saved}));
+    queue->Actions().Add(std::make_shared<ForwardMessage>());
+    const auto argv = output_.Path() / "argv";
+    queue->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
+        ToWide(tvtest::TestProgram("tv_argv").string()), ToWide(argv.string()) + L" 0 0 ? subject ?", 10}));
+    config.GetQueues().Add(queue);
+    SaveConfig(config);
+
+    const auto service = tvtest::BinaryPath("tavrel-service");
+    EventCheckMail checkMail;
+    for (int run = 1; run <= 2; ++run) {
+        auto child = StartService(service);
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, run)) << servicetest::ReadFile(LogPath());
+    }
+
+    // Each line once, in the order the actions ran; the restart only connected and finished.
+    const auto texts = servicetest::LogTexts();
+    std::vector<std::size_t> order;
+    for (const std::string& start : std::vector<std::string>{"Processing message order " + tag, "Writing file: ", "Forwarding message", "Finished"}) {
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) { return text.starts_with(start); });
+        ASSERT_NE(found, texts.end()) << start;
+        order.push_back(static_cast<std::size_t>(found - texts.begin()));
+        if (start != "Finished") {
+            EXPECT_EQ(CountIn(LogPath(), start), 1u) << start;
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Message skipped, rules not matched"), 1u);
+    EXPECT_EQ(CountIn(LogPath(), "Finished"), 2u);
+
+    const auto file = output_.Path() / "saved" / ("order " + tag + ".eml");
+    EXPECT_EQ(tvtest::ParseText(servicetest::ReadFile(file))->GetHeader(L"Subject"), ToWide("order " + tag));
+    EXPECT_EQ(servicetest::ReadFile(argv), "order " + tag + '\0');
+
+    // The forward went to the standing sink of "localhost", the configuration's default server.
+    std::size_t forwarded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tvtest::PeerSetting("TAVREL_SMTP_OUTPUT"))) {
+        if (entry.path().extension() != ".eml") continue;
+        const std::string data = servicetest::ReadFile(entry.path());
+        if (data.find("Subject: Re: order " + tag + "\r\n") == std::string::npos) continue;
+        ++forwarded;
+        EXPECT_NE(data.find("Auto-Submitted: auto-replied"), std::string::npos);
+        EXPECT_NE(data.find("To: Sender <sender@example.org>"), std::string::npos) << data;
+    }
+    EXPECT_EQ(forwarded, 1u);
 }
 
 }  // namespace
