@@ -26,7 +26,7 @@ constexpr ActionField<SaveMessage::Settings> kFields[] = {
 std::wstring HarmlessValue(const std::wstring& value) {
     std::wstring harmless;
     for (const wchar_t c : value) {
-        if (c < 0x20 || c == 0x7f) continue;
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) continue;
         harmless += (c == L'/' || c == L'\\') ? L'_' : c;
     }
     if (!harmless.empty() && harmless.find_first_not_of(L'.') == std::wstring::npos) harmless.assign(harmless.size(), L'_');

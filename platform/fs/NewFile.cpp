@@ -29,42 +29,43 @@ Result<void> WriteAndClose(UniqueFd fd, std::string_view bytes) {
     return {};
 }
 
+// Makes `path` exclusively and writes the bytes: false when the name is taken. A file that could not
+// be written whole is removed.
+Result<bool> WriteExclusive(const std::filesystem::path& path, std::string_view bytes) {
+    auto fd = CreateExclusive(path, 0666);
+    if (!fd) {
+        if (fd.GetError().code == EEXIST) return false;
+        return fd.GetError();
+    }
+    if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
+        unlink(path.c_str());
+        return done.GetError();
+    }
+    return true;
+}
+
 // A temporary file in the folder holding the bytes: its path.
 Result<std::filesystem::path> WriteTemporary(const std::filesystem::path& folder, std::string_view bytes) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto path = folder / (".tavrel-" + std::to_string(random()) + ".tmp");
-        auto fd = CreateExclusive(path, 0666);
-        if (!fd) {
-            if (fd.GetError().code == EEXIST) continue;
-            return fd.GetError();
-        }
-        if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
-            unlink(path.c_str());
-            return done.GetError();
-        }
-        return path;
+        auto made = WriteExclusive(path, bytes);
+        if (!made) return made.GetError();
+        if (*made) return path;
     }
     return Error{EEXIST, "no free temporary name"};
 }
 
-bool NoHardLinks(std::uint32_t code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS; }
+bool NoHardLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS; }
 
-// The bytes under the first free name, each name made with O_EXCL.
+// The bytes under the first free name, each name tried with O_EXCL.
 Result<std::filesystem::path> WriteDirectly(const std::filesystem::path& folder, const std::filesystem::path& name,
                                             std::string_view bytes) {
     for (int number = 0; number <= kMaxNumber; ++number) {
         const auto path = folder / Candidate(name, number);
-        auto fd = CreateExclusive(path, 0666);
-        if (!fd) {
-            if (fd.GetError().code == EEXIST) continue;
-            return fd.GetError();
-        }
-        if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
-            unlink(path.c_str());
-            return done.GetError();
-        }
-        return path;
+        auto made = WriteExclusive(path, bytes);
+        if (!made) return made.GetError();
+        if (*made) return path;
     }
     return Error{EEXIST, "no free name"};
 }
@@ -84,7 +85,7 @@ Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, 
         const int code = errno;
         if (code == EEXIST) continue;
         unlink(temporary->c_str());
-        if (NoHardLinks(static_cast<std::uint32_t>(code))) return WriteDirectly(folder, name, bytes);
+        if (NoHardLinks(code)) return WriteDirectly(folder, name, bytes);
         return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
     }
     unlink(temporary->c_str());
