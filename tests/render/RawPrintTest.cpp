@@ -65,6 +65,19 @@ TEST_F(RawPrintTest, FileArrivesUnchangedUnderItsPath) {
     }
 }
 
+TEST_F(RawPrintTest, ALongPathNamesTheJobByItsFirst255Bytes) {
+    // The print server takes names of up to 255 bytes; a longer one would leave the job untitled.
+    const auto folder = dir.Path() / std::string(200, 'f');
+    std::filesystem::create_directory(folder);
+    const auto file = folder / (token + std::string(60, 'n') + ".prn");
+    printtest::WriteBytes(file, token);
+    ASSERT_GT(file.string().size(), 255u);
+    RawPrintFile(WideFromPath(file), RawQueue());
+    const auto job = JobHolding(token);
+    ASSERT_TRUE(job) << "no captured job with " << token;
+    EXPECT_EQ(job->info.at("title"), file.string().substr(0, 255));
+}
+
 TEST_F(RawPrintTest, NothingToSendMakesNoJob) {
     const auto empty = dir.Path() / (token + "-empty.prn");
     printtest::WriteBytes(empty, "");
