@@ -17,10 +17,10 @@ Document::Document(const wchar_t* printerName, const Margins& requested, const P
     if (!printerName || !*printerName) throw Exception(L"NULL Printer name", 49, kSource);
     // A bold, italic or underline left on by an earlier message must not carry over.
     Font::ResetSwitches();
-    const auto opened = open(ToNarrow(printerName, CP_UTF8),
-                             settings ? settings->GetCupsOptions() : std::vector<PrinterDevMode::Option>{});
-    if (!opened.device) throw Exception(opened.error, 68, kSource);
-    m_Device = opened.device;
+    auto opened = open(ToNarrow(printerName, CP_UTF8),
+                       settings ? settings->GetCupsOptions() : std::vector<PrinterDevMode::Option>{});
+    if (!opened) throw Exception(opened.GetError().code, 68, kSource);
+    m_Device = std::move(*opened);
     m_Margins = GetPrintableMargins();
     SetMinimumMargins(requested);
     m_FontList.Fill(m_Device.get());
@@ -181,14 +181,17 @@ void Document::Print(std::int32_t lastPage) {
     if (count == 0) return;
     // Destroying the job before End succeeded cancels it, so a failure prints nothing.
     const auto job = m_Device->NewJob();
-    if (const std::uint32_t error = job->Start(kJobTitle)) throw Exception(error, 96, kSource);
+    const auto check = [](const platform::Result<void>& step, std::uint32_t line) {
+        if (!step) throw Exception(step.GetError().code, line, kSource);
+    };
+    check(job->Start(kJobTitle), 96);
     // The layout area goes L from the paper's left edge and T from its top edge.
     const platform::graphics::Point origin{m_Margins.left, m_Margins.top};
     for (std::size_t i = 0; i < count; ++i) {
-        if (const std::uint32_t error = job->StartPage()) throw Exception(error, 109, kSource);
+        check(job->StartPage(), 109);
         const std::shared_ptr<MetaFile> page = m_Pages[i]->Close();
-        if (const std::uint32_t error = job->PlayPage(page->GetHandle(), origin)) throw Exception(error, 126, kSource);
-        if (const std::uint32_t error = job->EndPage()) throw Exception(error, 131, kSource);
+        check(job->PlayPage(page->GetHandle(), origin), 126);
+        check(job->EndPage(), 131);
     }
-    if (const std::uint32_t error = job->End()) throw Exception(error, 137, kSource);
+    check(job->End(), 137);
 }

@@ -6,31 +6,34 @@
 #include "platform/fs/FileAccess.h"
 #include "platform/print/RawJob.h"
 
-#include <cerrno>
-
 namespace {
 
 constexpr wchar_t kSource[] = L"rawprint";
 constexpr std::uint32_t kFileNotFound = 2;
 constexpr std::size_t kBlockSize = 4096;
 
+// Throws the failure of a step with its line.
+void Check(const platform::Result<void>& step, std::uint32_t line, std::wstring_view file = kSource) {
+    if (!step) throw Exception(step.GetError().code, line, file);
+}
+
 }  // namespace
 
 void RawPrintData(const std::wstring& printerName, const std::string& data) {
     platform::print::RawJob job;
-    if (const std::uint32_t error = job.Open(ToNarrow(printerName, CP_UTF8))) throw Exception(error, 77, kSource);
+    Check(job.Open(ToNarrow(printerName, CP_UTF8)), 77);
     // The printing system refuses an empty document.
     if (data.empty()) return;
-    if (const std::uint32_t error = job.Start(L"Tavrel Raw Data")) throw Exception(error, 83, kSource);
-    if (const std::uint32_t error = job.Write(data.data(), data.size())) throw Exception(error, 97, kSource);
-    if (const std::uint32_t error = job.Finish()) throw Exception(error, TV_HERE);
+    Check(job.Start(L"Tavrel Raw Data"), 83);
+    Check(job.Write(data.data(), data.size()), 97);
+    Check(job.Finish(), TV_HERE);
 }
 
 void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName) {
     const auto file = platform::fs::OpenRegularFile(PathFromWide(fileName));
     if (!file) throw Exception(kFileNotFound, 23, kSource);
     platform::print::RawJob job;
-    if (const std::uint32_t error = job.Open(ToNarrow(printerName, CP_UTF8))) throw Exception(error, 29, kSource);
+    Check(job.Open(ToNarrow(printerName, CP_UTF8)), 29);
     char block[kBlockSize];
     bool started = false;
     for (;;) {
@@ -39,14 +42,10 @@ void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName)
         if (*got == 0) break;
         // The job is made with the first bytes: the printing system refuses an empty document.
         if (!started) {
-            if (const std::uint32_t error = job.Start(fileName)) throw Exception(error, 35, kSource);
+            Check(job.Start(fileName), 35);
             started = true;
         }
-        if (const std::uint32_t error = job.Write(block, *got)) {
-            throw Exception(error, 60, kSource);
-        }
+        Check(job.Write(block, *got), 60);
     }
-    if (started) {
-        if (const std::uint32_t error = job.Finish()) throw Exception(error, TV_HERE);
-    }
+    if (started) Check(job.Finish(), TV_HERE);
 }

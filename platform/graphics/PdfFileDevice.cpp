@@ -1,12 +1,11 @@
 #include "platform/graphics/PdfFileDevice.h"
 
+#include "platform/errors/SystemErrorText.h"
 #include "platform/fs/DescriptorIo.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/graphics/DisplayListRecorder.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfJob.h"
-
-#include <cerrno>
 
 namespace platform::graphics {
 namespace {
@@ -23,21 +22,21 @@ public:
         }
     }
 
-    std::uint32_t Open(std::wstring_view) override {
+    Result<void> Open(std::wstring_view) override {
         auto created = fs::CreateOrTruncate(partial_, 0644);
-        if (!created) return created.GetError().code;
+        if (!created) return created.GetError();
         fd_ = std::move(*created);
-        return 0;
+        return {};
     }
-    std::uint32_t Write(const unsigned char* data, std::size_t length) override {
-        const auto written = fs::WriteAll(fd_.Get(), data, length);
-        return written ? 0 : written.GetError().code;
+    Result<void> Write(const unsigned char* data, std::size_t length) override {
+        return fs::WriteAll(fd_.Get(), data, length);
     }
-    std::uint32_t Close() override {
+    Result<void> Close() override {
         fd_.Reset();
         std::error_code error;
         std::filesystem::rename(partial_, file_, error);
-        return static_cast<std::uint32_t>(error.value());
+        if (error) return SystemError(static_cast<std::uint32_t>(error.value()));
+        return {};
     }
 
 private:

@@ -2,11 +2,13 @@
 
 #include "common/Strings.h"
 #include "platform/errors/SystemErrorText.h"
-#include "platform/graphics/CairoPtr.h"
 #include "platform/graphics/CairoPainter.h"
+#include "platform/graphics/CairoPtr.h"
 #include "platform/graphics/DisplayList.h"
 
 #include <cairo-pdf.h>
+
+#include <optional>
 
 namespace platform::graphics {
 namespace {
@@ -25,8 +27,8 @@ public:
         surface_.reset();
     }
 
-    std::uint32_t Start(std::wstring_view title) override {
-        if (const std::uint32_t error = sink_->Open(title)) return Fail(error);
+    Result<void> Start(std::wstring_view title) override {
+        if (auto opened = sink_->Open(title); !opened) return Fail(opened.GetError());
         surface_.reset(cairo_pdf_surface_create_for_stream(&PdfJob::WriteToSink, this, paper_.width * kPointsPerUnit,
                                                            paper_.height * kPointsPerUnit));
         cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, ToNarrow(title, CP_UTF8).c_str());
@@ -34,11 +36,11 @@ public:
         return Check();
     }
 
-    std::uint32_t StartPage() override { return cr_ ? Check() : Fail(errors::kDrawingFailed); }
+    Result<void> StartPage() override { return cr_ ? Check() : Fail(DrawingFailed()); }
 
-    std::uint32_t PlayPage(const IRecording& page, Point origin) override {
+    Result<void> PlayPage(const IRecording& page, Point origin) override {
         const auto* list = dynamic_cast<const DisplayList*>(&page);
-        if (!cr_ || !list) return Fail(errors::kDrawingFailed);
+        if (!cr_ || !list) return Fail(DrawingFailed());
         cairo_t* cr = cr_.get();
         cairo_save(cr);
         cairo_scale(cr, kPointsPerUnit, kPointsPerUnit);
@@ -48,44 +50,51 @@ public:
         return Check();
     }
 
-    std::uint32_t EndPage() override {
-        if (!cr_) return Fail(errors::kDrawingFailed);
+    Result<void> EndPage() override {
+        if (!cr_) return Fail(DrawingFailed());
         cairo_show_page(cr_.get());
         return Check();
     }
 
-    std::uint32_t End() override {
-        if (!cr_) return Fail(errors::kDrawingFailed);
+    Result<void> End() override {
+        if (!cr_) return Fail(DrawingFailed());
         cr_.reset();
         cairo_surface_finish(surface_.get());
-        if (const std::uint32_t error = Check()) return error;
+        if (auto finished = Check(); !finished) return finished;
         surface_.reset();
-        return Fail(sink_->Close());
+        if (auto closed = sink_->Close(); !closed) return Fail(closed.GetError());
+        return {};
     }
 
 private:
     static cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
         auto* job = static_cast<PdfJob*>(closure);
-        if (job->discard_ || job->error_ != 0) return CAIRO_STATUS_WRITE_ERROR;
-        if (const std::uint32_t error = job->sink_->Write(data, length)) {
-            job->error_ = error;
+        if (job->discard_ || job->error_) return CAIRO_STATUS_WRITE_ERROR;
+        if (auto written = job->sink_->Write(data, length); !written) {
+            job->error_ = written.GetError();
             return CAIRO_STATUS_WRITE_ERROR;
         }
         return CAIRO_STATUS_SUCCESS;
     }
 
-    // The first failure stays: the sink's own code when writing failed, else cairo's.
-    std::uint32_t Fail(std::uint32_t error) {
-        if (error_ == 0) error_ = error;
-        return error_;
+    static Error DrawingFailed(cairo_status_t status = CAIRO_STATUS_SUCCESS) {
+        Error error = SystemError(errors::kDrawingFailed);
+        if (status != CAIRO_STATUS_SUCCESS) error.text += std::string(" (") + cairo_status_to_string(status) + ")";
+        return error;
     }
-    std::uint32_t Check() {
-        if (error_ != 0) return error_;
-        if ((cr_ && cairo_status(cr_.get()) != CAIRO_STATUS_SUCCESS) ||
-            (surface_ && cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS)) {
-            error_ = errors::kDrawingFailed;
+
+    // The first failure stays: the sink's own when writing failed, else cairo's.
+    Result<void> Fail(Error error) {
+        if (!error_) error_ = std::move(error);
+        return *error_;
+    }
+    Result<void> Check() {
+        if (error_) return *error_;
+        if (cr_ && cairo_status(cr_.get()) != CAIRO_STATUS_SUCCESS) return Fail(DrawingFailed(cairo_status(cr_.get())));
+        if (surface_ && cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+            return Fail(DrawingFailed(cairo_surface_status(surface_.get())));
         }
-        return error_;
+        return {};
     }
 
     PageSetup paper_;
@@ -93,7 +102,7 @@ private:
     std::unique_ptr<IDocumentSink> sink_;
     SurfacePtr surface_;  // after sink_: destroying it may still write
     CairoPtr cr_;
-    std::uint32_t error_ = 0;
+    std::optional<Error> error_;
     bool discard_ = false;
 };
 

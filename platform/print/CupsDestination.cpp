@@ -4,28 +4,31 @@
 
 namespace platform::print {
 
-std::shared_ptr<CupsDestination> CupsDestination::Find(const std::string& name, std::uint32_t& error) {
-    error = errors::kPrinterNotFound;
-    if (name.empty()) return nullptr;
+Error CupsError(std::uint32_t code, const std::string& what) {
+    Error error = SystemError(code);
+    const char* reason = cupsLastErrorString();
+    error.text += " " + what + (reason && *reason ? std::string(": ") + reason : std::string());
+    return error;
+}
+
+Result<std::shared_ptr<CupsDestination>> CupsDestination::Find(const std::string& name) {
+    if (name.empty()) return SystemError(errors::kPrinterNotFound);
     const auto slash = name.find('/');
     const std::string queue = name.substr(0, slash);
     const std::string instance = slash == std::string::npos ? std::string() : name.substr(slash + 1);
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
     if (!dest) {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || cupsLastError() == IPP_STATUS_ERROR_INTERNAL) {
-            error = errors::kPrinterUnreachable;
-        }
-        return nullptr;
+        const bool unreachable =
+            cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || cupsLastError() == IPP_STATUS_ERROR_INTERNAL;
+        return CupsError(unreachable ? errors::kPrinterUnreachable : errors::kPrinterNotFound, name);
     }
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (!info) {
         cupsFreeDests(1, dest);
-        error = errors::kPrinterUnreachable;
-        return nullptr;
+        return CupsError(errors::kPrinterUnreachable, name);
     }
-    error = 0;
-    return std::shared_ptr<CupsDestination>(new CupsDestination(dest, info));
+    return std::make_shared<CupsDestination>(Key{}, dest, info);
 }
 
 CupsDestination::~CupsDestination() {

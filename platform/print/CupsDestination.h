@@ -1,5 +1,6 @@
 #pragma once
 // Inside platform/ only.
+#include "platform/errors/Result.h"
 #include "platform/print/PrintOptions.h"
 
 #include <cups/cups.h>
@@ -12,12 +13,15 @@
 
 namespace platform::print {
 
+// The error of a failed CUPS call: the code's text, what failed and the server's own reason.
+Error CupsError(std::uint32_t code, const std::string& what);
+
 // One CUPS destination ("queue" or "queue/instance") and what it supports.
 class CupsDestination {
 public:
-    // The destination, or null with the error: kPrinterNotFound for a name the server does not
-    // know (an empty name included), kPrinterUnreachable when the server does not answer.
-    static std::shared_ptr<CupsDestination> Find(const std::string& name, std::uint32_t& error);
+    // The destination; kPrinterNotFound for a name the server does not know (an empty name
+    // included), kPrinterUnreachable when the server does not answer.
+    static Result<std::shared_ptr<CupsDestination>> Find(const std::string& name);
     ~CupsDestination();
     CupsDestination(const CupsDestination&) = delete;
     CupsDestination& operator=(const CupsDestination&) = delete;
@@ -28,7 +32,13 @@ public:
     bool Supports(const PrintOption& option) const;
 
 private:
-    CupsDestination(cups_dest_t* dest, cups_dinfo_t* info) : dest_(dest), info_(info) {}
+    // Only Find makes one.
+    struct Key {};
+
+public:
+    CupsDestination(Key, cups_dest_t* dest, cups_dinfo_t* info) : dest_(dest), info_(info) {}
+
+private:
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
 };

@@ -7,17 +7,18 @@ namespace platform::print {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-// IPP names (job-name) are at most 255 bytes; a longer title would fail the whole job.
+// IPP names (job-name) are at most 255 bytes; the server drops a longer one and the job goes
+// untitled.
 constexpr std::size_t kMaxTitleBytes = 255;
 
 bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
-std::uint32_t JobError() {
+Error JobError(const std::string& what) {
     switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return errors::kPrinterNotAcceptingJobs;
-    case IPP_STATUS_ERROR_NOT_FOUND: return errors::kPrinterNotFound;
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return errors::kPrinterUnreachable;
-    default: return errors::kPrinterJobFailed;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return CupsError(errors::kPrinterNotAcceptingJobs, what);
+    case IPP_STATUS_ERROR_NOT_FOUND: return CupsError(errors::kPrinterNotFound, what);
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return CupsError(errors::kPrinterUnreachable, what);
+    default: return CupsError(errors::kPrinterJobFailed, what);
     }
 }
 
@@ -48,9 +49,9 @@ CupsDocumentSink::~CupsDocumentSink() {
     if (http_) httpClose(http_);
 }
 
-std::uint32_t CupsDocumentSink::Open(std::wstring_view title) {
+Result<void> CupsDocumentSink::Open(std::wstring_view title) {
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
-    if (!http_) return errors::kPrinterUnreachable;
+    if (!http_) return CupsError(errors::kPrinterUnreachable, cupsServer());
     cups_option_t* raw = nullptr;
     int count = 0;
     for (const auto& [name, value] : options_) count = cupsAddOption(name.c_str(), value.c_str(), count, &raw);
@@ -60,29 +61,31 @@ std::uint32_t CupsDocumentSink::Open(std::wstring_view title) {
     cups_dinfo_t* info = destination_->Info();
     if (Failed(cupsCreateDestJob(http_, dest, info, &job_, name.c_str(), count, options.get())) || job_ <= 0) {
         job_ = 0;
-        return JobError();
+        return JobError(std::string("creating a job on ") + dest->name);
     }
     if (cupsStartDestDocument(http_, dest, info, job_, name.c_str(), format_.c_str(), 0, nullptr, 1) !=
         HTTP_STATUS_CONTINUE) {
-        return JobError();
+        return JobError(std::string("starting the document on ") + dest->name);
     }
-    return 0;
+    return {};
 }
 
-std::uint32_t CupsDocumentSink::Write(const unsigned char* data, std::size_t length) {
-    if (!http_ || job_ <= 0) return errors::kPrinterJobFailed;
-    if (length == 0) return 0;
+Result<void> CupsDocumentSink::Write(const unsigned char* data, std::size_t length) {
+    if (!http_ || job_ <= 0) return SystemError(errors::kPrinterJobFailed);
+    if (length == 0) return {};
     if (cupsWriteRequestData(http_, reinterpret_cast<const char*>(data), length) != HTTP_STATUS_CONTINUE) {
-        return errors::kPrinterJobFailed;
+        return JobError(std::string("sending the document to ") + destination_->Dest()->name);
     }
-    return 0;
+    return {};
 }
 
-std::uint32_t CupsDocumentSink::Close() {
-    if (!http_ || job_ <= 0) return errors::kPrinterJobFailed;
-    if (Failed(cupsFinishDestDocument(http_, destination_->Dest(), destination_->Info()))) return JobError();
+Result<void> CupsDocumentSink::Close() {
+    if (!http_ || job_ <= 0) return SystemError(errors::kPrinterJobFailed);
+    if (Failed(cupsFinishDestDocument(http_, destination_->Dest(), destination_->Info()))) {
+        return JobError(std::string("finishing the document on ") + destination_->Dest()->name);
+    }
     closed_ = true;
-    return 0;
+    return {};
 }
 
 void CupsDocumentSink::Cancel() {

@@ -19,9 +19,9 @@ public:
                      std::string format);
     ~CupsDocumentSink() override;
 
-    std::uint32_t Open(std::wstring_view title) override;
-    std::uint32_t Write(const unsigned char* data, std::size_t length) override;
-    std::uint32_t Close() override;
+    Result<void> Open(std::wstring_view title) override;
+    Result<void> Write(const unsigned char* data, std::size_t length) override;
+    Result<void> Close() override;
 
 private:
     void Cancel();

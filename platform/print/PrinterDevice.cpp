@@ -68,10 +68,11 @@ private:
 
 }  // namespace
 
-OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrintOption>& options) {
-    OpenedDevice opened;
-    const auto destination = CupsDestination::Find(printer, opened.error);
-    if (!destination) return opened;
+Result<std::shared_ptr<graphics::IDevice>> OpenPrinterDevice(const std::string& printer,
+                                                             const std::vector<PrintOption>& options) {
+    auto found = CupsDestination::Find(printer);
+    if (!found) return found.GetError();
+    const std::shared_ptr<CupsDestination> destination = std::move(*found);
 
     std::string media, orientation;
     std::vector<PrintOption> jobOptions;
@@ -94,8 +95,8 @@ OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<Pri
         if (!name || !FindMedia(*destination, name, paper)) paper = kA4;
     }
     jobOptions.emplace_back("print-scaling", "none");
-    opened.device = std::make_shared<PrinterDevice>(destination, Turn(paper, orientation), std::move(jobOptions));
-    return opened;
+    return std::shared_ptr<graphics::IDevice>(
+        std::make_shared<PrinterDevice>(destination, Turn(paper, orientation), std::move(jobOptions)));
 }
 
 }  // namespace platform::print

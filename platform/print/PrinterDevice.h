@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/errors/Result.h"
 #include "platform/graphics/IDevice.h"
 #include "platform/print/PrintOptions.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,13 +11,10 @@
 
 namespace platform::print {
 
-struct OpenedDevice {
-    std::shared_ptr<graphics::IDevice> device;  // null on failure
-    std::uint32_t error = 0;
-};
-
 // Opens a device by printer name with stored options; tests hand their own opener to the renderer.
-using DeviceOpener = std::function<OpenedDevice(const std::string& printer, const std::vector<PrintOption>& options)>;
+using DeviceOpener =
+    std::function<Result<std::shared_ptr<graphics::IDevice>>(const std::string& printer,
+                                                             const std::vector<PrintOption>& options)>;
 
 // A CUPS printer as a device (the printer name in UTF-8, "queue" or "queue/instance").
 // Paper: the stored "media" when the printer has it, else the printer's "media-default", with the
@@ -27,6 +24,7 @@ using DeviceOpener = std::function<OpenedDevice(const std::string& printer, cons
 // goes on the job, the rest are dropped; jobs also carry print-scaling=none, so the pages print
 // 1:1. Jobs stream a PDF document.
 // Errors: kPrinterNotFound, kPrinterUnreachable.
-OpenedDevice OpenPrinterDevice(const std::string& printer, const std::vector<PrintOption>& options);
+Result<std::shared_ptr<graphics::IDevice>> OpenPrinterDevice(const std::string& printer,
+                                                             const std::vector<PrintOption>& options);
 
 }  // namespace platform::print

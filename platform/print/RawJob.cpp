@@ -9,25 +9,26 @@ namespace platform::print {
 RawJob::RawJob() = default;
 RawJob::~RawJob() = default;
 
-std::uint32_t RawJob::Open(const std::string& printer) {
-    std::uint32_t error = 0;
-    destination_ = CupsDestination::Find(printer, error);
-    return error;
+Result<void> RawJob::Open(const std::string& printer) {
+    auto destination = CupsDestination::Find(printer);
+    if (!destination) return destination.GetError();
+    destination_ = std::move(*destination);
+    return {};
 }
 
-std::uint32_t RawJob::Start(std::wstring_view title) {
-    if (!destination_ || sink_) return errors::kPrinterJobFailed;
+Result<void> RawJob::Start(std::wstring_view title) {
+    if (!destination_ || sink_) return SystemError(errors::kPrinterJobFailed);
     sink_ = std::make_unique<CupsDocumentSink>(destination_, std::vector<PrintOption>{}, CUPS_FORMAT_RAW);
     return sink_->Open(title);
 }
 
-std::uint32_t RawJob::Write(const void* data, std::size_t length) {
-    if (!sink_) return errors::kPrinterJobFailed;
+Result<void> RawJob::Write(const void* data, std::size_t length) {
+    if (!sink_) return SystemError(errors::kPrinterJobFailed);
     return sink_->Write(static_cast<const unsigned char*>(data), length);
 }
 
-std::uint32_t RawJob::Finish() {
-    if (!sink_) return errors::kPrinterJobFailed;
+Result<void> RawJob::Finish() {
+    if (!sink_) return SystemError(errors::kPrinterJobFailed);
     return sink_->Close();
 }
 

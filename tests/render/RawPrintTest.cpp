@@ -134,10 +134,10 @@ TEST_F(RawPrintTest, FailuresAndTheirLines) {
 TEST_F(RawPrintTest, AJobLeftUnfinishedIsCancelled) {
     {
         platform::print::RawJob job;
-        ASSERT_EQ(job.Open(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")), 0u);
-        ASSERT_EQ(job.Start(ToWide(token + " cancelled")), 0u);
+        ASSERT_TRUE(job.Open(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")));
+        ASSERT_TRUE(job.Start(ToWide(token + " cancelled")));
         const std::string part = token + " part of a job";
-        ASSERT_EQ(job.Write(part.data(), part.size()), 0u);
+        ASSERT_TRUE(job.Write(part.data(), part.size()));
     }  // a failure would leave here
     RawPrintData(RawQueue(), token + " after");
     ASSERT_TRUE(JobHolding(token + " after"));

@@ -83,7 +83,7 @@ TEST(RealFonts, NoLigaturesNoKerningSpacesCount) {
 // Opens the PDF-file device whatever printer is named.
 platform::print::DeviceOpener OpenerOf(std::shared_ptr<platform::graphics::IDevice> device) {
     return [device](const std::string&, const std::vector<platform::print::PrintOption>&) {
-        return platform::print::OpenedDevice{device, 0};
+        return platform::Result<std::shared_ptr<platform::graphics::IDevice>>(device);
     };
 }
 

@@ -101,14 +101,14 @@ public:
         if (index_ && !Job().ended) Job().cancelled = true;
     }
 
-    std::uint32_t Start(std::wstring_view title) override {
-        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::Start)) return error;
+    platform::Result<void> Start(std::wstring_view title) override {
+        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::Start)) return platform::SystemError(error);
         index_ = device_->AddJob(std::wstring(title));
-        return 0;
+        return {};
     }
-    std::uint32_t StartPage() override { return device_->Happen(FakeDevice::Step::StartPage); }
-    std::uint32_t PlayPage(const IRecording& page, Point origin) override {
-        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::PlayPage)) return error;
+    platform::Result<void> StartPage() override { return Step(FakeDevice::Step::StartPage); }
+    platform::Result<void> PlayPage(const IRecording& page, Point origin) override {
+        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::PlayPage)) return platform::SystemError(error);
         // The recording is the product's display list; its frame is the device's record of it.
         const auto& commands = dynamic_cast<const platform::graphics::DisplayList&>(page).Commands();
         Rect frame;
@@ -116,16 +116,21 @@ public:
             if (recording->commands.get() == &commands) frame = recording->frame;
         }
         Job().pages.push_back(FakePrintedPage{frame, origin, commands});
-        return 0;
+        return {};
     }
-    std::uint32_t EndPage() override { return device_->Happen(FakeDevice::Step::EndPage); }
-    std::uint32_t End() override {
-        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::End)) return error;
+    platform::Result<void> EndPage() override { return Step(FakeDevice::Step::EndPage); }
+    platform::Result<void> End() override {
+        if (const std::uint32_t error = device_->Happen(FakeDevice::Step::End)) return platform::SystemError(error);
         Job().ended = true;
-        return 0;
+        return {};
     }
 
 private:
+    platform::Result<void> Step(FakeDevice::Step step) {
+        if (const std::uint32_t error = device_->Happen(step)) return platform::SystemError(error);
+        return {};
+    }
+
     FakeJob& Job() { return device_->JobAt(*index_); }
 
     std::shared_ptr<FakeDevice> device_;
@@ -149,20 +154,13 @@ Size FakeFontMetrics::Extent(const LogicalFont& font, std::wstring_view text) {
 
 platform::print::DeviceOpener FakeDevice::Opener() {
     std::weak_ptr<FakeDevice> self = shared_from_this();
-    return [self](const std::string& printer, const std::vector<platform::print::PrintOption>& options) {
-        platform::print::OpenedDevice opened;
+    return [self](const std::string& printer, const std::vector<platform::print::PrintOption>& options)
+               -> platform::Result<std::shared_ptr<platform::graphics::IDevice>> {
         const auto device = self.lock();
-        if (!device) {
-            opened.error = platform::errors::kPrinterNotFound;
-            return opened;
-        }
+        if (!device) return platform::SystemError(platform::errors::kPrinterNotFound);
         device->opened_.emplace_back(printer, options);
-        if (device->openError != 0) {
-            opened.error = device->openError;
-        } else {
-            opened.device = device;
-        }
-        return opened;
+        if (device->openError != 0) return platform::SystemError(device->openError);
+        return std::shared_ptr<platform::graphics::IDevice>(device);
     };
 }
 
