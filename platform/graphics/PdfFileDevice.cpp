@@ -1,48 +1,39 @@
 #include "platform/graphics/PdfFileDevice.h"
 
-#include "platform/errors/SystemErrorText.h"
-#include "platform/fs/DescriptorIo.h"
-#include "platform/fs/FileAccess.h"
+#include "platform/fs/FileReplacement.h"
 #include "platform/graphics/DisplayListRecorder.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfJob.h"
 
+#include <optional>
+#include <string_view>
+
 namespace platform::graphics {
 namespace {
 
-// Writes the document to a temporary name beside the file and renames it into place when done.
+// Writes the document beside the file and puts it in the file's place when it is complete.
 class FileSink : public IDocumentSink {
 public:
-    explicit FileSink(std::filesystem::path file) : file_(std::move(file)), partial_(file_.string() + ".part") {}
-    ~FileSink() override {
-        if (fd_) {
-            fd_.Reset();
-            std::error_code ignored;
-            std::filesystem::remove(partial_, ignored);
-        }
-    }
+    explicit FileSink(std::filesystem::path file) : file_(std::move(file)) {}
 
     Result<void> Open(std::wstring_view) override {
-        auto created = fs::CreateOrTruncate(partial_, 0644);
-        if (!created) return created.GetError();
-        fd_ = std::move(*created);
+        fs::FileReplacement::Options options;
+        options.temporaryName = file_.filename().string() + ".XXXXXX";
+        options.permissions = 0644;
+        options.durable = false;
+        auto begun = fs::FileReplacement::Begin(file_, options);
+        if (!begun) return begun.GetError();
+        replacement_.emplace(std::move(*begun));
         return {};
     }
     Result<void> Write(const unsigned char* data, std::size_t length) override {
-        return fs::WriteAll(fd_.Get(), data, length);
+        return replacement_->Write(std::string_view(reinterpret_cast<const char*>(data), length));
     }
-    Result<void> Close() override {
-        fd_.Reset();
-        std::error_code error;
-        std::filesystem::rename(partial_, file_, error);
-        if (error) return SystemError(static_cast<std::uint32_t>(error.value()));
-        return {};
-    }
+    Result<void> Close() override { return replacement_->Commit(); }
 
 private:
     std::filesystem::path file_;
-    std::filesystem::path partial_;
-    fs::UniqueFd fd_;
+    std::optional<fs::FileReplacement> replacement_;  // removes an uncommitted document
 };
 
 class PdfFileDevice : public IDevice {
