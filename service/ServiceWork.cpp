@@ -1,12 +1,13 @@
 #include "common/ActionPrintAttachments.h"
 #include "common/ActionPrintBody.h"
-#include "common/Exception.h"
 #include "common/TempFile.h"
 #include "service/Config.h"
 #include "service/Imap.h"
 #include "service/Message.h"
+#include "service/PrintWithDocument.h"
 #include "service/PrintedMessageDatabase.h"
 #include "service/ServiceWork.h"
+#include "service/html/HTMLParser.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ public:
     void DeletePrintedDatabase() override { database_.DeleteFile(); }
     void CompactDatabase() override { database_.CompactDatabase(); }
 
-    void PrintHtml(const std::wstring& /*html*/, const std::wstring& /*printer*/) override {
-        // Filled by the HTML renderer: HTMLParser parser; parser.Parse(html);
-        // PrintWithDocument(root, printer, no stored settings, 999).
-        throw Exception(L"Printing HTML is not built yet", TV_HERE);
+    void PrintHtml(const std::wstring& html, const std::wstring& printer) override {
+        // The parser owns the tree: it lives until the job is done.
+        HTMLParser parser;
+        PrintWithDocument(*parser.Parse(html), printer.c_str(), nullptr, 999);
     }
 
     void PrintSavedMessage(const std::vector<char>& bytes, const std::wstring& printer) override {

@@ -6,6 +6,7 @@ class HTMLBold : public HTMLStyleSwitch {
 public:
     explicit HTMLBold(bool closing) : m_Closing(closing) {}
     void Apply(Document* document) override;
+    bool IsClosing() const { return m_Closing; }
 
 private:
     bool m_Closing;

@@ -13,6 +13,7 @@ public:
     // Relative sizes "-2" to "+4" become the sizes 1 to 7 around 3; other values pass as written.
     HTMLFont(const HTMLAttributes& attributes, bool closing);
     void Apply(Document* document) override;
+    bool IsClosing() const { return m_Closing; }
 
     const std::wstring& GetFace() const { return m_Face; }
     const std::wstring& GetSize() const { return m_Size; }

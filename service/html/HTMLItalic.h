@@ -6,6 +6,7 @@ class HTMLItalic : public HTMLStyleSwitch {
 public:
     explicit HTMLItalic(bool closing) : m_Closing(closing) {}
     void Apply(Document* document) override;
+    bool IsClosing() const { return m_Closing; }
 
 private:
     bool m_Closing;

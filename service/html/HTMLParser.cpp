@@ -1,0 +1,202 @@
+#include "service/html/HTMLParser.h"
+
+#include "common/CheckedCast.h"
+#include "common/Strings.h"
+#include "service/html/HTMLBold.h"
+#include "service/html/HTMLBreak.h"
+#include "service/html/HTMLFont.h"
+#include "service/html/HTMLHorizontalRule.h"
+#include "service/html/HTMLInlineContainer.h"
+#include "service/html/HTMLItalic.h"
+#include "service/html/HTMLPageBreak.h"
+#include "service/html/HTMLParagraph.h"
+#include "service/html/HTMLText.h"
+#include "service/html/HTMLUnderline.h"
+#include "service/html/parser/CharacterReference.h"
+#include "service/html/parser/HTMLTagReader.h"
+#include "service/html/parser/HTMLWhitespace.h"
+
+#include <utility>
+
+namespace {
+
+// Where the parser's own failures say they come from.
+constexpr wchar_t kSource[] = L"htmlparser";
+constexpr std::uint32_t kLineAddInline = 299;
+constexpr std::uint32_t kLineAddBlock = 332;
+
+bool StartsWith(const wchar_t* position, const wchar_t* end, std::wstring_view text) {
+    return static_cast<std::size_t>(end - position) >= text.size() && std::wstring_view(position, text.size()) == text;
+}
+
+}  // namespace
+
+HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
+    text = text.substr(0, text.find(L'\0'));
+    m_InStyle = false;
+    m_InScript = false;
+    m_Stack.clear();
+    Push(&m_Root);
+    m_Position = text.data();
+    m_End = text.data() + text.size();
+    Scan();
+    m_Position = m_End = nullptr;
+    return &m_Root;
+}
+
+void HTMLParser::Scan() {
+    SkipHTMLWhitespace(m_Position, m_End);
+    std::wstring word;
+    m_Preformatted = false;
+    m_LineStart = true;
+    for (;;) {
+        if (AtEnd()) {
+            Flush(word);
+            return;
+        }
+        const wchar_t c = *m_Position;
+        switch (c) {
+        case L'\t':
+        case L'\r':
+            Flush(word);
+            break;
+        case L'\n':
+            if (!m_Preformatted) {
+                Flush(word);
+                break;
+            }
+            // Inside style or script the word is kept, but the line still breaks.
+            if (!word.empty() && !m_InStyle && !m_InScript) AddText(std::exchange(word, {}));
+            OnBreak();
+            m_LineStart = true;
+            break;
+        case L' ':
+            // A preformatted line keeps its indentation in front of its first word.
+            if (m_Preformatted && m_LineStart) {
+                word += c;
+            } else {
+                Flush(word);
+            }
+            break;
+        case L'&':
+            DecodeCharacterReference(m_Position, m_End, word);
+            break;
+        case L'<':
+            Flush(word);
+            if (StartsWith(m_Position, m_End, L"<!--")) {
+                SkipComment();
+            } else {
+                OnTag(ReadHTMLTag(m_Position, m_End));
+            }
+            break;
+        default:
+            word += c;
+            m_LineStart = false;
+            break;
+        }
+        if (!AtEnd()) ++m_Position;
+    }
+}
+
+void HTMLParser::Flush(std::wstring& word) {
+    if (!word.empty() && !m_InStyle && !m_InScript) AddText(std::move(word));
+    word.clear();
+}
+
+void HTMLParser::SkipComment() {
+    m_Position += 4;
+    while (!AtEnd() && !StartsWith(m_Position, m_End, L"-->")) ++m_Position;
+    if (!AtEnd()) m_Position += 2;
+}
+
+void HTMLParser::OnTag(const HTMLTag& tag) {
+    const std::wstring name = ToLower(tag.name);
+    const bool closing = tag.closing;
+    const HTMLAttributes& attributes = tag.attributes;
+    if (name == L"style") {
+        m_InStyle = !closing;
+    } else if (m_InStyle) {
+    } else if (name == L"script") {
+        m_InScript = !closing;
+    } else if (m_InScript) {
+    } else if (name == L"hr") {
+        // Tables draw only their rows: a rule written straight into one goes into a cell.
+        EnsureInlineContainer();
+        AddBlockNode(std::make_shared<HTMLHorizontalRule>(attributes));
+    } else if (name == L"br") {
+        OnBreak();
+    } else if (name == L"p") {
+        OnParagraph(attributes);
+    } else if (name == L"font") {
+        AddInlineNode(std::make_shared<HTMLFont>(attributes, closing));
+    } else if (name == L"b") {
+        AddInlineNode(std::make_shared<HTMLBold>(closing));
+    } else if (name == L"i") {
+        AddInlineNode(std::make_shared<HTMLItalic>(closing));
+    } else if (name == L"u" || name == L"a") {
+        // Links are only underlined.
+        AddInlineNode(std::make_shared<HTMLUnderline>(closing));
+    } else if (name == L"pagebreak") {
+        OnPageBreak(attributes, closing);
+    } else if (name == L"pre") {
+        OnPre(closing);
+    }
+}
+
+void HTMLParser::OnBreak() {
+    // The first br after text ends its line; each further one is an empty line.
+    if (IsTop<HTMLInlineContainer>()) {
+        Pop();
+        return;
+    }
+    EnsureInlineContainer();
+    AddBlockNode(std::make_shared<HTMLBreak>());
+}
+
+void HTMLParser::OnParagraph(const HTMLAttributes& attributes) {
+    EnsureInlineContainer();
+    // "</p><p>" makes one blank line, not two.
+    const bool blankLine = !CheckedCastOrNull<HTMLParagraph>(m_LastBlock.get(), TV_HERE);
+    AddBlockNode(std::make_shared<HTMLParagraph>(attributes, blankLine));
+}
+
+void HTMLParser::OnPageBreak(const HTMLAttributes& attributes, bool closing) {
+    EnsureInlineContainer();
+    AddBlockNode(std::make_shared<HTMLPageBreak>(attributes, closing));
+}
+
+void HTMLParser::OnPre(bool closing) {
+    AddInlineNode(std::make_shared<HTMLFont>(HTMLAttributes{{L"face", L"Courier New"}}, closing));
+    m_Preformatted = !closing;
+}
+
+template <class Node>
+bool HTMLParser::IsTop() const {
+    return CheckedCastOrNull<Node>(m_Stack.back(), TV_HERE) != nullptr;
+}
+
+void HTMLParser::Pop() {
+    if (m_Stack.size() > 1) m_Stack.pop_back();
+}
+
+void HTMLParser::EnsureInlineContainer() {}
+
+void HTMLParser::AddBlockNode(std::shared_ptr<HTMLNode> node) {
+    if (IsTop<HTMLInlineContainer>()) Pop();
+    CheckedCast<IHTMLContainer>(m_Stack.back(), kLineAddBlock, kSource)->AddChild(node);
+    m_LastBlock = std::move(node);
+}
+
+void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
+    EnsureInlineContainer();
+    if (auto* container = CheckedCastOrNull<IHTMLContainer>(m_Stack.back(), TV_HERE)) {
+        const auto* paragraph = CheckedCastOrNull<HTMLParagraph>(m_LastBlock.get(), TV_HERE);
+        auto line = std::make_shared<HTMLInlineContainer>(paragraph ? paragraph->GetAlignment() : 0);
+        container->AddChild(line);
+        Push(line.get());
+    }
+    CheckedCast<HTMLInlineContainer>(m_Stack.back(), kLineAddInline, kSource)->AddItem(std::move(node));
+    m_LastBlock.reset();
+}
+
+void HTMLParser::AddText(std::wstring word) { AddInlineNode(std::make_shared<HTMLText>(std::move(word))); }

@@ -1,0 +1,62 @@
+#pragma once
+#include "service/html/HTMLAttributes.h"
+#include "service/html/HTMLBlockContainer.h"
+#include "service/html/IHTMLInlineNode.h"
+#include "service/html/parser/HTMLTag.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Turns one HTML text into the node tree that PrintWithDocument lays out and prints. A single
+// forgiving pass: known tags build nodes, every other tag is ignored, nothing in the markup is an
+// error, and unclosed elements simply stay open to the end. Words between tags become one HTMLText
+// each. The parser owns the tree: keep it alive until the tree has been printed.
+class HTMLParser {
+public:
+    HTMLParser() = default;
+    HTMLParser(const HTMLParser&) = delete;
+    HTMLParser& operator=(const HTMLParser&) = delete;
+
+    // Parses the text up to its first NUL or its end and returns the root, valid as long as the
+    // parser. Call once: a second call would append to the same tree.
+    HTMLBlockContainer* Parse(std::wstring_view text);
+
+private:
+    bool AtEnd() const { return m_Position >= m_End; }
+    void Scan();
+    void Flush(std::wstring& word);
+    void SkipComment();
+    void OnTag(const HTMLTag& tag);
+
+    void OnBreak();
+    void OnParagraph(const HTMLAttributes& attributes);
+    void OnPageBreak(const HTMLAttributes& attributes, bool closing);
+    void OnPre(bool closing);
+
+    template <class Node>
+    bool IsTop() const;
+    void Push(HTMLNode* node) { m_Stack.push_back(node); }
+    // Never the root.
+    void Pop();
+
+    void EnsureInlineContainer();
+    void AddBlockNode(std::shared_ptr<HTMLNode> node);
+    void AddInlineNode(std::shared_ptr<IHTMLInlineNode> node);
+    void AddText(std::wstring word);
+
+    // The scan: the current character and the end of the text; valid only during Parse.
+    const wchar_t* m_Position = nullptr;
+    const wchar_t* m_End = nullptr;
+    HTMLBlockContainer m_Root;
+    // The open containers, innermost last; the tree owns them.
+    std::vector<HTMLNode*> m_Stack;
+    // The block node added last; emptied by every inline node.
+    std::shared_ptr<HTMLNode> m_LastBlock;
+    bool m_Preformatted = false;
+    // Nothing but spaces since the start of the line (in pre only).
+    bool m_LineStart = false;
+    bool m_InStyle = false;
+    bool m_InScript = false;
+};

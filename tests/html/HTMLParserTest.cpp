@@ -1,0 +1,167 @@
+// The parser: HTML texts and the trees they give, as a compact dump (TreeDump.h), the tag reader's
+// names and attributes, and input built to exhaust time, memory or the stack.
+#include "TreeDump.h"
+#include "common/Strings.h"
+#include "service/html/HTMLParser.h"
+#include "service/html/parser/HTMLTagReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::wstring html;
+    std::wstring tree;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
+std::wstring Dump(std::wstring_view html) {
+    HTMLParser parser;
+    return tvtest::DumpTree(*parser.Parse(html));
+}
+
+class ParseTreeTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTreeTest, GivesTheTree) {
+    EXPECT_EQ(ToNarrow(Dump(GetParam().html), CP_UTF8), ToNarrow(GetParam().tree, CP_UTF8))
+        << "from " << ToNarrow(GetParam().html, CP_UTF8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"empty", L"", L""}, ParseCase{"whitespace only", L" \t\r\n  ", L""},
+        ParseCase{"spaces and line feeds between words", L"one   two\nthree\r\n\tfour", L"line(one two three four)"},
+        ParseCase{"text ends at its NUL", std::wstring(L"one\0two", 7), L"line(one)"},
+        ParseCase{"less-than always starts a tag", L"1 < 2 and 3 > 2 more", L"line(1 2 more)"},
+        ParseCase{"greater-than in text is a character", L"a>b", L"line(\"a>b\")"},
+        ParseCase{"comment hides its tags", L"a<!-- <b> -->b", L"line(a b)"},
+        ParseCase{"comment directly closed", L"a<!---->b", L"line(a b)"},
+        ParseCase{"unclosed comment swallows the rest", L"a<!-- <b> b", L"line(a)"},
+        ParseCase{"style and script hold no text", L"<style>p { b }<b></style>x<script>c</script>y",
+                  L"line(x y)"},
+        ParseCase{"a less-than in a script can swallow its closer", L"<script>if (a<b) c</script>y", L""},
+        ParseCase{"script ends at its own closer only", L"<script>a<style>b</style>c</script>d", L"line(d)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    References, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"nbsp joins words", L"a&nbsp;b c", L"line(\"a b\" c)"},
+        ParseCase{"decimal and hexadecimal", L"&#65;&#x41;&#X41; &#x41", L"line(AAA A)"},
+        ParseCase{"markup names", L"AT&amp;T &lt;x&gt; &quot;&apos;", L"line(AT&T \"<x>\" \"')"},
+        ParseCase{"Latin-1 names", L"&iexcl;&shy;&copy;&Agrave;&yuml;&frac34;", L"line(\u00A1\u00AD\u00A9\u00C0\u00FF\u00BE)"},
+        ParseCase{"names keep their case", L"&AMP; &Copy;", L"line(&AMP; &Copy;)"},
+        ParseCase{"a name at the very end", L"AT&amp", L"line(AT&)"},
+        ParseCase{"unknown name is text", L"&bogus; x", L"line(&bogus; x)"},
+        ParseCase{"name too far from its semicolon", L"&amp more;", L"line(&amp more;)"},
+        ParseCase{"zero is no reference", L"&#0;x &#x0;", L"line(&#0;x &#x0;)"},
+        ParseCase{"no digits is no reference", L"&#;x &#xg; &#", L"line(&#;x &#xg; &#)"},
+        ParseCase{"a reference ends after its digits", L"&#169 2024 ACME", L"line(\u00A9 2024 ACME)"},
+        ParseCase{"only the semicolon right after the digits goes", L"&#65;; &#65x", L"line(A; Ax)"},
+        ParseCase{"beyond the first plane", L"&#128512;&#x1F600;", L"line(\U0001F600\U0001F600)"},
+        ParseCase{"no character gives the replacement", L"&#xD800; &#1114112; &#99999999999999999999; &#-65;",
+                  L"line(\uFFFD \uFFFD \uFFFD \uFFFD)"},
+        ParseCase{"lenient number reading", L"&# 65;&#+66;", L"line(AB)"},
+        ParseCase{"ampersands only", L"& && &;", L"line(& && &;)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"names without case", L"<B>x</B><I>y</i><U>z</U><A href=q>l</a>",
+                  L"line(<b> x </b> <i> y </i> <u> z </u> <u> l </u>)"},
+        ParseCase{"unknown tags are ignored", L"<div class=x>a</div><span>b</span>", L"line(a b)"},
+        ParseCase{"a slash before the end switches on", L"<b/>x", L"line(<b> x)"},
+        ParseCase{"bare value takes a line feed and the next attribute", L"<font size=3\ncolor=red>x",
+                  L"line(<font size=3\\ncolor=red> x)"},
+        ParseCase{"font relative size and face", L"<font face='Arial' size=+1>x</font>",
+                  L"line(<font face=Arial size=4> x </font>)"},
+        ParseCase{"bare value runs up to the end", L"<font face=Arial/>x", L"line(<font face=Arial/> x)"},
+        ParseCase{"quoted value cut off by the end", L"x<font face=\"Arial", L"line(x <font face=Arial>)"},
+        ParseCase{"tag cut off by the end", L"x<b", L"line(x <b>)"},
+        ParseCase{"one br ends the line", L"one<br>two", L"line(one) line(two)"},
+        ParseCase{"a second br is an empty line", L"one<br><br>two", L"line(one) br line(two)"},
+        ParseCase{"closing br is a br", L"one</br>two<br/>", L"line(one) line(two)"},
+        ParseCase{"br with no line open", L"<br>x", L"br line(x)"},
+        ParseCase{"paragraphs give one blank line between them", L"<p>one</p><p>two</p>",
+                  L"p line(one) p p- line(two) p"},
+        ParseCase{"the line after a paragraph takes its alignment", L"<p align=center>one<br>two",
+                  L"p@2 line@2(one) line(two)"},
+        ParseCase{"pre keeps indentation and line feeds", L"<pre>  a b\n\nc</pre>d",
+                  L"line(<font face=\"Courier New\"> \"  a\" b) br line(c </font> d)"},
+        ParseCase{"line feeds break inside script in pre", L"<pre><script>\n</script>x",
+                  L"line(<font face=\"Courier New\">) line(x)"},
+        ParseCase{"stray closers switch off", L"</b></i></u></a></font>x",
+                  L"line(</b> </i> </u> </u> </font> x)"},
+        ParseCase{"stray block closers act as openers", L"a</p>b</hr>c</pagebreak>d",
+                  L"line(a) p line(b) hr line(c) pagebreak line(d)"},
+        ParseCase{"rule attributes do not open a line", L"<hr width=50% noshade><hr>", L"hr hr"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// name, closing, slash, then name=value; pairs in key order, and the rest of the text after the tag.
+struct TagCase {
+    std::wstring text;
+    std::wstring read;
+};
+
+std::wstring ReadTag(const std::wstring& text) {
+    const wchar_t* position = text.data();
+    const wchar_t* end = text.data() + text.size();
+    const HTMLTag tag = ReadHTMLTag(position, end);
+    std::wstring out = tag.name + (tag.closing ? L" closing" : L"") + (tag.trailingSlash ? L" slash" : L"");
+    for (const auto& [name, value] : tag.attributes) out += L" " + name + L"=" + value + L";";
+    out += L" |" + std::wstring(position, end);
+    return out;
+}
+
+TEST(HTMLTagReader, NamesAttributesAndWhereItStops) {
+    const TagCase cases[] = {
+        {L"<td nowrap width=5>x", L"td nowrap=; width=5; |>x"},
+        {L"< / B >x", L"B closing |>x"},
+        {L"<br/>", L"br slash |>"},
+        {L"<font face=\"Arial\"/>", L"font /=; face=Arial; |>"},
+        {L"<font face=Arial/>", L"font face=Arial/; |>"},
+        {L"<A HREF=X Href='y' TITLE='it\"s'>", L"A href=y; title=it\"s; |>"},
+        {L"<a = v x =\t\"w\" >", L"a =v; x=w; |>"},
+        {L"<a x=\"cut", L"a x=cut; |"},
+        {L"<a x=", L"a x=; |"},
+        {L"<a x", L"a |"},
+        {L"<a x y>", L"a x=; y=; |>"},
+        {L"<a x=1\ty=2 z>", L"a x=1\ty=2; z=; |>"},
+        {L"<b", L"b |"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadTag(c.text), c.read) << ToNarrow(c.text, CP_UTF8);
+}
+
+// Input made to exhaust the parser: each is linear and none recurses.
+TEST(HTMLParserHostile, LongRunsStayOneWordEach) {
+    const std::wstring ampersands(1'000'000, L'&');
+    HTMLParser parser;
+    auto* root = parser.Parse(ampersands);
+    ASSERT_EQ(root->GetChildCount(), 1u);
+    auto* line = dynamic_cast<HTMLInlineContainer*>(root->GetChild(0).get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetItems().size(), 1u);
+    EXPECT_EQ(dynamic_cast<HTMLText&>(*line->GetItems()[0]).GetText(), ampersands);
+
+    const std::wstring word = L"<font size=7>" + std::wstring(1 << 20, L'w') + L"</font>";
+    HTMLParser wordParser;
+    EXPECT_EQ(tvtest::DumpTree(*wordParser.Parse(word)).size(), (1u << 20) + std::wcslen(L"line(<font size=7>  </font>)"));
+}
+
+TEST(HTMLParserHostile, DeepFontsMakeOneFlatLine) {
+    std::wstring html;
+    for (int i = 0; i < 20'000; ++i) html += L"<font size=+1><b>";
+    html += L"deep";
+    HTMLParser parser;
+    auto* root = parser.Parse(html);
+    ASSERT_EQ(root->GetChildCount(), 1u);
+    EXPECT_EQ(dynamic_cast<HTMLInlineContainer&>(*root->GetChild(0)).GetItems().size(), 40'001u);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// "tavrel-service print FILE QUEUE" through the real program and the test CUPS server's PDF queue
+// (scripts/peers/cups.sh): the job's title, its words in order, its pages.
+#include "../docspool/PrintTestSupport.h"
+#include "support/ServiceTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PrintCommandTest : public ::testing::Test {
+protected:
+    // The program loads fontconfig, which loses 256 bytes of its configuration once a process. In
+    // the sanitized build only that leak is forgiven (whole stacks name the function).
+    static void SetUpTestSuite() {
+        const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
+        std::ofstream(suppressions) << "leak:FcInitLoadConfigAndFonts\n";
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
+        setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
+    }
+
+    // Prints the HTML from a file and returns the captured job that holds the token.
+    printtest::CapturedJob Print(const std::string& html, const std::string& name = "page.html") {
+        const auto file = files_.Path() / name;
+        std::ofstream(file, std::ios::binary) << html;
+        servicetest::Child child(tvtest::BinaryPath("tavrel-service"), {"print", file.string(), queue_},
+                                 files_.Path());
+        EXPECT_EQ(child.WaitForExit(120s), 0) << child.Errors();
+        const auto seen = printed_;
+        const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& each) {
+            return each.info.at("title") == "Tavrel Message" && !seen.count(each.data) &&
+                   printtest::PdfText(each.data).find(token_) != std::string::npos;
+        });
+        if (!job) {
+            ADD_FAILURE() << "no job with " << token_ << "; log: " << servicetest::ReadFile(servicetest::LogPath());
+            return {};
+        }
+        printed_.insert(job->data);
+        return *job;
+    }
+
+    // Fails for each word that is not found after the one before it.
+    static void ExpectWordsInOrder(const std::string& text, const std::vector<std::string>& words) {
+        std::size_t from = 0;
+        for (const auto& word : words) {
+            const auto at = text.find(word, from);
+            EXPECT_NE(at, std::string::npos) << "\"" << word << "\" not found in order in:\n" << text;
+            if (at != std::string::npos) from = at + word.size();
+        }
+    }
+
+    tvtest::TempRoot root_;
+    tvtest::TempDir files_;
+    const std::string token_ = printtest::UniqueToken();
+    const std::string queue_ = tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
+    std::set<std::filesystem::path> printed_;
+};
+
+TEST_F(PrintCommandTest, EveryWordReachesThePaperInOrder) {
+    const std::string html = "<html><head><style>p { color: red }</style></head><body>"
+                             "<p align=center><b>" + token_ + "</b> AT&amp;T &lt;tag&gt; &quot;quoted&quot;"
+                             "<p>caf\xC3\xA9 na&iuml;ve &copy;2024 &#169 2024 ACME &euro;&#8364;"
+                             "<br><font face=Arial size=+1>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+                             "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5</font><hr>"
+                             "<!-- hidden words --><pre>  code   line\n\nlast</pre><i>the end</i></body></html>";
+    const auto job = Print(html);
+    ASSERT_FALSE(job.data.empty());
+    const std::string text = printtest::PdfText(job.data);
+    ExpectWordsInOrder(text, {token_, "AT&T", "<tag>", "\"quoted\"", "caf\xC3\xA9", "na\xC3\xAFve", "\xC2\xA9" "2024",
+                              "\xC2\xA9 2024 ACME", "&euro;\xE2\x82\xAC", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                              "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5", "code", "line", "last", "the", "end"});
+    for (const char* hidden : {"color", "hidden"}) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
+}
+
+TEST_F(PrintCommandTest, ALatin1FileIsReadByteForByte) {
+    const auto job = Print("<p>" + token_ + " caf\xE9 \xFC" "ber", "latin1.html");
+    ASSERT_FALSE(job.data.empty());
+    ExpectWordsInOrder(printtest::PdfText(job.data), {token_, "caf\xC3\xA9", "\xC3\xBC" "ber"});
+}
+
+// One br-ended line after the other: 2250 lines at 76 a page fill 29 pages and part of a 30th.
+TEST_F(PrintCommandTest, ALongTextPrintsItsPagesAndTheSameTwice) {
+    std::ostringstream html;
+    html << token_ << "<br>";
+    for (int line = 1; line < 2250; ++line) html << "Line " << line << " of the long letter<br>\n";
+    html << "lastword" << token_;
+    const auto first = Print(html.str());
+    const auto second = Print(html.str());
+    ASSERT_FALSE(first.data.empty());
+    ASSERT_FALSE(second.data.empty());
+    EXPECT_EQ(printtest::PdfInfo(first.data, "Pages"), "30");
+    EXPECT_NE(printtest::PdfText(first.data, 30).find("lastword" + token_), std::string::npos);
+    EXPECT_EQ(printtest::PdfInfo(second.data, "Pages"), printtest::PdfInfo(first.data, "Pages"));
+    EXPECT_EQ(printtest::PdfText(second.data), printtest::PdfText(first.data));
+}
+
+}  // namespace
