@@ -1,0 +1,162 @@
+// The attachment print action against the test CUPS server, with the real docspool and pagespool
+// beside the test program.
+#include "PrintActionSupport.h"
+#include "common/ActionPrintAttachments.h"
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "common/TempFile.h"
+#include "message/MessageSupport.h"
+#include "service/Config.h"
+#include "support/ServiceTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+using printactions::Part;
+
+// Looks like a PDF but does not load.
+const std::string kDamagedPdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog\nendobj\ngarbage\n";
+
+class PrintAttachmentsTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(root_.Path() / "var/lib"); }
+
+    // Runs the action on the message; the failure, if any.
+    std::optional<Exception> Print(const std::string& raw, const std::string& queue,
+                                   const PrinterDevMode& settings = {}) {
+        PrintAttachmentsSettings stored;
+        stored.printername = ToWide(queue);
+        stored.devmode = settings;
+        PrintAttachments action(stored);
+        message_ = tvtest::ParseText(raw);
+        return printactions::RunAction(action, message_, config_);
+    }
+
+    std::optional<printtest::CapturedJob> NewJob(const std::function<bool(const printtest::CapturedJob&)>& test) const {
+        return printactions::NewJob(before_, test);
+    }
+    std::optional<printtest::CapturedJob> DocspoolJobShowing(const std::string& text) const {
+        return NewJob([&](const printtest::CapturedJob& job) {
+            return job.info.at("title") == "Tavrel Docspool" && printtest::PdfText(job.data).find(text) != std::string::npos;
+        });
+    }
+    std::optional<printtest::CapturedJob> JobHolding(const std::string& bytes) const {
+        return NewJob([&](const printtest::CapturedJob& job) { return printtest::ReadFile(job.data) == bytes; });
+    }
+
+    tvtest::TempRoot root_;
+    Config config_;
+    std::shared_ptr<Message> message_;
+    const std::string token_ = printtest::UniqueToken();
+    const std::set<std::filesystem::path> before_ = printactions::JobsSoFar();
+};
+
+TEST_F(PrintAttachmentsTest, EachTypeTakesItsOwnWayToThePrinter) {
+    const auto colour = printactions::ColourOf(token_);
+    const std::string printerReady = "%!PS " + token_ + std::string("\0\x1b\xff end", 7);
+    const std::string raw = printactions::MultipartMessage(
+        "Papers", "see attached",
+        {{"Report.PDF", "application/pdf", printactions::TextPdf(token_)},
+         {"Scan.TIF", "image/tiff",
+          printtest::MakeTiff({{120, 80, static_cast<uint8_t>(colour.r), static_cast<uint8_t>(colour.g),
+                                static_cast<uint8_t>(colour.b)}})},
+         {"job.prn", "application/octet-stream", printerReady},
+         {"notes.txt", "text/plain", "plain words"},
+         {"readme", "application/octet-stream", "no type"}});
+
+    // The stored settings reach pagespool: A5 paper.
+    const auto a5 = PrinterDevMode::FromCupsOptions({{"media", "iso_a5_148x210mm"}});
+    const auto failure = Print(raw, printactions::Queue("TAVREL_CUPS_PDF_QUEUE"), a5);
+    ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+    EXPECT_EQ(message_->GetSelectedPart(), 0);
+    EXPECT_THAT(servicetest::LogTexts(),
+                ElementsAre("Printing PDF attachment: Report.PDF", "Printing tiff attachment Scan.TIF",
+                            "Direct printing attachment: job.prn", "Unsupported attachment type: txt"));
+
+    const auto pdf = DocspoolJobShowing(token_);
+    ASSERT_TRUE(pdf) << "no docspool job showing " << token_;
+
+    const auto tiff = NewJob([&](const printtest::CapturedJob& job) {
+        return job.info.at("title").rfind("tvt", 0) == 0 && colour.Near(printactions::CentreColour(job.data));
+    });
+    ASSERT_TRUE(tiff) << "no pagespool job in the test's colour";
+    EXPECT_EQ(printtest::PdfInfo(tiff->data, "Page size").substr(0, 9), "420 x 595");
+
+    EXPECT_TRUE(JobHolding(printerReady)) << "the printer-ready attachment did not arrive unchanged";
+
+    // Nothing of the TIFF or printer-ready printing is left behind; only the PDF's copy waits.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(PathFromWide(GetTempFolder()))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(left, ElementsAre("Report.PDF"));
+}
+
+TEST_F(PrintAttachmentsTest, TwoPdfsOfOneNameGetTwoCopiesThatGoAtTheTick) {
+    const std::string first = token_ + "a", second = token_ + "b";
+    const auto failure = Print(printactions::MultipartMessage("Twice", "two files",
+                                                             {{"same.pdf", "application/pdf", printactions::TextPdf(first)},
+                                                              {"same.pdf", "application/pdf", printactions::TextPdf(second)}}),
+                               printactions::Queue("TAVREL_CUPS_PDF_QUEUE"));
+    ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+    EXPECT_TRUE(DocspoolJobShowing(first));
+    EXPECT_TRUE(DocspoolJobShowing(second));
+
+    const auto folder = PathFromWide(GetTempFolder());
+    EXPECT_TRUE(std::filesystem::exists(folder / "same.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "1_same.pdf"));
+    DeleteDeferredTempFiles();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+struct FailureCase {
+    const char* name;
+    std::string pdf;
+    const char* queueSetting;
+    const char* text;
+};
+
+TEST_F(PrintAttachmentsTest, DocspoolFailuresBecomeTheActionsFailure) {
+    const std::vector<FailureCase> cases = {
+        {"damaged", kDamagedPdf, "TAVREL_CUPS_PDF_QUEUE", "Error: Error reading PDF document. (368 actions)"},
+        {"no PDF", "Dear reader, this is no PDF.", "TAVREL_CUPS_PDF_QUEUE", "Error: Unable to analyse PDF document. (374 actions)"},
+        {"rejected", printactions::TextPdf(token_), "TAVREL_CUPS_REJECT_QUEUE", "Error: Error printing PDF document. (370 actions)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = Print(printactions::MultipartMessage("Bad", "one file", {{"bad.pdf", "application/pdf", c.pdf}}),
+                                   printactions::Queue(c.queueSetting));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(ToNarrow(failure->GetMessage()), c.text);
+        EXPECT_EQ(message_->GetSelectedPart(), 0);
+    }
+}
+
+// Each failure is logged, the first as the action's own; the attachments after them still print.
+TEST_F(PrintAttachmentsTest, AFailingAttachmentDoesNotStopTheOnesAfterIt) {
+    const std::string after = "after " + token_;
+    const auto failure = Print(printactions::MultipartMessage("Mixed", "three files",
+                                                             {{"first.pdf", "application/pdf", kDamagedPdf},
+                                                              {"second.tif", "image/tiff", "not a TIFF"},
+                                                              {"after.prn", "application/octet-stream", after}}),
+                               printactions::Queue("TAVREL_CUPS_PDF_QUEUE"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(ToNarrow(failure->GetMessage()), "Error: Error reading PDF document. (368 actions)");
+    const auto log = servicetest::LogTexts();
+    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "Printing PDF attachment: first.pdf");
+    EXPECT_EQ(log[1], "Printing tiff attachment second.tif");
+    EXPECT_THAT(log[2], HasSubstr("Programs)"));  // pagespool's failing exit code
+    EXPECT_EQ(log[3], "Direct printing attachment: after.prn");
+    EXPECT_TRUE(JobHolding(after));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The service program's print commands, through the real program and the test CUPS server.
+#include "PrintActionSupport.h"
+#include "common/Strings.h"
+#include "platform/paths/Root.h"
+#include "support/ServiceTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+namespace {
+
+using namespace servicetest;
+
+class PrintCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(DataFolder()); }
+
+    static std::filesystem::path DataFolder() { return platform::paths::UnderRoot("/var/lib/Tavrel"); }
+    void WriteTemplate(const std::string& text) const { printtest::WriteBytes(DataFolder() / "template.txt", text); }
+
+    std::filesystem::path SavedMessage(const std::string& raw) const {
+        const auto file = dir_.Path() / "saved.eml";
+        printtest::WriteBytes(file, raw);
+        return file;
+    }
+
+    // Runs the service program (by default the one of the build) and waits for its end.
+    std::optional<int> Run(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& program = tvtest::BinaryPath("tavrel-service")) {
+        Child child(program, arguments, dir_.Path());
+        const auto code = child.WaitForExit(90s);
+        errors_ = child.Errors();
+        return code;
+    }
+
+    std::optional<printtest::CapturedJob> NewJob(const std::function<bool(const printtest::CapturedJob&)>& test) const {
+        return printactions::NewJob(before_, test);
+    }
+
+    tvtest::TempRoot root_;
+    tvtest::TempDir dir_;
+    std::string errors_;
+    const std::string token_ = printtest::UniqueToken();
+    const std::set<std::filesystem::path> before_ = printactions::JobsSoFar();
+};
+
+TEST_F(PrintCommandTest, PrintEmlPrintsTheBodyAndTheAttachments) {
+    WriteTemplate("<!--cont-->Subject: {Subject}<br>{Body}");
+    const auto file = SavedMessage(printactions::MultipartMessage(
+        "Saved " + token_, "the body", {{"sheet.pdf", "application/pdf", printactions::TextPdf("sheet " + token_)}}));
+    EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0) << errors_;
+    const auto body = NewJob([&](const printtest::CapturedJob& job) {
+        return printtest::ReadFile(job.data).rfind("Subject: Saved " + token_, 0) == 0;
+    });
+    ASSERT_TRUE(body) << "no job with the body";
+    EXPECT_EQ(printtest::ReadFile(body->data), "Subject: Saved " + token_ + "\r\nthe body");
+    const auto pdf = NewJob([&](const printtest::CapturedJob& job) {
+        return job.info.at("title") == "Tavrel Docspool" && printtest::PdfText(job.data).find("sheet " + token_) != std::string::npos;
+    });
+    EXPECT_TRUE(pdf) << "no docspool job with the attachment";
+    EXPECT_THAT(LogTexts(), Contains("Printing PDF attachment: sheet.pdf"));
+}
+
+// The helpers are taken from beside the service program, whatever else the system has: a copy of
+// the program with a stand-in docspool, and one with none.
+TEST_F(PrintCommandTest, DocspoolIsTheOneBesideTheProgram) {
+    WriteTemplate("<!--cont-->{Subject}");
+    const auto file = SavedMessage(printactions::MultipartMessage(
+        token_, "body", {{"sheet.pdf", "application/pdf", printactions::TextPdf(token_)}}));
+    const struct {
+        const char* name;
+        const char* standIn;  // the script put beside the program as docspool, or none
+        const char* logged;
+        int exitCode;  // 1 for a failure with a text, else the system error's code
+    } cases[] = {
+        {"exits 7", "#!/bin/sh\nexit 7\n", "Error: Unknown return code from Docspool. (377 actions)", 1},
+        {"exits 1", "#!/bin/sh\nexit 1\n", "Error: Incorrect parameters calling Docspool (364 actions)", 1},
+        {"missing", nullptr, "No such file or directory 2 (339 actions)", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tvtest::TempDir install;
+        const auto program = install.Path() / "tavrel-service";
+        std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), program);
+        if (c.standIn) {
+            printtest::WriteBytes(install.Path() / "docspool", c.standIn);
+            std::filesystem::permissions(install.Path() / "docspool", std::filesystem::perms::owner_all);
+        }
+        std::filesystem::remove(LogPath());
+        EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}, program), c.exitCode) << errors_;
+        EXPECT_THAT(LogTexts(), Contains(c.logged));
+    }
+}
+
+}  // namespace
