@@ -8,7 +8,10 @@
 #include "service/Document.h"
 #include "service/PrintWithDocument.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -19,6 +22,59 @@ std::wstring Queue(const char* setting) {
     return std::wstring(name.begin(), name.end());
 }
 
+
+// The printer's own job under another title, failing at the end of the second page, after the
+// first page has gone to the print server.
+class FailingJob : public platform::graphics::IPrintJob {
+public:
+    FailingJob(std::unique_ptr<platform::graphics::IPrintJob> job, std::wstring title)
+        : job_(std::move(job)), title_(std::move(title)) {}
+    platform::Result<void> Start(std::wstring_view) override { return job_->Start(title_); }
+    platform::Result<void> StartPage() override { return job_->StartPage(); }
+    platform::Result<void> PlayPage(const platform::graphics::IRecording& page, platform::graphics::Point origin) override {
+        return job_->PlayPage(page, origin);
+    }
+    platform::Result<void> EndPage() override {
+        if (++pages_ == 2) return platform::SystemError(platform::errors::kDrawingFailed);
+        return job_->EndPage();
+    }
+    platform::Result<void> End() override { return job_->End(); }
+
+private:
+    std::unique_ptr<platform::graphics::IPrintJob> job_;
+    std::wstring title_;
+    int pages_ = 0;
+};
+
+class FailingPrinter : public platform::graphics::IDevice {
+public:
+    FailingPrinter(std::shared_ptr<platform::graphics::IDevice> printer, std::wstring title)
+        : printer_(std::move(printer)), title_(std::move(title)) {}
+    platform::graphics::PageSetup GetPageSetup() const override { return printer_->GetPageSetup(); }
+    std::vector<std::wstring> GetFontFamilies() override { return printer_->GetFontFamilies(); }
+    std::unique_ptr<platform::graphics::IPageRecorder> RecordPage(const platform::graphics::Rect& frame) override {
+        return printer_->RecordPage(frame);
+    }
+    std::unique_ptr<platform::graphics::IPrintJob> NewJob() override {
+        return std::make_unique<FailingJob>(printer_->NewJob(), title_);
+    }
+
+private:
+    std::shared_ptr<platform::graphics::IDevice> printer_;
+    std::wstring title_;
+};
+
+// The print server's state of the job with this title on the queue; 0 when it has none.
+int JobState(const std::string& queue, const std::string& title) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].title && title == jobs[i].title) state = jobs[i].state;
+    }
+    cupsFreeJobs(count, jobs);
+    return state;
+}
 
 class PrintJobTest : public ::testing::Test {
 protected:
@@ -151,6 +207,42 @@ TEST_F(PrintJobTest, UnknownAndRefusingPrintersFailWithoutAJob) {
     }
     for (const auto& job : printtest::CapturedJobs()) {
         EXPECT_EQ(job.data.filename().string().rfind("tavrel-reject", 0), std::string::npos) << job.data;
+    }
+}
+
+TEST_F(PrintJobTest, AJobThatFailsWhilePrintingIsCancelled) {
+    const std::string queue = tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
+    const std::string title = token + " failed";
+    TextPages tree({Word("one"), Word("two"), Word("three")});
+    const auto open = [&](const std::string& printer, const std::vector<platform::print::PrintOption>& options)
+        -> platform::Result<std::shared_ptr<platform::graphics::IDevice>> {
+        auto device = platform::print::OpenPrinterDevice(printer, options);
+        if (!device) return device.GetError();
+        return std::shared_ptr<platform::graphics::IDevice>(
+            std::make_shared<FailingPrinter>(std::move(*device), ToWide(title)));
+    };
+    {
+        Document document(ToWide(queue).c_str(), Margins{1000, 1000, 1000, 1000}, nullptr, open);
+        const Rect area = document.GetPageRect();
+        tree.Layout(&document, &area, area.bottom, area.right);
+        document.SetCurrentPage(0);
+        tree.Draw(&document);
+        try {
+            document.Print(999);
+            FAIL() << "the second page fails";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), platform::errors::kDrawingFailed);
+            EXPECT_EQ(Where(e), "(131 document)");
+        }
+    }
+    EXPECT_EQ(JobState(queue, title), IPP_JSTATE_CANCELED) << "the job was made, then cancelled, not left open";
+
+    // A job printed afterwards arrives; the cancelled one never does.
+    TextPages after({Word("after")});
+    PrintWithDocument(after, ToWide(queue).c_str(), nullptr, 999);
+    ASSERT_TRUE(OurJob());
+    for (const auto& job : printtest::CapturedJobs()) {
+        EXPECT_NE(job.info.at("title"), title) << "part of a cancelled job printed";
     }
 }
 
