@@ -135,10 +135,15 @@ void Document::SaveFontState() {
 
 void Document::RestoreFontState() {
     if (m_SavedFontStack.Size() == 0) return;  // nothing saved yet: the stack is never emptied
-    m_FontStack = m_SavedFontStack;
-    // The font objects are shared with the stack's copies: a switch applied after the save
-    // re-created the current one, so it is made again from the saved switches.
-    Font::SetSwitches(m_SavedSwitches);
+    SetFontState(FontState{m_SavedFontStack, m_SavedSwitches});
+}
+
+void Document::SetFontState(const FontState& state) {
+    if (state.stack.Size() == 0) return;
+    m_FontStack = state.stack;
+    // The font objects are shared with the stack's copies: a switch applied after the state was
+    // taken re-created the current one, so it is made again from the state's switches.
+    Font::SetSwitches(state.switches);
     GetCurrentFont()->Create();
     SelectCurrentFont();
 }

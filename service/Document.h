@@ -72,6 +72,15 @@ public:
     // on the current page (the text colour is not set again). So a block measured once with its
     // own switches, then moved to a new page, is measured and drawn again as it started.
     void RestoreFontState();
+    // The font stack and the switches as a value, for a caller that keeps a state of its own while
+    // the nodes below it save and restore. Setting one re-creates the current font from it and
+    // selects it on the current page, as RestoreFontState does.
+    struct FontState {
+        FontStack stack;
+        Font::Switches switches;
+    };
+    FontState GetFontState() const { return FontState{m_FontStack, Font::GetSwitches()}; }
+    void SetFontState(const FontState& state);
     void SetBold(bool on);
     void SetItalic(bool on);
     void SetUnderline(bool on);

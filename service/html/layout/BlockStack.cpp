@@ -8,14 +8,19 @@ Rect BlockStack::Layout(Document* document, const std::vector<std::shared_ptr<HT
     Rect cur = stack;
     m_PageBefore.assign(children.size(), false);
     for (std::size_t i = 0; i < children.size(); ++i) {
-        document->SaveFontState();
+        // Kept here rather than in the document's one saved state, which the blocks inside a
+        // table cell save over.
+        const Document::FontState before = document->GetFontState();
         const int start = cur.top;
+        const std::uint32_t startPage = document->GetCurrentPage();
         cur = children[i]->Layout(document, &cur, pageHeight, pageWidth);
         cur.right = stack.right;
         if (cur.bottom > pageHeight && start > 0) {
             m_PageBefore[i] = true;
+            // The page after the one the child started on, wherever its first layout ended.
+            document->SetCurrentPage(startPage);
             document->NewPage();
-            document->RestoreFontState();
+            document->SetFontState(before);
             // Again at the top of the new page, in an area as high as the child was: a node of fixed
             // height adds its height to the bottom of the area it gets.
             cur.bottom -= cur.top;

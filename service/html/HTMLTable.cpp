@@ -1,0 +1,244 @@
+#include "service/html/HTMLTable.h"
+
+#include "common/Brush.h"
+#include "common/CheckedCast.h"
+#include "service/Document.h"
+#include "service/html/HTMLTableCell.h"
+#include "service/html/HTMLTableRow.h"
+#include "service/html/HtmlPixelsToUnits.h"
+#include "service/html/layout/ColumnWidths.h"
+#include "service/html/layout/MoveNodes.h"
+#include "service/html/layout/SpannedColumns.h"
+#include "service/html/layout/WidthAttribute.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+using platform::graphics::Rect;
+
+namespace {
+
+constexpr int kMostBorder = 1000;
+
+int Border(const HTMLAttributes& attributes) {
+    const auto found = attributes.find(L"border");
+    if (found == attributes.end()) return 0;
+    return std::clamp(ReadWholeNumber(found->second).value_or(1), 0, kMostBorder);
+}
+
+bool SameFontState(const Document::FontState& a, const Document::FontState& b) {
+    return a.stack.Size() == b.stack.Size() && a.stack.Top() == b.stack.Top() &&
+           a.switches.bold == b.switches.bold && a.switches.italic == b.switches.italic &&
+           a.switches.underline == b.switches.underline;
+}
+
+// Puts a font state back when something changed it.
+void PutBack(Document* document, const Document::FontState& state) {
+    if (!SameFontState(document->GetFontState(), state)) document->SetFontState(state);
+}
+
+}  // namespace
+
+HTMLTable::HTMLTable(const HTMLAttributes& attributes, bool /*closing*/)
+    : m_HasWidth(attributes.contains(L"width")), m_Border(Border(attributes)) {
+    if (m_HasWidth) m_WidthText = attributes.at(L"width");
+}
+
+void HTMLTable::SetRect(const Rect& rect) {
+    MoveNodes(m_Children, m_Rect, rect);
+    m_Rect = rect;
+}
+
+TableColumn& HTMLTable::GetColumn(int index) {
+    if (m_Columns.size() <= static_cast<std::size_t>(index)) m_Columns.resize(static_cast<std::size_t>(index) + 1);
+    return m_Columns[index];
+}
+
+Rect HTMLTable::Layout(Document* document, const Rect* area, int pageHeight, int pageWidth) {
+    // What a layout finds lasts for that layout: the next copy measures afresh.
+    m_Columns.clear();
+    MeasureColumns(document, *area, pageHeight);
+    m_TableWidth = GetTableWidth(ClampUnits(std::int64_t{area->right} - area->left));
+    FitColumns(m_TableWidth);
+    m_Rect = *area;
+    m_StartPage = m_EndPage = document->GetCurrentPage();
+    int y = ClampUnits(std::int64_t{HtmlPixelsToUnits(m_Border)} + m_Rect.top);
+    std::vector<TableRowSpan> spans;
+    for (const auto& child : m_Children) {
+        if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2020, L"htmltags")) {
+            y = row->LayoutCells(document, spans, y, pageHeight, pageWidth, m_Columns, m_Rect, m_Border);
+            m_EndPage = std::max(m_EndPage, row->GetEndPage());
+        }
+    }
+    document->SetCurrentPage(m_EndPage);
+    m_Rect.bottom = y;
+    return m_Rect;
+}
+
+void HTMLTable::MeasureColumns(Document* document, const Rect& area, int pageHeight) {
+    if (m_HasWidth) PrepareCellWidths(area);
+    // Measuring applies the cells' style switches; the layout that follows starts from the font
+    // state the table found, as drawing will.
+    const Document::FontState found = document->GetFontState();
+    std::vector<TableRowSpan> spans;
+    for (const auto& child : m_Children) {
+        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2086, L"htmltags");
+        if (!row) continue;
+        const SpannedColumns held(spans);
+        std::vector<TableRowSpan> started;
+        int column = 0;
+        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
+            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), 2106,
+                                                          L"htmltags");
+            if (!cell) continue;
+            const CellColumns place = PlaceCell(held.NextFree(column), cell->GetColSpan(), kMaxColumns);
+            GetColumn(place.first + place.count - 1);
+            const std::int64_t wanted =
+                std::max(cell->GetMaxWidth(document, pageHeight), cell->GetAttributeWidth());
+            const Document::FontState before = document->GetFontState();
+            const int least = cell->GetMinWidth(document) / place.count;
+            PutBack(document, before);
+            FixColumns(*cell, place.count, place.first);
+
+            const auto spanned = std::span(m_Columns).subspan(place.first, place.count);
+            std::int64_t remaining = wanted;
+            int free = 0;
+            for (const TableColumn& each : spanned) {
+                if (each.m_Fixed) {
+                    remaining -= each.m_MaxWidth;
+                } else {
+                    ++free;
+                }
+            }
+            for (TableColumn& each : spanned) {
+                if (free >= 1 && !each.m_Fixed) {
+                    each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(remaining / free));
+                } else if (free < 1) {
+                    each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(wanted / place.count));
+                }
+                each.m_MinWidth = std::max(each.m_MinWidth, least);
+            }
+            if (cell->GetRowSpan() > 1) {
+                started.push_back(TableRowSpan{cell->GetRowSpan() - 1, place.first, place.count, cell});
+            }
+            column = place.first + place.count;
+        }
+        EndRow(spans, started);
+    }
+    PutBack(document, found);
+}
+
+void HTMLTable::PrepareCellWidths(const Rect& area) {
+    std::int64_t tableWidth = 0;
+    if (const auto percent = ReadPercentage(m_WidthText)) {
+        tableWidth = (std::int64_t{area.right} - area.left) * std::abs(std::int64_t{*percent}) / 100;
+    } else {
+        const std::int64_t pixels = std::abs(std::int64_t{ReadLeadingNumber(m_WidthText)});
+        tableWidth = HtmlPixelsToUnits(static_cast<std::int32_t>(std::min<std::int64_t>(pixels, INT32_MAX)));
+    }
+    const std::int64_t lines = std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
+    const int reference = ClampUnits(tableWidth - lines);
+    for (const auto& child : m_Children) {
+        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2062, L"htmltags");
+        if (!row) continue;
+        int rowSum = 0;
+        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
+            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), 2067,
+                                                          L"htmltags");
+            if (!cell) continue;
+            cell->ResetWidth();
+            cell->SetReferenceWidth(reference);
+            cell->CapPercentWidth(rowSum);
+        }
+    }
+}
+
+void HTMLTable::FixColumns(const HTMLTableCell& cell, int span, int column) {
+    const int width = cell.GetAttributeWidth();
+    if (width <= 0) return;
+    GetColumn(column + span - 1);
+    const auto spanned = std::span(m_Columns).subspan(column, span);
+    std::int64_t left = width;
+    int free = 0;
+    for (const TableColumn& each : spanned) {
+        if (each.m_Fixed) {
+            left -= each.m_MaxWidth;
+        } else {
+            ++free;
+        }
+    }
+    // The first cell whose width reaches a free column decides it; a fixed column stays fixed.
+    for (TableColumn& each : spanned) {
+        if (free < 1) {
+            each.m_MaxWidth = std::max(each.m_MaxWidth, width / span);
+        } else if (!each.m_Fixed) {
+            each.m_MaxWidth = ClampUnits(left / free);
+        }
+        each.m_Fixed = true;
+    }
+}
+
+int HTMLTable::GetAttributeWidth(int available) const {
+    if (const auto percent = ReadPercentage(m_WidthText)) return ClampUnits(std::int64_t{*percent} * available / 100);
+    return ReadPixelWidth(m_WidthText);
+}
+
+int HTMLTable::GetTableWidth(int available) {
+    if (m_HasWidth) return GetAttributeWidth(available);
+    const std::int64_t lines =
+        std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
+    return ClampUnits(std::min<std::int64_t>(available, SumOfWidths(m_Columns) + lines));
+}
+
+void HTMLTable::FitColumns(int tableWidth) {
+    const std::int64_t lines =
+        std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
+    const std::int64_t target = tableWidth - lines;
+    const std::int64_t sum = SumOfWidths(m_Columns);
+    if (sum < target) {
+        m_TableWidth = ClampUnits(WidenColumns(m_Columns, target) + lines);
+    } else if (sum > target) {
+        m_TableWidth = ClampUnits(ShrinkColumns(m_Columns, target) + lines);
+    }
+}
+
+int HTMLTable::GetMaxWidth(Document* document, int pageHeight) {
+    int width = 0;
+    for (const auto& child : m_Children) {
+        if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), __LINE__, L"HTMLTable")) {
+            width = std::max(width, row->GetMaxWidth(document, pageHeight));
+        }
+    }
+    return width;
+}
+
+void HTMLTable::Draw(Document* document) {
+    DrawBorder(document);
+    for (const auto& child : m_Children) {
+        if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2260, L"htmltags")) {
+            row->DrawCells(document, m_Border);
+        }
+    }
+    // What follows the table goes on where its layout left it.
+    document->SetCurrentPage(m_EndPage);
+}
+
+void HTMLTable::DrawBorder(Document* document) {
+    if (m_Border <= 0) return;
+    document->SetLineWidth(HtmlPixelsToUnits(m_Border));
+    document->SetLineBrush(Brush::Black());
+    const int left = m_Rect.left;
+    const int top = m_Rect.top;
+    const int pageBottom = document->GetPageRect().bottom;
+    for (std::uint32_t page = m_StartPage;; ++page) {
+        document->SetCurrentPage(page);
+        if (page == m_StartPage) {
+            document->DrawHLine(left, top, m_TableWidth);
+            document->DrawVLine(left, top, (page == m_EndPage ? m_Rect.bottom : pageBottom) - top);
+        } else {
+            document->DrawVLine(left, 0, page == m_EndPage ? m_Rect.bottom : pageBottom);
+        }
+        if (page >= m_EndPage) break;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "service/html/TableColumn.h"
+
+#include <cstdint>
+#include <vector>
+
+// Fitting a table's columns to a width. Lengths are summed in 64 bits; what goes back into a
+// column or a rectangle is held within +-2^30 units, so no attribute can overflow the layout.
+
+int ClampUnits(std::int64_t units);
+std::int64_t SumOfWidths(const std::vector<TableColumn>& columns);
+
+// Spreads target - sum over the columns that are not fixed, one unit at a time in column order (so
+// the earlier columns take the odd units), computed in one step. With no free column, or no room
+// to add, nothing changes. Returns the new sum.
+std::int64_t WidenColumns(std::vector<TableColumn>& columns, std::int64_t target);
+
+// Takes sum - target away one unit at a time, in passes over the columns in order: each free column
+// above its minimum gives one unit a pass, until the excess is gone or no column can give more.
+// Computed in closed form. Fixed columns never change; no column goes below its minimum. Returns
+// the new sum.
+std::int64_t ShrinkColumns(std::vector<TableColumn>& columns, std::int64_t target);
