@@ -5,6 +5,9 @@
 #include "TreeBuilder.h"
 #include "service/Font.h"
 #include "service/PrintWithDocument.h"
+#include "service/html/HTMLTable.h"
+#include "service/html/HTMLTableCell.h"
+#include "service/html/HTMLTableRow.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,39 @@ TEST_F(HtmlPrintTest, StylesAndColoursReachThePaper) {
     EXPECT_TRUE(inkOf(find("red"), true));
     EXPECT_FALSE(inkOf(find("plain"), true));
     EXPECT_TRUE(inkOf(find("plain"), false));
+}
+
+TEST_F(HtmlPrintTest, ATableReachesThePaperWithItsColoursAndLines) {
+    // border 5 (130 units), a green cell 400 pixels wide (10400 units) with a word, a red one 100
+    // wide (2600 units).
+    auto table = std::make_shared<HTMLTable>(HTMLAttributes{{L"border", L"5"}}, false);
+    auto row = std::make_shared<HTMLTableRow>(HTMLAttributes{}, false);
+    auto green = std::make_shared<HTMLTableCell>(HTMLAttributes{{L"bgcolor", L"#00ff00"}, {L"width", L"400"}}, false, false);
+    TreeBuilder word;
+    green->AddChild(word.Words(ToWide(token + "cell")).RootPointer());
+    auto red = std::make_shared<HTMLTableCell>(HTMLAttributes{{L"bgcolor", L"red"}, {L"width", L"100"}}, false, false);
+    row->AddChild(green);
+    row->AddChild(red);
+    table->AddChild(row);
+    TreeBuilder tree;
+    tree.Block(table);
+    PrintWithDocument(tree.Root(), queue.c_str(), nullptr, 999);
+
+    const auto job = OurJob();
+    ASSERT_TRUE(job) << "no captured job with " << token;
+    const int dpi = 300;
+    const auto image = printtest::RenderPdfPage(job->data, 1, dpi);
+    // A point of the layout area, 10 mm in from the paper's top-left corner.
+    const auto at = [&](int x, int y) { return image.At((1000 + x) * dpi / 2540, (1000 + y) * dpi / 2540); };
+    const auto is = [](const printtest::PdfImage::Rgb& pixel, int r, int g, int b) {
+        return std::abs(pixel.r - r) < 40 && std::abs(pixel.g - g) < 40 && std::abs(pixel.b - b) < 40;
+    };
+    EXPECT_TRUE(is(at(130 + 8000, 130 + 150), 0, 255, 0)) << "the green cell";
+    EXPECT_TRUE(is(at(130 + 10400 + 130 + 1300, 130 + 150), 255, 0, 0)) << "the red cell, red as written";
+    EXPECT_TRUE(is(at(65, 130 + 150), 0, 0, 0)) << "the table's left line";
+    EXPECT_TRUE(is(at(5000, 65), 0, 0, 0)) << "the table's top line";
+    EXPECT_TRUE(is(at(130 + 10400 + 65, 130 + 150), 0, 0, 0)) << "the line between the cells";
+    EXPECT_TRUE(is(at(130 + 10400 + 130 + 2600 + 1000, 130 + 150), 255, 255, 255)) << "paper right of the table";
 }
 
 }  // namespace
