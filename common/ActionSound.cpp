@@ -1,6 +1,8 @@
 #include "common/ActionSound.h"
 
-#include "common/ActionRunNotBuilt.h"
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "platform/sound/SoundPlayer.h"
 
 namespace {
 constexpr ActionField<Sound::Settings> kFields[] = {
@@ -18,4 +20,8 @@ std::wstring Sound::GetName(bool detailed) const {
     return L"Play Sound (" + file + L")";
 }
 
-void Sound::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) { ThrowRunNotBuilt(*this); }
+void Sound::Run(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&) {
+    // The sound plays on while the next action runs; a later sound cuts this one off.
+    const auto played = platform::sound::ProcessPlayer().Play(PathFromWide(settings_.path));
+    if (!played) throw Exception(played.GetError().code, 879, L"actions");
+}

@@ -9,6 +9,7 @@
 #include "platform/fault/FaultTranslator.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include <array>
 #include <cerrno>
@@ -226,6 +227,10 @@ bool ServiceProgram::IsTraceWanted() {
 }
 
 void ServiceProgram::RunService() {
+    // A sound an action started ends with the run, also when the run ends in an error.
+    struct StopSound {
+        ~StopSound() { platform::sound::ProcessPlayer().Stop(); }
+    } stopSound;
     Log& log = Log::Instance();
     log.SendMsg(L"Starting");
 

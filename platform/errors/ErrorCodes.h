@@ -26,6 +26,7 @@ inline constexpr CodeRange kKeyStoreCodes{"keystore (platform/errors/SystemError
 inline constexpr CodeRange kGraphicsCodes{"graphics (platform/errors/SystemErrorText.h)", 0x10000030, 0x1000003F};
 inline constexpr CodeRange kWindowCodes{"manager windows (platform/errors/SystemErrorText.h)", 0x10000040,
                                         0x1000004F};
+inline constexpr CodeRange kSoundCodes{"sound (platform/errors/SystemErrorText.h)", 0x10000050, 0x1000005F};
 // The code of an Exception that carries only a text (common/Exception.h).
 inline constexpr CodeRange kTextCode{"Exception", 0x20000000, 0x20000000};
 // Mail sessions (platform/mail/MailError.h): the socket failures keep the numbers of the socket
@@ -41,7 +42,7 @@ inline constexpr CodeRange kHttpCodes{"http", 0x80043200, 0x800432FF};
 inline constexpr CodeRange kMimeCodes{"mime (platform/mime/MimeMessage.h)", 0x80043301, 0x800433FF};
 
 inline constexpr std::array kCodeRanges = {
-    kErrnoCodes, kServiceCodes, kPrintCodes,    kKeyStoreCodes,           kGraphicsCodes, kWindowCodes, kTextCode,
+    kErrnoCodes, kServiceCodes, kPrintCodes,    kKeyStoreCodes,           kGraphicsCodes, kWindowCodes, kSoundCodes, kTextCode,
     kMailSocketCodes, kMailCodes, kSmtpNoAuthenticationCode, kSmtpCodes, kHttpCodes, kMimeCodes};
 
 constexpr bool RangesAreDisjoint() {

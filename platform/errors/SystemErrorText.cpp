@@ -27,6 +27,8 @@ const wchar_t* PlatformText(std::uint32_t code) {
     case kControlNotFound: return L"Control ID not found.";
     case kWindowClassNotFound: return L"Cannot find window class.";
     case kListHasNoSelection: return L"No entry of the list is selected.";
+    case kSoundFormatNotSupported: return L"The sound file is not in a format that can be played.";
+    case kSoundDeviceUnavailable: return L"The sound device cannot be opened.";
     default: return nullptr;
     }
 }

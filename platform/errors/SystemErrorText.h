@@ -27,12 +27,15 @@ enum PlatformError : std::uint32_t {
     kControlNotFound = 0x10000040,
     kWindowClassNotFound = 0x10000041,
     kListHasNoSelection = 0x10000042,
+    kSoundFormatNotSupported = 0x10000050,
+    kSoundDeviceUnavailable = 0x10000051,
 };
 static_assert(kServiceCodes.Holds(kServiceNotInstalled) && kServiceCodes.Holds(kServiceNotStartedByManager));
 static_assert(kPrintCodes.Holds(kPrinterNotFound) && kPrintCodes.Holds(kPrinterUnreachable));
 static_assert(kKeyStoreCodes.Holds(kKeyNotFound));
 static_assert(kGraphicsCodes.Holds(kDrawingFailed) && kGraphicsCodes.Holds(kNoFontFamilies));
 static_assert(kWindowCodes.Holds(kControlNotFound) && kWindowCodes.Holds(kListHasNoSelection));
+static_assert(kSoundCodes.Holds(kSoundFormatNotSupported) && kSoundCodes.Holds(kSoundDeviceUnavailable));
 
 // The system's text for an errno code or a platform code; nothing when the code has no text.
 std::optional<std::wstring> SystemErrorText(std::uint32_t code);

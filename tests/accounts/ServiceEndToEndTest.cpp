@@ -7,6 +7,7 @@
 #include "common/ActionMoveIMAPMessage.h"
 #include "common/ActionRunProgram.h"
 #include "common/ActionSaveMessage.h"
+#include "common/ActionSound.h"
 #include "common/Event.h"
 #include "common/Files.h"
 #include "common/Strings.h"
@@ -15,7 +16,9 @@
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
 #include "message/MessageSupport.h"
+#include "support/Eventually.h"
 #include "support/TestEnvironment.h"
+#include "support/WaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -173,15 +176,26 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
     const auto argv = output_.Path() / "argv";
     queue->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
         ToWide(tvtest::TestProgram("tv_argv").string()), ToWide(argv.string()) + L" 0 0 ? subject ?", 10}));
+    const auto wave = output_.Path() / "chime.wav";
+    tvtest::WriteWave(wave, 44100, 2, 4410);
+    queue->Actions().Add(std::make_shared<Sound>(Sound::Settings{ToWide(wave.string())}));
     config.GetQueues().Add(queue);
     SaveConfig(config);
 
-    const auto service = tvtest::BinaryPath("tavrel-service");
+    // The service's sounds go to a file, which the restart does not touch again.
+    const auto captured = output_.Path() / "captured.raw";
+    const std::string device = "file:'" + captured.string() + "',raw";
     EventCheckMail checkMail;
     for (int run = 1; run <= 2; ++run) {
-        auto child = StartService(service);
+        auto child = StartService(tvtest::TestProgram("tavrel-service-sound"), {device});
         checkMail.Set();
         ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, run)) << servicetest::ReadFile(LogPath());
+        // The sound plays on after the check; every frame of it reaches the device.
+        if (run == 1) {
+            EXPECT_TRUE(tvtest::Eventually([&] {
+                return std::filesystem::exists(captured) && std::filesystem::file_size(captured) == 17'640u;
+            }));
+        }
     }
 
     // Each line once, in the order the actions ran; the restart only connected and finished.

@@ -5,6 +5,7 @@
 #include "message/MessageSupport.h"
 #include "platform/process/ChildProcess.h"
 #include "service/Config.h"
+#include "support/Eventually.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -24,15 +25,6 @@ using ::testing::IsEmpty;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
 
 class RunProgramTest : public ::testing::Test {
 protected:
@@ -96,8 +88,8 @@ TEST_F(RunProgramTest, ProgramPastTheTimeOutKeepsRunningAndIsReapedLater) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2900ms);
     EXPECT_FALSE(std::filesystem::exists(ArgsFile().string() + ".done"));
     EXPECT_EQ(platform::process::AbandonedChildren(), 1u);
-    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(ArgsFile().string() + ".done"); }));
-    EXPECT_TRUE(Eventually([] { return platform::process::AbandonedChildren() == 0; }));
+    EXPECT_TRUE(tvtest::Eventually([&] { return std::filesystem::exists(ArgsFile().string() + ".done"); }));
+    EXPECT_TRUE(tvtest::Eventually([] { return platform::process::AbandonedChildren() == 0; }));
     EXPECT_THAT(servicetest::LogTexts(), IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "common/Strings.h"
 #include "platform/process/ChildProcess.h"
+#include "support/Eventually.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,6 @@ std::string Joined(const std::vector<std::string>& arguments) {
     std::string joined;
     for (const auto& argument : arguments) joined += argument + '\0';
     return joined;
-}
-
-template <class Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
 }
 
 TEST(Programs, ExitCodesBecomeSystemErrors) {
@@ -89,7 +80,7 @@ TEST(Programs, TimeOutLeavesTheProgramRunning) {
         EXPECT_EQ(e.GetCode(), Exception::kTextCode);
     }
     EXPECT_FALSE(std::filesystem::exists(marker));
-    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(marker); }));
+    EXPECT_TRUE(tvtest::Eventually([&] { return std::filesystem::exists(marker); }));
 }
 
 TEST(Programs, AnAbandonedChildIsReapedWhenItEnds) {
@@ -101,8 +92,8 @@ TEST(Programs, AnAbandonedChildIsReapedWhenItEnds) {
     }
     // Still running, then gone without a zombie left in the process table.
     EXPECT_EQ(kill(pid, 0), 0);
-    EXPECT_TRUE(Eventually([&] { return kill(pid, 0) != 0; })) << "child " << pid << " still present";
-    EXPECT_TRUE(Eventually([] { return platform::process::AbandonedChildren() == 0; }));
+    EXPECT_TRUE(tvtest::Eventually([&] { return kill(pid, 0) != 0; })) << "child " << pid << " still present";
+    EXPECT_TRUE(tvtest::Eventually([] { return platform::process::AbandonedChildren() == 0; }));
 }
 
 TEST(Programs, SignalDeathIsReported) {

@@ -1,0 +1,50 @@
+#include "platform/sound/SoundFile.h"
+
+#include "platform/errors/SystemErrorText.h"
+#include "platform/fs/FileAccess.h"
+
+#include <sndfile.h>
+
+#include <string>
+#include <utility>
+
+namespace platform::sound {
+namespace {
+// More channels than any sound card takes is a broken header, not a sound.
+constexpr int kMaxChannels = 32;
+}  // namespace
+
+Result<SoundFile> SoundFile::Open(const std::filesystem::path& path) {
+    auto fd = fs::OpenRegularFile(path);
+    if (!fd) return fd.GetError();
+    SF_INFO info{};
+    SNDFILE* file = sf_open_fd(fd->Get(), SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        return Error{errors::kSoundFormatNotSupported, path.string() + ": " + sf_strerror(nullptr)};
+    }
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1) {
+        sf_close(file);
+        return Error{errors::kSoundFormatNotSupported, path.string() + ": unusable channel count or sample rate"};
+    }
+    return SoundFile(std::move(*fd), file, info.channels, info.samplerate);
+}
+
+SoundFile::SoundFile(fs::UniqueFd fd, sf_private_tag* file, int channels, int sampleRate)
+    : fd_(std::move(fd)), file_(file), channels_(channels), sampleRate_(sampleRate) {}
+
+SoundFile::SoundFile(SoundFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      file_(std::exchange(other.file_, nullptr)),
+      channels_(other.channels_),
+      sampleRate_(other.sampleRate_) {}
+
+SoundFile::~SoundFile() {
+    if (file_) sf_close(file_);
+}
+
+std::size_t SoundFile::Read(std::int16_t* samples, std::size_t frames) {
+    const sf_count_t got = sf_readf_short(file_, samples, static_cast<sf_count_t>(frames));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+}  // namespace platform::sound
