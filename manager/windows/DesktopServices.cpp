@@ -1,6 +1,9 @@
 #include "manager/windows/DesktopServices.h"
 
+#include "common/Exception.h"
+#include "common/Files.h"
 #include "manager/windows/QtDesktopServices.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include <utility>
 
@@ -11,6 +14,11 @@ std::shared_ptr<DesktopServices>& Installed() {
     return services;
 }
 }  // namespace
+
+void DesktopServices::PlaySound(const std::wstring& file) {
+    const auto played = platform::sound::ProcessPlayer().Play(PathFromWide(file));
+    if (!played) throw Exception(played.GetError().code, 569, L"actions");
+}
 
 DesktopServices& Desktop() {
     auto& services = Installed();

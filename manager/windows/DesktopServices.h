@@ -32,8 +32,9 @@ public:
     virtual std::optional<std::wstring> GetSaveFileName(QWidget* owner, const FileDialog& dialog) = 0;
     // Shows the help page `page` (an HTML file) for a topic in the help window.
     virtual void ShowHelp(QWidget* owner, int topic, const std::wstring& page) = 0;
-    // Starts playing a sound file and returns at once; throws Exception when it cannot be played.
-    virtual void PlaySound(const std::wstring& file) = 0;
+    // Starts playing a sound file on the program's player and returns while it plays; a sound still
+    // playing stops. Throws the system-error Exception when the file or the device fails.
+    virtual void PlaySound(const std::wstring& file);
     // Opens a folder in the file manager or a web address in the browser.
     virtual void Open(const std::wstring& folderOrUrl) = 0;
 };

@@ -1,6 +1,5 @@
 #include "manager/windows/QtDesktopServices.h"
 
-#include "common/Exception.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/HelpWindow.h"
 #include "manager/windows/QtText.h"
@@ -69,10 +68,6 @@ std::optional<std::wstring> QtDesktopServices::GetSaveFileName(QWidget* owner, c
 void QtDesktopServices::ShowHelp(QWidget*, int topic, const std::wstring& page) {
     if (!help_) help_ = new HelpWindow();
     help_->ShowPage(topic, page);
-}
-
-void QtDesktopServices::PlaySound(const std::wstring&) {
-    throw Exception(L"Playing sounds is not available in this build.");
 }
 
 void QtDesktopServices::Open(const std::wstring& folderOrUrl) {

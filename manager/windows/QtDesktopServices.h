@@ -6,7 +6,7 @@
 class HelpWindow;
 
 // The desktop's own services: Qt's message boxes and file dialogs, the manager's help window and
-// the desktop's handlers for folders and web addresses.
+// the desktop's handlers for folders and web addresses; sounds play on the program's player.
 class QtDesktopServices : public DesktopServices {
 public:
     QtDesktopServices();
@@ -17,7 +17,6 @@ public:
     std::optional<std::wstring> GetOpenFileName(QWidget* owner, const FileDialog& dialog) override;
     std::optional<std::wstring> GetSaveFileName(QWidget* owner, const FileDialog& dialog) override;
     void ShowHelp(QWidget* owner, int topic, const std::wstring& page) override;
-    void PlaySound(const std::wstring& file) override;
     void Open(const std::wstring& folderOrUrl) override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 #include "manager/windows/Application.h"
 #include "manager/windows/CWinApp.h"
+#include "platform/sound/SoundPlayer.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ int RunTests(int argc, char** argv) {
     Application application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     CWinApp framework;
+    // Sounds are played for real, on a device that every machine has.
+    platform::sound::ProcessPlayer().SetDevice("null");
     TestClass tests;
     return QTest::qExec(&tests, argc, argv);
 }

@@ -38,6 +38,7 @@ void ScriptedDesktop::ShowHelp(QWidget* owner, int topic, const std::wstring& pa
 
 void ScriptedDesktop::PlaySound(const std::wstring& file) {
     calls.push_back({"sound", nullptr, file, L"", Buttons::Ok, Icon::None, 0});
+    DesktopServices::PlaySound(file);
 }
 
 void ScriptedDesktop::Open(const std::wstring& folderOrUrl) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 // The desktop of the manager's tests: records every call and answers from a script, so that no
-// test waits for a person.
+// test waits for a person. Sounds are recorded and then played on the program's player, which the
+// tests point at a device that needs no sound card.
 class ScriptedDesktop : public DesktopServices {
 public:
     struct Call {
