@@ -1,7 +1,6 @@
 #include "common/ActionPrintBody.h"
 
 #include "common/ActionPrinter.h"
-#include "common/ActionRunNotBuilt.h"
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/GlobalMemory.h"
@@ -11,7 +10,9 @@
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
 #include "service/Message.h"
+#include "service/PrintWithDocument.h"
 #include "service/RawPrint.h"
+#include "service/html/HTMLParser.h"
 
 #include <array>
 #include <map>
@@ -30,6 +31,7 @@ constexpr ActionField<PrintBody::Settings> kFields[] = {
 };
 
 constexpr std::wstring_view kPlainTextMarker = L"<!--cont-->";
+constexpr std::int32_t kEveryPage = 999;
 
 using ImageMap = std::map<std::wstring, std::shared_ptr<GlobalMemory>>;
 
@@ -156,11 +158,20 @@ void PrintBody::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProto
     // Decided on the template alone: a value that holds the marker changes nothing.
     const bool plainText = printTemplate.find(kPlainTextMarker) != std::wstring::npos;
     const std::wstring text = FillPlaceholders(printTemplate, *message);
+    // Collected in both modes; the parse finds them by "cid:" once it draws pictures.
     const ImageMap images = InlineImages(*message);
     message->SelectPart(0);
     if (plainText) {
         RawPrintData(settings_.printername, PlainText(text));
         return;
     }
-    ThrowRunNotBuilt(*this);
+    // The parser owns the tree; every copy is a job of its own, laid out afresh.
+    HTMLParser parser;
+    HTMLBlockContainer* root = parser.Parse(text);
+    const std::int32_t jobs = settings_.copies > 0 ? settings_.copies : 1;
+    const std::int32_t lastPage = settings_.printallpages == 0 ? kEveryPage : settings_.pages;
+    const PrinterDevMode* stored = settings_.devmode.Get() ? &settings_.devmode : nullptr;
+    for (std::int32_t copy = 0; copy < jobs; ++copy) {
+        PrintWithDocument(*root, settings_.printername.c_str(), stored, lastPage);
+    }
 }

@@ -18,15 +18,7 @@ using namespace std::chrono_literals;
 
 class PrintCommandTest : public ::testing::Test {
 protected:
-    // The program loads fontconfig, which loses 256 bytes of its configuration once a process. In
-    // the sanitized build only that leak is forgiven (whole stacks name the function).
-    static void SetUpTestSuite() {
-        const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
-        std::ofstream(suppressions) << "leak:FcInitLoadConfigAndFonts\n";
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
-        setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
-    }
+    static void SetUpTestSuite() { servicetest::ForgiveFontconfigLeakInChildren(); }
 
     // Prints the HTML from a file and returns the captured job that holds the token.
     printtest::CapturedJob Print(const std::string& html, const std::string& name = "page.html") {

@@ -12,7 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -134,6 +136,108 @@ TEST_F(PrintBodyTest, AnUnreadableInlineImageIsLeftOut) {
     const auto log = servicetest::LogTexts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_THAT(log[0], HasSubstr("Inline image empty@example.org left out: "));
+}
+
+// The shipped template on the PDF queue: the header block and the body reach the paper.
+class HtmlBodyTest : public PrintBodyTest {
+protected:
+    void SetUp() override {
+        PrintBodyTest::SetUp();
+        WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    }
+
+    PrintBodySettings OnPdfQueue() const {
+        PrintBodySettings settings;
+        settings.printername = ToWide(printactions::Queue("TAVREL_CUPS_PDF_QUEUE"));
+        return settings;
+    }
+    // The body jobs showing the text, once `count` of them are there (or the time is up).
+    std::vector<printtest::CapturedJob> BodyJobsShowing(const std::string& text, std::size_t count) const {
+        std::vector<printtest::CapturedJob> jobs;
+        printactions::NewJob(before_, [&](const printtest::CapturedJob&) {
+            jobs.clear();
+            for (const auto& job : printtest::CapturedJobs()) {
+                if (!before_.contains(job.data) && job.info.at("title") == "Tavrel Message" &&
+                    printtest::PdfText(job.data).find(text) != std::string::npos) {
+                    jobs.push_back(job);
+                }
+            }
+            return jobs.size() >= count;
+        });
+        return jobs;
+    }
+};
+
+TEST_F(HtmlBodyTest, TheHeaderBlockAndTheBodyArePrinted) {
+    // A marker in a value is only text: the template decides the mode.
+    const std::string subject = "Order <!--cont--> " + token_;
+    const auto failure = Print(PlainMessage(subject, "Deliver on Monday " + token_), OnPdfQueue());
+    ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+    const auto jobs = BodyJobsShowing(token_, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string text = printtest::PdfText(jobs[0].data);
+    for (const std::string& shown : std::vector<std::string>{"Account: Office", "From: Alice Sender <alice@example.org>",
+                                     "To: bob@example.com", "Subject: " + subject, "Deliver on Monday " + token_}) {
+        EXPECT_THAT(text, HasSubstr(shown));
+    }
+    EXPECT_EQ(printtest::PdfInfo(jobs[0].data, "Page size").substr(0, 9), "595 x 842");
+    EXPECT_EQ(message_->GetSelectedPart(), 0);
+}
+
+TEST_F(HtmlBodyTest, EachCopyIsAJobOfItsOwnAndThereIsAlwaysOne) {
+    const struct {
+        std::int32_t copies;
+        std::size_t jobs;
+    } cases[] = {{2, 2}, {0, 1}, {-3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        const std::string tag = token_ + "c" + std::to_string(c.copies + 10);
+        auto settings = OnPdfQueue();
+        settings.copies = c.copies;
+        const auto failure = Print(PlainMessage(tag, "copies"), settings);
+        ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+        EXPECT_EQ(BodyJobsShowing(tag, c.jobs).size(), c.jobs);
+        // No late extra job.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(BodyJobsShowing(tag, c.jobs).size(), c.jobs);
+    }
+}
+
+TEST_F(HtmlBodyTest, PagesLimitTheJobOnlyWhenNotEveryPageIsWanted) {
+    std::string body;
+    for (int line = 0; line < 300; ++line) body += "line " + std::to_string(line) + "\r\n";
+    const struct {
+        std::int32_t printallpages;
+        bool limited;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printallpages);
+        const std::string tag = token_ + "p" + std::to_string(c.printallpages);
+        auto settings = OnPdfQueue();
+        settings.printallpages = c.printallpages;
+        settings.pages = 2;
+        const auto failure = Print(PlainMessage(tag, body), settings);
+        ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+        const auto jobs = BodyJobsShowing(tag, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        const int pages = std::stoi(printtest::PdfInfo(jobs[0].data, "Pages"));
+        if (c.limited) {
+            EXPECT_EQ(pages, 2);
+        } else {
+            EXPECT_GT(pages, 3);
+            EXPECT_THAT(printtest::PdfText(jobs[0].data), HasSubstr("line 299"));
+        }
+    }
+}
+
+TEST_F(HtmlBodyTest, StoredPaperIsUsed) {
+    auto settings = OnPdfQueue();
+    settings.devmode = PrinterDevMode::FromCupsOptions({{"media", "iso_a5_148x210mm"}});
+    const auto failure = Print(PlainMessage(token_, "small paper"), settings);
+    ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+    const auto jobs = BodyJobsShowing(token_, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(printtest::PdfInfo(jobs[0].data, "Page size").substr(0, 9), "420 x 595");
 }
 
 }  // namespace

@@ -159,4 +159,12 @@ void AllowOwnFaultHandlers() {
     }
 }
 
+void ForgiveFontconfigLeakInChildren() {
+    const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
+    std::ofstream(suppressions) << "leak:FcInitLoadConfigAndFonts\n";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
+    ::setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
+}
+
 }  // namespace servicetest

@@ -68,6 +68,11 @@ std::optional<pid_t> ServicePid();
 // Lets the child processes of a test handle their own faults under the sanitizers.
 void AllowOwnFaultHandlers();
 
+// Programs that print load fontconfig, which loses 256 bytes of its configuration once a process. In
+// the sanitized build only that leak is forgiven in the programs a test starts (whole stacks name the
+// function).
+void ForgiveFontconfigLeakInChildren();
+
 // A service control call as a code: 0 with the status it gave in `status`, or its failure's code.
 inline std::uint32_t Code(const platform::Result<platform::service::Status>& result,
                           platform::service::Status& status) {

@@ -1,4 +1,4 @@
-// The service program's print commands, through the real program and the test CUPS server.
+// The service program's "printeml" command, through the real program and the test CUPS server.
 #include "PrintActionSupport.h"
 #include "common/Strings.h"
 #include "platform/paths/Root.h"
@@ -14,8 +14,9 @@ namespace {
 
 using namespace servicetest;
 
-class PrintCommandTest : public ::testing::Test {
+class PrintEmlTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { ForgiveFontconfigLeakInChildren(); }
     void SetUp() override { std::filesystem::create_directories(DataFolder()); }
 
     static std::filesystem::path DataFolder() { return platform::paths::UnderRoot("/var/lib/Tavrel"); }
@@ -47,16 +48,17 @@ protected:
     const std::set<std::filesystem::path> before_ = printactions::JobsSoFar();
 };
 
-TEST_F(PrintCommandTest, PrintEmlPrintsTheBodyAndTheAttachments) {
-    WriteTemplate("<!--cont-->Subject: {Subject}<br>{Body}");
+TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
     const auto file = SavedMessage(printactions::MultipartMessage(
         "Saved " + token_, "the body", {{"sheet.pdf", "application/pdf", printactions::TextPdf("sheet " + token_)}}));
     EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0) << errors_;
     const auto body = NewJob([&](const printtest::CapturedJob& job) {
-        return printtest::ReadFile(job.data).rfind("Subject: Saved " + token_, 0) == 0;
+        return job.info.at("title") == "Tavrel Message" &&
+               printtest::PdfText(job.data).find("Subject: Saved " + token_) != std::string::npos;
     });
     ASSERT_TRUE(body) << "no job with the body";
-    EXPECT_EQ(printtest::ReadFile(body->data), "Subject: Saved " + token_ + "\r\nthe body");
+    EXPECT_THAT(printtest::PdfText(body->data), HasSubstr("the body"));
     const auto pdf = NewJob([&](const printtest::CapturedJob& job) {
         return job.info.at("title") == "Tavrel Docspool" && printtest::PdfText(job.data).find("sheet " + token_) != std::string::npos;
     });
@@ -66,7 +68,7 @@ TEST_F(PrintCommandTest, PrintEmlPrintsTheBodyAndTheAttachments) {
 
 // The helpers are taken from beside the service program, whatever else the system has: a copy of
 // the program with a stand-in docspool, and one with none.
-TEST_F(PrintCommandTest, DocspoolIsTheOneBesideTheProgram) {
+TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
     WriteTemplate("<!--cont-->{Subject}");
     const auto file = SavedMessage(printactions::MultipartMessage(
         token_, "body", {{"sheet.pdf", "application/pdf", printactions::TextPdf(token_)}}));
