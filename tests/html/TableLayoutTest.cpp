@@ -289,16 +289,38 @@ TEST_F(TableLayoutTest, ARowPastTheBottomGoesOnOnTheNextPage) {
     const auto again = Print(root.Root());
     EXPECT_TRUE(again == pages) << "a second copy prints the same pages";
 
-    // A table below some text whose row is taller than a page moves whole to the next page, with
-    // no empty page between; what follows it goes on the page after.
+    // A table below some text whose row is taller than a page: the row's content goes on on the
+    // next page, the table stays where it began, and what follows it goes on the page after.
     TableBuilder tall;
     tall.Row().Cell({}, std::make_shared<SizedBlock>(1000, 30000));
     TreeBuilder moved;
     moved.Words(L"before").Block(tall.table).Words(L"after");
     const auto movedPages = Print(moved.Root());
     EXPECT_EQ(movedPages.size(), 3u);
-    EXPECT_EQ(tall.table->GetStartPage(), 1u);
-    EXPECT_EQ(tall.table->GetRect().top, 0);
+    EXPECT_EQ(tall.table->GetStartPage(), 0u);
+    EXPECT_EQ(tall.table->GetEndPage(), 1u);
+    EXPECT_EQ(tall.table->GetRect().top, 385);
+    const auto block = Fills(movedPages.at(1).commands, 0x0000FF);
+    ASSERT_EQ(block.size(), 1u);
+    EXPECT_EQ(block[0].rect.top, 0);
+}
+
+TEST_F(TableLayoutTest, DeeplyNestedTablesOverAPageFinish) {
+    // Forty tables, each in a cell of the one before and below a word, around a block taller than a
+    // page: each level lays out the level below once, not once for every level above it.
+    std::shared_ptr<HTMLNode> inside = std::make_shared<SizedBlock>(100, 30000);
+    for (int level = 0; level < 40; ++level) {
+        TreeBuilder cell;
+        cell.Words(L"level").Block(inside);
+        TableBuilder t;
+        t.Row().Cell({}, cell.RootPointer());
+        inside = t.table;
+    }
+    TreeBuilder root;
+    root.Words(L"top").Block(inside);
+    const auto first = Print(root.Root());
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_TRUE(Print(root.Root()) == first);
 }
 
 TEST_F(TableLayoutTest, TwoCopiesMakeTheSameCalls) {

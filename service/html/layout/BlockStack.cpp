@@ -15,10 +15,10 @@ Rect BlockStack::Layout(Document* document, const std::vector<std::shared_ptr<HT
         const std::uint32_t startPage = document->GetCurrentPage();
         cur = children[i]->Layout(document, &cur, pageHeight, pageWidth);
         cur.right = stack.right;
-        if (cur.bottom > pageHeight && start > 0) {
+        // A child that went on to later pages by itself (lines, table rows) has placed its own
+        // breaks; moving it would only leave a gap, and would lay out every nested level again.
+        if (cur.bottom > pageHeight && start > 0 && document->GetCurrentPage() == startPage) {
             m_PageBefore[i] = true;
-            // The page after the one the child started on, wherever its first layout ended.
-            document->SetCurrentPage(startPage);
             document->NewPage();
             document->SetFontState(before);
             // Again at the top of the new page, in an area as high as the child was: a node of fixed

@@ -6,8 +6,8 @@
 #include <vector>
 
 // Block nodes one below the other, and where they go to a new page: a child that ends past the
-// page's bottom is laid out again at the top of the next page, once, with the font state it started
-// with. A child already at the top of its page stays there (a new page would only leave this one
+// bottom of the page it started on is laid out again at the top of the next page, once, with the
+// font state it started with. A child that went on to later pages by itself stays where it began. A child already at the top of its page stays there (a new page would only leave this one
 // empty); one taller than a page then runs on by itself where it can (lines do) or overflows.
 // The page changes belong to one layout: the next layout (the next copy) decides afresh, so every
 // copy gets the same pages.
