@@ -1,8 +1,12 @@
 #include "common/XMLFile.h"
 
+#include "common/Exception.h"
+#include "common/Files.h"
 #include "common/Strings.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileReplacement.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -32,7 +36,12 @@ std::string Encode(std::wstring_view text) {
 }  // namespace
 
 std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
-    const auto bytes = platform::fs::ReadWholeFile(path);
+    const auto bytes = platform::fs::ReadWholeFile(path, kMaxXmlFileSize);
+    if (!bytes && bytes.GetError().code == EFBIG) {
+        throw Exception(L"The file " + WideFromPath(path) + L" is larger than " + std::to_wstring(kMaxXmlFileSize) +
+                            L" bytes and is not read",
+                        TV_HERE);
+    }
     if (!bytes) return std::nullopt;
     return Decode(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
 }

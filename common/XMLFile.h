@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,7 +8,12 @@
 // The configuration file on disk: written as UTF-8 without a byte-order mark, read as UTF-8 or,
 // when the bytes are not valid UTF-8 (files from older installs), as Latin-1.
 
-// The file's text; nothing when it cannot be opened.
+// The largest file read: a configuration is a few kilobytes, and its text takes several times its
+// size in memory while it is read.
+inline constexpr std::size_t kMaxXmlFileSize = 16u * 1024u * 1024u;
+
+// The file's text; nothing when it cannot be opened. A file larger than kMaxXmlFileSize throws the
+// text-and-line Exception.
 std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path);
 
 // Replaces the file through a temporary file in the same folder, flushed to disk and renamed over

@@ -35,6 +35,15 @@ int XMLReader::IntValue() const {
 bool XMLReader::FlagValue() const { return Value() == L"true"; }
 
 void XMLReader::Tag(const std::wstring& text) {
+    // Declarations, comments and self-closing tags open nothing.
+    const bool opensNothing =
+        !text.empty() && (text.front() == L'?' || text.front() == L'!' || text.back() == L'/');
+    if (!text.empty() && text.front() == L'/') {
+        if (depth_ > 0 && --depth_ == 0) rootClosed_ = true;
+    } else if (!opensNothing && ++depth_ > kMaxDepth) {
+        throw Exception(L"The configuration nests elements deeper than " + std::to_wstring(kMaxDepth) + L" levels",
+                        TV_HERE);
+    }
     if (handlers_.empty()) return;
     IEventHandler* inCharge = handlers_.back();
     if (!text.empty() && text.front() == L'/') {

@@ -27,14 +27,23 @@ public:
     // True only when the text is exactly "true".
     bool FlagValue() const;
 
-    // Reads the whole stream, driving the handlers.
+    // Reads the whole stream, driving the handlers. Elements nested deeper than kMaxDepth throw
+    // the text-and-line Exception: nothing the writer makes comes near, and the objects built
+    // from them are released recursively.
     void ParseXml(std::wistream& input);
+    // True once the first element of the stream has been closed again: a stream that ends before
+    // that (an empty or cut-off file) was not read whole.
+    bool RootClosed() const { return rootClosed_; }
+
+    static constexpr int kMaxDepth = 64;
 
 private:
     void Tag(const std::wstring& text);
 
     std::vector<IEventHandler*> handlers_;
     std::wstring pending_;
+    int depth_ = 0;
+    bool rootClosed_ = false;
 };
 
 // Decodes the five entities; any other entity throws "Error unknown entity reading config file".

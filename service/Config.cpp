@@ -38,6 +38,10 @@ void Config::Read(std::wistream& input) {
     XMLReader reader;
     reader.Push(this);
     reader.ParseXml(input);
+    // A cut-off file would drop accounts or fields (a login without its password) without a word.
+    if (!reader.RootClosed()) {
+        throw Exception(L"The configuration ends before its root element is closed and is not loaded", TV_HERE);
+    }
 }
 
 void Config::StartElement(const std::wstring& name, XMLReader& reader) {

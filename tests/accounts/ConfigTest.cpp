@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/Strings.h"
+#include "common/XMLFile.h"
 #include "service/Config.h"
 #include "service/IMAPQueue.h"
 #include "service/MailQueue.h"
@@ -196,6 +197,49 @@ TEST_F(ConfigTest, DamagedFileKeepsTheRunningConfiguration) {
     }
     EXPECT_EQ(config.GetQueues().GetCount(), 2);
     EXPECT_EQ(config.smtpServer, L"good");
+}
+
+// Files that must not replace a running configuration: each fails the load with its reason, and
+// the accounts and settings loaded before stay.
+TEST_F(ConfigTest, CutOffEmptyDeepAndHugeFilesKeepTheRunningConfiguration) {
+    const std::string good = "<config><smtpserver>good</smtpserver><queues><pop3queue><name>a</name></pop3queue>"
+                             "</queues></config>";
+    std::string deep = "<config><queues><pop3queue><actions>";
+    for (int i = 0; i < 300000; ++i) deep += "<actions>";
+    std::string huge = "<config><smtpserver>huge</smtpserver><queues><pop3queue><name>";
+    huge.append(kMaxXmlFileSize, 'n');
+    huge += "</name></pop3queue></queues></config>";
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"<config><smtpserver>cut</smtpserver><queues><pop3queue><name>b</name><account>x</account>",
+         L"before its root element is closed"},
+        {"<config><smtpserver>cut</smtpserver></con", L"before its root element is closed"},
+        {"", L"before its root element is closed"},
+        {deep, L"deeper than 64 levels"},
+        {huge, L"bytes and is not read"},
+    };
+    for (const auto& [file, error] : cases) {
+        SCOPED_TRACE(file.substr(0, 80));
+        WriteConfigFile(good);
+        Config config;
+        config.Load();
+        WriteConfigFile(file);
+        try {
+            config.Load();
+            ADD_FAILURE() << "the file was loaded";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(error), std::wstring::npos) << ToNarrow(e.GetMessage());
+        }
+        ASSERT_EQ(config.GetQueues().GetCount(), 1);
+        EXPECT_EQ(config.smtpServer, L"good");
+    }
+    // Sixty-four levels are still read, and a declaration opens no level.
+    std::string levels = "<?xml version=\"1.0\"?><config><smtpserver>deep</smtpserver>";
+    for (int i = 1; i < 64; ++i) levels += "<x>";
+    for (int i = 1; i < 64; ++i) levels += "</x>";
+    WriteConfigFile(levels + "</config>");
+    Config config;
+    config.Load();
+    EXPECT_EQ(config.smtpServer, L"deep");
 }
 
 TEST_F(ConfigTest, NewQueuesHaveTheirDefaults) {

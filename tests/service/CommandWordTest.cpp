@@ -92,14 +92,24 @@ TEST_F(ServiceCommandTest, PrintEmlOfAFolderFailsOnReading) {
     EXPECT_EQ(CountIn(LogPath(), " Is a directory 21 (115 service)"), 1u) << ReadFile(LogPath());
 }
 
-// "newcheck" and "purge" report their errors in the log and in a failing exit code.
+// "newcheck" and "purge" report their errors in the log and in a failing exit code. A file cut off
+// before its root element closes, or empty, is not taken for a configuration without accounts.
 TEST_F(ServiceCommandTest, NewCheckWithAnUnreadableConfigurationFails) {
     const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
     std::filesystem::create_directories(data);
-    std::ofstream(data / "tvconfig.xml") << "<config><smtpserver>&bogus;</smtpserver></config>";
-    Child child(tvtest::BinaryPath("tavrel-service"), {"newcheck"}, output_.Path());
-    EXPECT_EQ(child.WaitForExit(30s), 1);
-    EXPECT_EQ(CountIn(LogPath(), "Error unknown entity reading config file"), 1u) << ReadFile(LogPath());
+    const std::pair<std::string, std::string> cases[] = {
+        {"<config><smtpserver>&bogus;</smtpserver></config>", "Error unknown entity reading config file"},
+        {"<config><queues><pop3queue><name>a</name><account>x</account>", "before its root element is closed"},
+        {"", "before its root element is closed"},
+    };
+    for (const auto& [file, error] : cases) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(LogPath());
+        std::ofstream(data / "tvconfig.xml") << file;
+        Child child(tvtest::BinaryPath("tavrel-service"), {"newcheck"}, output_.Path());
+        EXPECT_EQ(child.WaitForExit(30s), 1);
+        EXPECT_EQ(CountIn(LogPath(), error), 1u) << ReadFile(LogPath());
+    }
 }
 
 TEST_F(ServiceCommandTest, PurgeOfADatabaseThatCannotBeOpenedFails) {
