@@ -62,27 +62,42 @@ std::wstring Log::FormatLine(std::int32_t buildNumber, const std::tm& t, std::ws
     // A caller's own line end is dropped; any other break becomes a space, so that text taken from
     // mail (a folded header, a file name) can never start a line of its own.
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.remove_suffix(1);
+    const std::size_t left = text.size() > kMaxTextLength ? text.size() - kMaxTextLength : 0;
+    text = text.substr(0, kMaxTextLength);
     std::wstring line(stamp);
-    line.reserve(line.size() + text.size());
+    line.reserve(line.size() + text.size() + 48);
     for (wchar_t c : text) line += IsLineBreaking(c) ? L' ' : c;
+    if (left > 0) line += L" [cut, " + std::to_wstring(left) + L" more characters]";
     return line;
 }
 
-void Log::SendMsg(const std::wstring& text) { SendMsg(text.c_str()); }
+void Log::SendMsg(const wchar_t* text) { SendMsg(std::wstring_view(text ? text : L"")); }
 
-void Log::SendMsg(const wchar_t* text) {
+void Log::SendMsg(std::wstring_view text) {
     std::lock_guard lock(mutex_);
+    bool failed = false;
+    std::string narrow;
     try {
-        const std::wstring line = FormatLine(buildNumber_, clock_(), text ? text : L"");
-        if (pipe_) pipe_->Send(line);
-        const std::string narrow = ToNarrow(line, CP_UTF8);
+        const std::wstring line = FormatLine(buildNumber_, clock_(), text);
+        narrow = ToNarrow(line, CP_UTF8);
+        try {
+            if (pipe_) pipe_->Send(line);
+        } catch (...) {
+            failed = true;
+        }
         AppendToFile(narrow + "\r\n");
-        const std::string out = narrow + "\n";
-        if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) TV_THROW_ERRNO();
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        if (!narrow.empty()) {
+            const std::string out = narrow + "\n";
+            if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) failed = true;
+        }
+        if (failed) std::fputs("Unknown exception in Log::SendMsg\n", stdout);
         std::fflush(stdout);
     } catch (...) {
-        std::fputs("Unknown exception in Log::SendMsg\n", stdout);
-        std::fflush(stdout);
+        // Nothing is left to tell.
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -18,6 +19,9 @@ public:
     using Clock = std::function<std::tm()>;
 
     static constexpr std::uintmax_t kMaxFileSize = 1'000'000;
+    // The most characters of a caller's text in one line; a longer text is cut and marked, so that
+    // one line (a huge header of a message) cannot push the file over its limit by itself.
+    static constexpr std::size_t kMaxTextLength = 2'000;
 
     // The program's log, created on the first call. Throws when it cannot be created; a later
     // call tries again.
@@ -35,15 +39,18 @@ public:
     Log& operator=(const Log&) = delete;
     ~Log();
 
-    // Stamps and distributes one line. Never throws.
+    // Stamps and distributes one line. Never throws. A failing destination does not keep the line
+    // from the others: the standard output (the journal) gets it also when the file cannot.
     void SendMsg(const wchar_t* text);
-    void SendMsg(const std::wstring& text);
+    void SendMsg(std::wstring_view text);
+    void SendMsg(const std::wstring& text) { SendMsg(std::wstring_view(text)); }
 
     // Lets go of a pipe client that has gone and readies the pipe for the next one.
     void ConnectClient();
 
     // The stamped line: "<build> YYYY-MM-DD hh:mm:ss <text>", control characters in the text
-    // replaced so that one call makes one line.
+    // (a zero included) replaced so that one call makes one line, and a text longer than
+    // kMaxTextLength cut there and marked " [cut, <n> more characters]".
     static std::wstring FormatLine(std::int32_t buildNumber, const std::tm& localTime,
                                    std::wstring_view text);
 

@@ -45,6 +45,13 @@ TEST(LogLine, StampAndText) {
         {1, Time(2026, 1, 1, 0, 0, 0), L"Service already running, aborting\n", L"1 2026-01-01 00:00:00 Service already running, aborting"},
         {1, Time(2026, 1, 1, 0, 0, 0), L"Subject: a\r\n\tb\x1b[31m\x85\x2028z", L"1 2026-01-01 00:00:00 Subject: a  \tb [31m  z"},
         {1, Time(2026, 1, 1, 0, 0, 0), L"Gr\u00FC\u00DFe \u4E16", L"1 2026-01-01 00:00:00 Gr\u00FC\u00DFe \u4E16"},
+        // A zero inside a value does not end the line early.
+        {1, Time(2026, 1, 1, 0, 0, 0), std::wstring(L"Subject a\0b", 11), L"1 2026-01-01 00:00:00 Subject a b"},
+        // The text is cut at its limit and says so; the limit itself is kept whole.
+        {1, Time(2026, 1, 1, 0, 0, 0), std::wstring(Log::kMaxTextLength, L'x'),
+         L"1 2026-01-01 00:00:00 " + std::wstring(Log::kMaxTextLength, L'x')},
+        {1, Time(2026, 1, 1, 0, 0, 0), std::wstring(Log::kMaxTextLength + 7, L'x'),
+         L"1 2026-01-01 00:00:00 " + std::wstring(Log::kMaxTextLength, L'x') + L" [cut, 7 more characters]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Log::FormatLine(c.build, c.time, c.text), c.line);
 }
@@ -89,16 +96,32 @@ TEST_F(LogFileTest, FileBeginsAgainOnlyWhenLargerThanTheLimit) {
     }
 }
 
-TEST_F(LogFileTest, FailureBecomesOneLineOnStandardOutputAndLaterLinesStillGo) {
-    // A folder where the file should be makes the append fail.
+// A log file that cannot be written (full or read-only data folder) does not take the line from
+// the standard output, which is the journal under systemd.
+TEST_F(LogFileTest, FileFailureStillWritesTheLineToStandardOutput) {
+    // A folder where the file should be makes the append fail, also for root.
     std::filesystem::create_directories(path_);
     testing::internal::CaptureStdout();
-    Log::Instance().SendMsg(L"lost");
+    Log::Instance().SendMsg(L"kept on the standard output");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Unknown exception in Log::SendMsg\n");
+    EXPECT_EQ(out, Stamp() + "kept on the standard output\nUnknown exception in Log::SendMsg\n");
     std::filesystem::remove(path_);
     Log::Instance().SendMsg(L"kept");
     EXPECT_EQ(ReadFile(path_), Stamp() + "kept\r\n");
+}
+
+// One huge value (a 1 MB subject) is one short line: the history before it stays.
+TEST_F(LogFileTest, AHugeValueDoesNotStartTheFileAgain) {
+    std::string history;
+    for (int i = 0; i < 1000; ++i) history += Stamp() + "Finished\r\n";
+    std::ofstream(path_, std::ios::binary) << history;
+    Log::Instance().SendMsg(L"Processing message " + std::wstring(1'000'000, L's') + L" from a@b");
+    Log::Instance().SendMsg(L"next");
+    const std::string content = ReadFile(path_);
+    ASSERT_EQ(content.substr(0, history.size()), history);
+    EXPECT_LT(content.size(), history.size() + Log::kMaxTextLength + 200);
+    EXPECT_NE(content.find(" [cut, 998028 more characters]\r\n"), std::string::npos);
+    EXPECT_EQ(content.substr(content.size() - 6), "next\r\n");
 }
 
 TEST(LogProgram, WritesFileAndStandardOutputWithoutServingThePipe) {
