@@ -89,6 +89,7 @@ Result<void> RemoveFile(const std::filesystem::path& path) {
 Result<void> Lock(int fd, LockMode mode) {
     const int operation = mode == LockMode::Shared      ? LOCK_SH
                           : mode == LockMode::Exclusive ? LOCK_EX
+                          : mode == LockMode::SharedNow ? LOCK_SH | LOCK_NB
                                                         : LOCK_EX | LOCK_NB;
     while (::flock(fd, operation) != 0) {
         if (errno != EINTR) return LastSystemError();

@@ -46,8 +46,9 @@ Result<void> AppendToFile(const std::filesystem::path& path, std::string_view by
 Result<void> RemoveFile(const std::filesystem::path& path);
 
 // A lock on the whole of an open file, held until the descriptor is closed. Shared and Exclusive
-// wait for it; ExclusiveNow fails at once with EWOULDBLOCK while another descriptor holds a lock.
-enum class LockMode { Shared, Exclusive, ExclusiveNow };
+// wait for it; ExclusiveNow fails at once with EWOULDBLOCK while another descriptor holds a lock,
+// SharedNow while another holds an exclusive one.
+enum class LockMode { Shared, Exclusive, ExclusiveNow, SharedNow };
 Result<void> Lock(int fd, LockMode mode);
 
 }  // namespace platform::fs

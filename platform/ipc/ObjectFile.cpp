@@ -1,9 +1,13 @@
 #include "platform/ipc/ObjectFile.h"
 
 #include "common/Exception.h"
+#include "common/Strings.h"
 #include "platform/fs/FileAccess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
 
 namespace platform::ipc {
@@ -25,8 +29,27 @@ UniqueFd OpenShared(const std::filesystem::path& path) {
     }
 }
 
-void LockOrThrow(int fd, fs::LockMode mode) {
-    if (const auto locked = fs::Lock(fd, mode); !locked) throw Exception(locked.GetError().code, TV_HERE);
+// Another member of the group can hold these locks for as long as it likes; the service must not
+// hang on it. Real holders keep them for microseconds.
+constexpr auto kLockWait = std::chrono::seconds(5);
+
+// Takes the lock (Exclusive or Shared), trying until kLockWait has passed.
+void LockOrThrow(int fd, fs::LockMode mode, const std::filesystem::path& path) {
+    const fs::LockMode now = mode == fs::LockMode::Shared ? fs::LockMode::SharedNow : fs::LockMode::ExclusiveNow;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const auto locked = fs::Lock(fd, now);
+        if (locked) return;
+        if (locked.GetError().code != EWOULDBLOCK) throw Exception(locked.GetError().code, TV_HERE);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw Exception(L"Another process holds the lock on " + ToWide(path.string(), CP_UTF8) + L" for more than " +
+                                std::to_wstring(kLockWait.count()) + L" seconds",
+                            TV_HERE);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace
@@ -34,7 +57,7 @@ void LockOrThrow(int fd, fs::LockMode mode) {
 ObjectFile::ObjectFile(std::string_view kind, std::wstring_view name, const SetUp& setUp) {
     const ObjectLocation location = LocateObject(kind, name);
     const UniqueFd guard = OpenShared(location.folder / ".guard");
-    LockOrThrow(guard.Get(), fs::LockMode::Exclusive);
+    LockOrThrow(guard.Get(), fs::LockMode::Exclusive, location.folder / ".guard");
 
     fd_ = OpenShared(location.folder / location.fileName);
     if (const auto alone = fs::Lock(fd_.Get(), fs::LockMode::ExclusiveNow)) {
@@ -44,7 +67,7 @@ ObjectFile::ObjectFile(std::string_view kind, std::wstring_view name, const SetU
     }
     // Under the guard nobody else holds the exclusive lock, so this never waits; turning our own
     // exclusive lock into a shared one cannot let another opener in either.
-    LockOrThrow(fd_.Get(), fs::LockMode::Shared);
+    LockOrThrow(fd_.Get(), fs::LockMode::Shared, location.folder / location.fileName);
     setUp(fd_.Get(), createdNew_);
     // The guard's lock ends when `guard` is closed.
 }

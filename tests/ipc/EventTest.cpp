@@ -1,6 +1,9 @@
 #include "common/Event.h"
 #include "ipc/ChildProcess.h"
+#include "common/Exception.h"
+#include "common/Strings.h"
 #include "platform/ipc/EventObject.h"
+#include "platform/ipc/IpcRoot.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -8,6 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +194,35 @@ TEST_F(EventTest, ObjectIsFreshOnceEveryHandleIsClosed) {
     EXPECT_EQ(RunPeer({"event-set", kLoadConfig, "manual"}), "set");
     EventLoadConfig afterPeer;
     EXPECT_FALSE(afterPeer.IsSignalled());
+}
+
+// Another process of the group can hold the locks that opening takes; opening then fails after a
+// bounded wait, with a text that names the file, and works again once the lock is gone.
+TEST_F(EventTest, AHeldLockFailsTheOpeningAfterABoundedWait) {
+    const auto location = platform::ipc::LocateObject("event", L"Global\\com.tavrel.test-held");
+    {
+        Event first(L"Global\\com.tavrel.test-held", true);  // makes the folder and the object file
+    }
+    for (const std::string& file : {std::string(".guard"), location.fileName}) {
+        SCOPED_TRACE(file);
+        // A lock of another open file description excludes this process too, as another process's would.
+        const int held = ::open((location.folder / file).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            Event blocked(L"Global\\com.tavrel.test-held", true);
+            ADD_FAILURE() << "opened under a held lock";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.GetMessage().find(L"holds the lock on "), std::wstring::npos) << ToNarrow(e.GetMessage());
+            EXPECT_NE(e.GetMessage().find(ToWide(file)), std::wstring::npos);
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, 4s);
+        EXPECT_LT(waited, 15s);
+        ::close(held);
+        Event after(L"Global\\com.tavrel.test-held", true);
+    }
 }
 
 TEST_F(EventTest, OpeningKeepsTheResetModeOfTheExistingObject) {
