@@ -9,6 +9,7 @@
 #include "common/Strings.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "platform/mail/MailError.h"
 #include "service/MailExceptions.h"
 #include "service/MailProtocol.h"
 #include "service/Message.h"
@@ -122,16 +123,17 @@ void AccountQueue::Check(bool trace, Config& config) {
         std::shared_ptr<Message> message;
         try {
             message = session->GetMessage(i);
-        } catch (const PopException&) {
-            throw;
-        } catch (const ImapException&) {
-            throw;
         } catch (const Exception& e) {
-            // The server delivered it but it cannot be parsed. Stopping the check here would stop
-            // every later check at the same message; it stays on the server and is tried again
-            // in the next run of the service.
+            // A message over our size cap, or one the server delivers but that cannot be parsed,
+            // fails the same way at every check. Stopping here would stop the account for good;
+            // it is logged once, recorded as handled under its identifier, and stays on the
+            // server. Any other failure of the session ends the check as usual.
+            const bool sessionFailure = dynamic_cast<const PopException*>(&e) || dynamic_cast<const ImapException*>(&e);
+            if (sessionFailure && e.GetCode() != platform::mail::kErrorMessageTooLarge) throw;
             LogLine(L"Message " + std::to_wstring(i) + L" of " + std::to_wstring(count) +
-                    L" cannot be read and is skipped: " + e.GetMessage());
+                    (sessionFailure ? L" is too large and is left on the server: " : L" cannot be read and is left on the server: ") +
+                    e.GetMessage());
+            database.Add(uid, uid, accountKey);
             continue;
         }
         message->SetHeader(L"QueueName", name_);
@@ -150,6 +152,10 @@ void AccountQueue::Check(bool trace, Config& config) {
         FinishMessage(*session, *message, i, database, uid, accountKey);
     }
     LogLine(L"Finished");
-    // Ending the conversation carries out the deletions and the removal half of the moves.
+    EndSession(session, database, accountKey);
+}
+
+void AccountQueue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase&,
+                              const std::wstring&) const {
     session.reset();
 }

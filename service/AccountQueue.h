@@ -59,6 +59,10 @@ protected:
     // the protocol requires.
     virtual void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                                const std::wstring& uid, const std::wstring& accountKey) const = 0;
+    // After the last message: ends the conversation, which carries out the deletions and the
+    // removal half of the moves.
+    virtual void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,
+                            const std::wstring& accountKey) const;
 
 private:
     void Check(bool trace, Config& config);

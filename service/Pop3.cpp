@@ -20,6 +20,13 @@ std::uint32_t ToNumber(std::int32_t number) {
     return number > 0 ? static_cast<std::uint32_t>(number) : 0;
 }
 
+// Identifiers as the database keeps them.
+std::wstring UidText(const std::string& uid) {
+    std::wstring text = ToWide(uid, CP_UTF8);
+    if (text.size() > 259) text.resize(259);
+    return text;
+}
+
 }  // namespace
 
 Pop3::Pop3() = default;
@@ -109,6 +116,7 @@ void Pop3::DisableTrace() {
 
 void Pop3::DeleteMessage(std::int32_t number) {
     if (auto done = client_.Delete(ToNumber(number)); !done) throw PopException(done.GetError(), 166, L"mail");
+    ++deletions_;
 }
 
 void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
@@ -118,9 +126,22 @@ void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
 std::wstring Pop3::GetMessageUid(std::int32_t number) {
     auto uid = client_.MessageUid(ToNumber(number));
     if (!uid) throw PopException(uid.GetError(), 135, L"mail");
-    std::wstring text = ToWide(*uid, CP_UTF8);
-    if (text.size() > 259) text.resize(259);
-    return text;
+    return UidText(*uid);
+}
+
+std::vector<std::pair<std::int32_t, std::wstring>> Pop3::MessageUids() {
+    auto uids = client_.MessageUids();
+    if (!uids) throw PopException(uids.GetError(), 135, L"mail");
+    std::vector<std::pair<std::int32_t, std::wstring>> texts;
+    texts.reserve(uids->size());
+    for (const auto& [number, uid] : *uids) texts.emplace_back(static_cast<std::int32_t>(number), UidText(uid));
+    return texts;
+}
+
+bool Pop3::EndConversation() {
+    const bool confirmed = client_.Disconnect();
+    DisableTrace();
+    return confirmed;
 }
 
 std::int32_t Pop3::FindFirstNew() {

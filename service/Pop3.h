@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::mail {
 class TraceFile;
@@ -32,9 +34,19 @@ public:
     std::int32_t FindFirstNew() override;
     void RememberPosition(std::int32_t number) override;
 
+    // Ends the conversation; true only when the server confirmed it, so that the deletions of the
+    // session have taken effect.
+    bool EndConversation();
+    // The numbers and identifiers (as GetMessageUid gives them) of the messages not deleted in
+    // this session.
+    std::vector<std::pair<std::int32_t, std::wstring>> MessageUids();
+    // How many messages this session deleted.
+    std::size_t DeletionCount() const { return deletions_; }
+
 private:
     platform::mail::Pop3Client client_;
     std::shared_ptr<platform::mail::TraceFile> trace_;
     std::wstring server_;
     std::wstring account_;
+    std::size_t deletions_ = 0;
 };

@@ -1,12 +1,16 @@
 #include "service/Pop3Queue.h"
 
+#include "common/CheckedCast.h"
 #include "common/Log.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
 #include "service/MailQueue.h"
 #include "service/Message.h"
+#include "service/PendingDeletions.h"
 #include "service/Pop3.h"
 #include "service/PrintedMessageDatabase.h"
+
+#include <algorithm>
 
 Pop3Queue::Pop3Queue(const MailQueue& legacy) { TakeOver(legacy); }
 
@@ -27,10 +31,40 @@ std::shared_ptr<IObject> Pop3Queue::Create() const { return std::make_shared<Pop
 
 std::shared_ptr<MailProtocol> Pop3Queue::NewSession() const { return std::make_shared<Pop3>(); }
 
-void Pop3Queue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
+// The record is marked deleted only once the server has confirmed the end of the session (see
+// EndSession); until then the deletion waits in the pending list, written before DELE is sent.
+void Pop3Queue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase&,
                               const std::wstring& uid, const std::wstring& accountKey) const {
     if (!message.IsMarkedForDeletion()) return;
     Log::Instance().SendMsg(L"Deleting message");
+    PendingDeletions().Add(accountKey, uid);
     session.DeleteMessage(index);
-    database.MarkDeleted(uid, accountKey);
+}
+
+void Pop3Queue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,
+                           const std::wstring& accountKey) const {
+    auto pop3 = CheckedCast<Pop3>(session, TV_HERE);
+    PendingDeletions pending;
+    const std::vector<std::wstring> uids = pending.For(accountKey);
+    // Deletions left over from a session that never ended cleanly. Messages deleted in this
+    // session are not listed by the server any more; one that is gone already needs nothing.
+    if (uids.size() > pop3->DeletionCount()) {
+        for (const auto& [number, uid] : pop3->MessageUids()) {
+            if (std::find(uids.begin(), uids.end(), uid) == uids.end()) continue;
+            Log::Instance().SendMsg(L"Deleting message");
+            pop3->DeleteMessage(number);
+        }
+    }
+    session.reset();
+    if (!pop3->EndConversation()) {
+        if (!uids.empty()) {
+            Log::Instance().SendMsg(L"The server did not confirm the end of the session; its deletions are made again "
+                                    L"at the next check");
+        }
+        return;
+    }
+    for (const std::wstring& uid : uids) {
+        if (database.Find(uid, L"dummy", accountKey)) database.MarkDeleted(uid, accountKey);
+    }
+    pending.Remove(accountKey, uids);
 }

@@ -22,4 +22,6 @@ protected:
     std::wstring MailboxToCheck() const override { return L"INBOX"; }
     void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                        const std::wstring& uid, const std::wstring& accountKey) const override;
+    void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,
+                    const std::wstring& accountKey) const override;
 };

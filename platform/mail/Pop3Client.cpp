@@ -173,16 +173,40 @@ Result<std::uint32_t> Pop3Client::MessageSize(std::uint32_t number) {
     return static_cast<std::uint32_t>(*size);
 }
 
+Result<std::string> Pop3Client::UidOfLine(const std::string& line, std::optional<std::uint32_t> number) const {
+    std::string_view rest(line);
+    auto echoed = ParseNumber(rest);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    const bool numberOk = echoed && *echoed != 0 && *echoed <= 0x7FFFFFFF && (!number || *echoed == *number);
+    if (!numberOk || rest.empty()) return Failure(kErrorProtocol, "UIDL: " + ServerText(line));
+    return std::string(rest);
+}
+
 Result<std::string> Pop3Client::MessageUid(std::uint32_t number) {
     if (auto valid = CheckNumber(number); !valid) return valid.GetError();
     auto answer = Command("UIDL " + std::to_string(number));
     if (!answer) return Refused(answer.GetError(), kErrorNoSuchMessage);
-    std::string_view rest(*answer);
-    auto echoed = ParseNumber(rest);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    if (!echoed || *echoed != number || rest.empty()) return Failure(kErrorProtocol, "UIDL: " + ServerText(*answer));
-    return std::string(rest);
+    return UidOfLine(*answer, number);
+}
+
+Result<std::vector<std::pair<std::uint32_t, std::string>>> Pop3Client::MessageUids() {
+    if (auto answer = Command("UIDL"); !answer) return answer.GetError();
+    std::vector<std::pair<std::uint32_t, std::string>> uids;
+    std::size_t total = 0;
+    for (;;) {
+        auto line = ReadLine(kMaxStatusLine);
+        if (!line) return line.GetError();
+        if (*line == ".") break;
+        // Bounded like a message: a server cannot make the list grow without end.
+        total += line->size() + sizeof(uids.front());
+        if (total > kMaxMessageSize) return Failure(kErrorProtocol, "UIDL: the list is too long");
+        auto uid = UidOfLine(*line, std::nullopt);
+        if (!uid) return uid.GetError();
+        std::string_view number(*line);
+        uids.emplace_back(static_cast<std::uint32_t>(*ParseNumber(number)), std::move(*uid));
+    }
+    return uids;
 }
 
 Result<std::string> Pop3Client::Retrieve(std::uint32_t number) {
@@ -228,16 +252,16 @@ Result<void> Pop3Client::Delete(std::uint32_t number) {
     return {};
 }
 
-void Pop3Client::Disconnect() {
-    if (!transport_) return;
-    // The answer to QUIT is not examined: a failed QUIT must not hide the error that ended the
+bool Pop3Client::Disconnect() {
+    if (!transport_) return false;
+    // A failed QUIT is only reported as not confirmed: it must not hide the error that ended the
     // session, and the caller has that already.
-    if (!transport_->HasFailed()) {
-        [[maybe_unused]] const auto ended = Command("QUIT");
-    }
+    bool confirmed = false;
+    if (!transport_->HasFailed()) confirmed = static_cast<bool>(Command("QUIT"));
     transport_.reset();
     input_.clear();
     inputPos_ = 0;
+    return confirmed;
 }
 
 }  // namespace platform::mail

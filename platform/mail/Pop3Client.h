@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::ipc {
 class WakeSignal;
@@ -38,12 +41,15 @@ public:
     Result<std::uint32_t> MessageCount();                  // STAT
     Result<std::uint32_t> MessageSize(std::uint32_t number);  // LIST n, at most kMaxMessageSize
     Result<std::string> MessageUid(std::uint32_t number);     // UIDL n
+    // UIDL: the identifier of every message not marked deleted in this session, by number.
+    Result<std::vector<std::pair<std::uint32_t, std::string>>> MessageUids();
     // RETR n: the message text with the transfer's dot-stuffing removed, lines ending in CRLF.
     Result<std::string> Retrieve(std::uint32_t number);
     Result<void> Delete(std::uint32_t number);  // DELE n
 
-    // QUIT (which carries out the deletions) and close; nothing when not connected.
-    void Disconnect();
+    // QUIT (which carries out the deletions) and close; nothing when not connected. True only when
+    // the server confirmed the QUIT: only then have this session's deletions taken effect.
+    bool Disconnect();
 
     // Ends a blocking request of this client from any thread; the connection is unusable after.
     void Cancel();
@@ -55,6 +61,8 @@ private:
     Result<std::string> ReadLine(std::size_t maxLength);
     Error Failure(std::uint32_t fallback, const std::string& detail = {}) const;
     Result<void> CheckNumber(std::uint32_t number) const;
+    // The identifier part of a UIDL answer line "n uid", checked against the expected number.
+    Result<std::string> UidOfLine(const std::string& line, std::optional<std::uint32_t> number) const;
     // A refusal by the server as the error `code` with the server's words; any other failure as it is.
     Error Refused(const Error& error, std::uint32_t code) const;
 

@@ -10,9 +10,11 @@
 #include "common/XMLReader.h"
 #include "service/Config.h"
 #include "service/IMAPQueue.h"
+#include "service/LastSeenPositions.h"
 #include "service/Message.h"
 #include "service/Pop3Queue.h"
 #include "service/PrintedMessageDatabase.h"
+#include "support/ScriptedServer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -112,6 +114,44 @@ TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
     EXPECT_EQ(queueName, L"Orders");
     EXPECT_THAT(NewLogLines(), testing::Contains("Deleting message"));
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+}
+
+// A POP3 server deletes only at a confirmed QUIT. Here the first session's QUIT is lost (as at a
+// crash or a dropped line): the messages stay, their records stay live, and the next check deletes
+// them without handling them again, also after compactions.
+TEST_F(CheckAccountTest, Pop3DeletionsWithoutAConfirmedQuitAreMadeAtTheNextCheck) {
+    auto account = mailtest::NewAccount();
+    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    mailtest::ScriptedServer relay("pop3-proxy-quit-lost", "127.0.0.181");
+    auto queue = MakeQueue<Pop3Queue>(account, L"Relay");
+    queue->Details().server = L"127.0.0.181";
+    queue->Details().secure = false;
+    queue->Actions().Add(std::make_shared<DeleteMessage>());
+    PrintedMessageDatabase database;
+
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"one", L"two", L"three"));
+    EXPECT_THAT(NewLogLines(), testing::Contains(HasSubstr("did not confirm the end of the session")));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+    database.CompactDatabase();
+    EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 3u * 516u);
+
+    queue->Process(false, config_);
+    EXPECT_TRUE(TakeSubjects().empty());
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+    const auto lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Deleting message"), 3);
+    EXPECT_FALSE(std::filesystem::exists(PathFromWide(GetDatabasePath() + L".pending")));
+    database.CompactDatabase();
+    EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 0u);
+
+    // Nothing is left to redo, and a message that arrives now is handled once and deleted at once.
+    mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+    queue->Process(false, config_);
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"four"));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+    EXPECT_THAT(relay.Received(), HasSubstr("UIDL\n"));
 }
 
 TEST_F(CheckAccountTest, EmptyMailboxLogsItsFourLinesAndRestartsTheInterval) {
@@ -227,18 +267,43 @@ TEST_F(CheckAccountTest, PauseStopsBetweenMessagesAndTheNextCheckResumes) {
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"m3", L"m4", L"m5"));
 }
 
-TEST_F(CheckAccountTest, UnreadableMessageIsLoggedAndTheNextOneHandled) {
+// A message that fails the same way at every check (it cannot be parsed, or it is over the size
+// cap) is logged once, recorded, and left on the server; the messages after it are handled, and
+// nothing is fetched twice, also when a restart makes the next check begin at message 1 again.
+TEST_F(CheckAccountTest, AMessageThatAlwaysFailsIsLoggedOnceAndDoesNotBlockTheAccount) {
     auto account = mailtest::NewAccount();
     mailtest::Seed(account, "INBOX", MessageWithSubject("before"));
     mailtest::Seed(account, "INBOX", "\r\n\r\nno header at all\r\n");
     mailtest::Seed(account, "INBOX", MessageWithSubject("after"));
-    auto queue = MakeQueue<Pop3Queue>(account, L"Damaged");
-    queue->Process(false, config_);
-    EXPECT_THAT(TakeSubjects(), ElementsAre(L"before", L"after"));
+    mailtest::ScriptedServer sizes("pop3-sizes", "127.0.0.182");  // message 1 claims 4000000000 bytes
+    auto damaged = MakeQueue<Pop3Queue>(account, L"Damaged");
+    auto huge = MakeQueue<Pop3Queue>(account, L"Huge");
+    huge->Details() = {L"127.0.0.182", L"user", L"secret", false};
+    for (int check = 0; check < 3; ++check) {
+        // As after a restart: the remembered positions are gone.
+        LastSeenPositions::Instance().Set(LastSeenPositions::Pop3Key(L"localhost", ToWide(account.user)), {});
+        LastSeenPositions::Instance().Set(LastSeenPositions::Pop3Key(L"127.0.0.182", L"user"), {});
+        damaged->Process(false, config_);
+        huge->Process(false, config_);
+    }
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"before", L"after", L"long", L"s"));
     const auto lines = NewLogLines();
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("Message 2 of 3 cannot be read and is skipped: Error: ")));
-    EXPECT_EQ(lines.back(), "Finished");
+    const auto count = [&lines](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Message 2 of 3 cannot be read and is left on the server: Error: "), 1);
+    EXPECT_EQ(count("Message 1 of 3 is too large and is left on the server: Error: The message is too large: message 1 "
+                    "has 4000000000 bytes"),
+              1);
+    EXPECT_EQ(count("Finished"), 6);
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+    const std::string received = sizes.Received();
+    EXPECT_EQ(received.find("RETR 1"), std::string::npos);
+    for (const char* retr : {"RETR 2\n", "RETR 3\n"}) {
+        const auto first = received.find(retr);
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(received.find(retr, first + 1), std::string::npos) << retr << " twice";
+    }
 }
 
 TEST_F(CheckAccountTest, FailuresAreLoggedAndTheNextAccountIsChecked) {

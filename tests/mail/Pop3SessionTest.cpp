@@ -52,7 +52,15 @@ TEST_F(Pop3SessionTest, CountsIdentifiesAndDeletesAtQuit) {
         // Numbers stay as they were until the session ends.
         EXPECT_EQ(session->GetMessageCount(), 2);  // STAT leaves out what is marked
         EXPECT_NE(session->GetMessageUid(3), L"");
+        // The whole list leaves the deleted message out and keeps the others' numbers.
+        const auto listed = session->MessageUids();
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0].first, 1);
+        EXPECT_EQ(listed[1], std::make_pair(3, session->GetMessageUid(3)));
+        EXPECT_EQ(session->DeletionCount(), 1u);
         EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+        EXPECT_TRUE(session->EndConversation());
+        EXPECT_FALSE(session->EndConversation());  // nothing left to end
     }
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
     auto session = Open(account);

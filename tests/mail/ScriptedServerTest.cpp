@@ -1,5 +1,5 @@
 // What Dovecot cannot be made to do, against tests/mail/scripted_server.py.
-#include "ScriptedServer.h"
+#include "support/ScriptedServer.h"
 
 #include "common/Exception.h"
 #include "common/Files.h"

@@ -13,6 +13,9 @@ Scenarios:
   pop3-sizes       110 in clear: message 1 claims 4000000000 bytes, message 2 claims 10
                    bytes and sends 40, message 3 claims 100 and sends 12
   pop3-silent      110 greets, then never answers
+  pop3-proxy-quit-lost  110 in clear, relayed to the Dovecot on 127.0.0.1:110; the first
+                   connection's QUIT never reaches Dovecot: the relay closes both ends at it, as a
+                   crash or a dropped line would (Dovecot then deletes nothing)
   imap-list        143: LIST answers with \\Noselect, \\NonExistent and dot names
   imap-silent      143 greets and logs in, then never answers
   imap-huge        143: message 1 claims an RFC822.SIZE of 4000000000
@@ -54,7 +57,52 @@ class Conversation:
             yield line
 
 
+connections = 0
+
+
+def pop3_relay(sock):
+    global connections
+    with log_lock:
+        connections += 1
+        first = connections == 1
+    upstream = socket.create_connection(("127.0.0.1", 110))
+
+    def back():
+        try:
+            while True:
+                data = upstream.recv(65536)
+                if not data:
+                    break
+                sock.sendall(data)
+        except OSError:
+            pass
+        finally:
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    relay = threading.Thread(target=back, daemon=True)
+    relay.start()
+    c = Conversation(sock)
+    try:
+        for line in c.lines():
+            if first and line.upper() == "QUIT":
+                break
+            upstream.sendall((line + "\r\n").encode("latin-1"))
+    finally:
+        try:
+            upstream.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        relay.join()
+        upstream.close()
+
+
 def pop3(sock, secure):
+    if scenario == "pop3-proxy-quit-lost":
+        pop3_relay(sock)
+        return
     c = Conversation(sock)
     c.send("+OK scripted POP3 ready\r\n")
     if scenario == "pop3-silent":

@@ -1,0 +1,35 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// POP3 deletions that the server has not confirmed yet. A POP3 server carries out DELE only when
+// it confirms QUIT; a crash, a kill or a dropped connection before that leaves the message on the
+// server. Each deletion is written here before DELE is sent and taken out once a QUIT has been
+// confirmed, so an unconfirmed one is carried out again at the account's next check.
+//
+// The file sits beside the database of handled messages: one line per deletion, the account key,
+// a space and the message's identifier, in UTF-8. It is replaced atomically on every change.
+// Failures throw the system-error Exception.
+class PendingDeletions {
+public:
+    PendingDeletions();
+    explicit PendingDeletions(std::filesystem::path file) : file_(std::move(file)) {}
+
+    // The identifiers waiting for the account, in the order they were added.
+    std::vector<std::wstring> For(const std::wstring& accountKey) const;
+    // Adds one (once).
+    void Add(const std::wstring& accountKey, const std::wstring& uid);
+    // Takes these out for the account; others stay.
+    void Remove(const std::wstring& accountKey, const std::vector<std::wstring>& uids);
+
+private:
+    struct Entry {
+        std::wstring accountKey;
+        std::wstring uid;
+    };
+    std::vector<Entry> Read() const;
+    void Write(const std::vector<Entry>& entries) const;
+
+    std::filesystem::path file_;
+};
