@@ -1,8 +1,16 @@
 #include "platform/curl/TransferErrors.h"
 
+#include "platform/errors/SystemErrorText.h"
+
 #include <cstdio>
 
 namespace platform::curl {
+
+namespace {
+[[maybe_unused]] const bool kTextsRegistered = errors::RegisterErrorTexts(errors::kSmtpNoAuthenticationCode, &ErrorText) &&
+                                               errors::RegisterErrorTexts(errors::kSmtpCodes, &ErrorText) &&
+                                               errors::RegisterErrorTexts(errors::kHttpCodes, &ErrorText);
+}  // namespace
 
 std::string ErrorText(std::uint32_t code) {
     switch (code) {

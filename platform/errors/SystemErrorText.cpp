@@ -2,6 +2,7 @@
 
 #include "common/Strings.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -33,10 +34,34 @@ const wchar_t* PlatformText(std::uint32_t code) {
     }
 }
 
+struct Registered {
+    CodeRange range;
+    FacilityTexts texts;
+};
+
+// Filled during static initialisation only, before any thread starts; read-only afterwards.
+std::array<Registered, 16>& Registry() {
+    static std::array<Registered, 16> registry{};
+    return registry;
+}
+
 }  // namespace
+
+bool RegisterErrorTexts(const CodeRange& range, FacilityTexts texts) {
+    for (Registered& entry : Registry()) {
+        if (!entry.texts) {
+            entry = {range, texts};
+            return true;
+        }
+    }
+    return true;  // the table is sized for every facility; a further one keeps bare codes
+}
 
 std::optional<std::wstring> SystemErrorText(std::uint32_t code) {
     if (const wchar_t* text = PlatformText(code)) return std::wstring(text);
+    for (const Registered& entry : Registry()) {
+        if (entry.texts && entry.range.Holds(code)) return ToWide(entry.texts(code), CP_UTF8);
+    }
     if (code == 0 || code > 4095) return std::nullopt;
     char buffer[256] = {};
     // The GNU strerror_r returns its text, which for unknown codes reads "Unknown error N".

@@ -37,8 +37,15 @@ static_assert(kGraphicsCodes.Holds(kDrawingFailed) && kGraphicsCodes.Holds(kNoFo
 static_assert(kWindowCodes.Holds(kControlNotFound) && kWindowCodes.Holds(kListHasNoSelection));
 static_assert(kSoundCodes.Holds(kSoundFormatNotSupported) && kSoundCodes.Holds(kSoundDeviceUnavailable));
 
-// The system's text for an errno code or a platform code; nothing when the code has no text.
+// The system's text for an errno code, a platform code or a code of a facility that registered its
+// texts; nothing when the code has no text.
 std::optional<std::wstring> SystemErrorText(std::uint32_t code);
+
+// A facility's texts (UTF-8) for the codes of its range, so that its codes read as words wherever
+// they end up, also in an Exception made from the code alone. Each facility registers once, while
+// the program starts (a namespace-scope initialiser in its text's file); returns true.
+using FacilityTexts = std::string (*)(std::uint32_t code);
+bool RegisterErrorTexts(const CodeRange& range, FacilityTexts texts);
 
 }  // namespace platform::errors
 

@@ -1,8 +1,15 @@
 #include "platform/mail/MailError.h"
 
+#include "platform/errors/SystemErrorText.h"
+
 #include <cstdio>
 
 namespace platform::mail {
+
+namespace {
+[[maybe_unused]] const bool kSocketTextsRegistered = errors::RegisterErrorTexts(errors::kMailSocketCodes, &ErrorText);
+[[maybe_unused]] const bool kMailTextsRegistered = errors::RegisterErrorTexts(errors::kMailCodes, &ErrorText);
+}  // namespace
 
 Error MailError(std::uint32_t code, const std::string& detail) {
     Error error{code, ErrorText(code)};

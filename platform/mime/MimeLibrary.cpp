@@ -1,6 +1,7 @@
 #include "platform/mime/MimeInternal.h"
 
 #include "common/Strings.h"
+#include "platform/errors/SystemErrorText.h"
 
 #include <mutex>
 
@@ -32,6 +33,11 @@ Result<void> Initialise() {
     if (!initialised) return MimeError(kErrorInitialise);
     return {};
 }
+
+namespace {
+std::string NarrowText(std::uint32_t code) { return ToNarrow(GetErrorText(static_cast<ErrorCode>(code)), CP_UTF8); }
+[[maybe_unused]] const bool kTextsRegistered = errors::RegisterErrorTexts(errors::kMimeCodes, &NarrowText);
+}  // namespace
 
 Error MimeError(ErrorCode code) { return Error{code, ToNarrow(GetErrorText(code), CP_UTF8)}; }
 

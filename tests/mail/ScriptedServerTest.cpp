@@ -188,6 +188,9 @@ TEST_F(ScriptedServerTest, ASilentServerTimesOut) {
     const auto count = client.MessageCount();
     ASSERT_FALSE(count);
     EXPECT_EQ(count.GetError().code, mail::kErrorTimedOut);
+    // Also where only the code travels, it reads as words.
+    EXPECT_EQ(Exception(count.GetError().code, 7, L"mail").GetMessage(),
+              L"The server did not answer in time 2147755852 (7 mail)");
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(3));
