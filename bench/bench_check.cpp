@@ -8,6 +8,9 @@
 //   BM_Check/<protocol>/same_run      every message handled, position remembered (the next timed
 //                                     check in the same run)
 //   BM_Step*                          one step of the check, repeated for every message
+//   BM_LargeMessage/<protocol>        GetMessage of one message of 50 MB on a single line; counter
+//                                     peak_per_size: the peak memory above what the process held
+//                                     before, as a multiple of the message's size (target: 2 or less)
 //
 // The mailbox is written straight into the peer's maildir. The message count is 5000, or the
 // value of TAVREL_BENCH_MESSAGES (e.g. a smaller one under a profiler). Peak memory is
@@ -165,7 +168,7 @@ struct Login {
 
 // A new login on the peer whose maildir gets `count` messages, written as files into new/ in one
 // go (Dovecot takes them in on the next session), owned by the mail user like its own files.
-Login NewMailbox(const std::string& user, int count) {
+Login NewMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
     const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
     const Login login{user, "bench-" + std::to_string(::getpid())};
     Shell(PeerSetting("TAVREL_DOVECOT_SCRIPT") + " adduser " + dir + " " + login.user + " " + login.password);
@@ -178,7 +181,7 @@ Login NewMailbox(const std::string& user, int count) {
         // Names sort in arrival order, so the message numbers follow n.
         char name[96];
         std::snprintf(name, sizeof name, "%ld.M%06dP%d.tavrel-bench", now, n, static_cast<int>(::getpid()));
-        std::ofstream(maildir / "new" / name, std::ios::binary) << SmallMessage(n);
+        std::ofstream(maildir / "new" / name, std::ios::binary) << message(n);
     }
     const passwd* mailUser = ::getpwnam("dovecot");
     const group* mailGroup = ::getgrnam("dovecot");
@@ -316,8 +319,7 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
 
 int StepCount() { return std::min(MessageCount(), 1000); }
 
-std::shared_ptr<MailProtocol> OpenSession(Protocol protocol) {
-    Account& account = TheAccount(protocol);
+std::shared_ptr<MailProtocol> OpenSession(Protocol protocol, const Login& login) {
     std::shared_ptr<MailProtocol> session;
     if (protocol == Protocol::Pop3) {
         session = std::make_shared<Pop3>();
@@ -325,10 +327,12 @@ std::shared_ptr<MailProtocol> OpenSession(Protocol protocol) {
         session = std::make_shared<Imap>();
     }
     session->Connect(kServer, true);
-    session->Login(ToWide(account.login.user), ToWide(account.login.password));
+    session->Login(ToWide(login.user), ToWide(login.password));
     session->SelectMailbox(L"INBOX");
     return session;
 }
+
+std::shared_ptr<MailProtocol> OpenSession(Protocol protocol) { return OpenSession(protocol, TheAccount(protocol).login); }
 
 // GetMessageUid: a check asks it twice per examined message (RememberPosition and the look-up).
 void BM_StepUid(benchmark::State& state, Protocol protocol) {
@@ -348,6 +352,30 @@ void BM_StepFetch(benchmark::State& state, Protocol protocol) {
         for (std::int32_t i = 1; i <= count; ++i) benchmark::DoNotOptimize(session->GetMessage(i));
     }
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+constexpr std::size_t kLargeMessageSize = 50u * 1024u * 1024u;
+
+std::string LargeMessage(int) {
+    std::string text = "From: Sender <sender@example.org>\nSubject: One long line\n\n";
+    text.append(kLargeMessageSize - text.size() - 1, 'x');
+    return text + "\n";
+}
+
+void BM_LargeMessage(benchmark::State& state, Protocol protocol) {
+    static std::map<Protocol, Login> logins;
+    if (!logins.count(protocol)) {
+        logins[protocol] = NewMailbox(protocol == Protocol::Pop3 ? "benchlargepop3" : "benchlargeimap", 1, LargeMessage);
+    }
+    auto session = OpenSession(protocol, logins[protocol]);
+    double worst = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = PeakMemoryMiB();
+        benchmark::DoNotOptimize(session->GetMessage(1));
+        worst = std::max(worst, (PeakMemoryMiB() - before) * 1024.0 * 1024.0 / kLargeMessageSize);
+    }
+    state.counters["peak_per_size"] = worst;
 }
 
 // Parse, set "QueueName", take the key: the in-process part of GetMessage and step 6.
@@ -462,6 +490,8 @@ void RegisterAll() {
     step("BM_StepSerialNumber", BM_StepSerialNumber);
     step("BM_StepStatusTest/IsSignalled", [](benchmark::State& s) { BM_StepStatusTest(s, false); });
     step("BM_StepStatusTest/Wait0", [](benchmark::State& s) { BM_StepStatusTest(s, true); });
+    step("BM_LargeMessage/pop3", [](benchmark::State& s) { BM_LargeMessage(s, Protocol::Pop3); });
+    step("BM_LargeMessage/imap", [](benchmark::State& s) { BM_LargeMessage(s, Protocol::Imap); });
 }
 
 }  // namespace

@@ -58,10 +58,8 @@ void Pop3::Connect(const std::wstring& server, bool secure) {
     }
     const auto first = client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::kPop3Timeout);
     if (first) return;
+    // Whatever the first failure was, TLS from the first byte on 995 is tried once.
     const std::uint32_t firstCode = first.GetError().code;
-    if (firstCode == mail::kErrorCancelled || firstCode == mail::kErrorHostNotFound) {
-        throw PopException(first.GetError(), 54, L"mail");
-    }
     const auto second = client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::kPop3Timeout);
     if (second) return;
     // When port 995 is simply not there, why STLS failed on 110 says more.
@@ -92,7 +90,7 @@ std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
     if (!size) throw PopException(size.GetError(), 147, L"mail");
     // The size is at most kMaxMessageSize, so twice it fits.
     const std::size_t room = 2 * std::size_t{*size};
-    auto text = client_.Retrieve(ToNumber(number));
+    auto text = client_.Retrieve(ToNumber(number), *size);
     if (!text) throw PopException(text.GetError(), 154, L"mail");
     const std::size_t length = std::min(text->size(), room);
     return std::make_shared<Message>(text->data(), length, static_cast<std::uint32_t>(number));

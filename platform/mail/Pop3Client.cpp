@@ -1,5 +1,6 @@
 #include "platform/mail/Pop3Client.h"
 
+#include "platform/mail/DotUnstuffer.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/ServerText.h"
 #include "platform/mail/TraceFile.h"
@@ -209,7 +210,7 @@ Result<std::vector<std::pair<std::uint32_t, std::string>>> Pop3Client::MessageUi
     return uids;
 }
 
-Result<std::string> Pop3Client::Retrieve(std::uint32_t number) {
+Result<std::string> Pop3Client::Retrieve(std::uint32_t number, std::size_t expectedSize) {
     if (auto valid = CheckNumber(number); !valid) return valid.GetError();
     // Dot-stuffing and line ends may make the transfer up to twice the size of the text.
     transport_->LimitReads(2 * std::size_t{kMaxMessageSize} + kMaxStatusLine);
@@ -222,26 +223,27 @@ Result<std::string> Pop3Client::Retrieve(std::uint32_t number) {
     if (auto answer = Command("RETR " + std::to_string(number)); !answer) {
         return Refused(answer.GetError(), kErrorNoSuchMessage);
     }
-    std::string text;
-    bool tooLarge = false;
+    DotUnstuffer body(kMaxMessageSize, expectedSize);
     for (;;) {
-        auto line = ReadLine(kMaxMessageSize);
-        if (!line) return line;
-        if (*line == ".") break;
-        std::string_view content(*line);
-        if (!content.empty() && content.front() == '.') content.remove_prefix(1);
-        if (tooLarge || text.size() + content.size() + 2 > kMaxMessageSize) {
-            // Read on to the end, so that the session stays usable and its deletions still
-            // take effect at QUIT; the transfer as a whole is bounded by the read limit.
-            tooLarge = true;
-            text.clear();
-            continue;
-        }
-        text.append(content);
-        text.append("\r\n");
+        const std::size_t used = body.Feed(std::string_view(input_).substr(inputPos_));
+        inputPos_ += used;
+        if (body.Done()) break;
+        // What Feed left waits at the front for the bytes that follow it.
+        input_.erase(0, inputPos_);
+        inputPos_ = 0;
+        char chunk[16384];
+        const ssize_t n = transport_->Read(chunk, sizeof chunk);
+        if (n <= 0) return Failure(kErrorConnectionClosed);
+        input_.append(chunk, static_cast<std::size_t>(n));
     }
-    if (tooLarge) return MailError(kErrorMessageTooLarge, "message " + std::to_string(number));
-    return text;
+    if (inputPos_ == input_.size()) {
+        input_.clear();
+        inputPos_ = 0;
+    }
+    // The session stays usable after a message that was too large: it was read to its end, and
+    // the transfer as a whole is bounded by the read limit.
+    if (body.TooLarge()) return MailError(kErrorMessageTooLarge, "message " + std::to_string(number));
+    return body.Take();
 }
 
 Result<void> Pop3Client::Delete(std::uint32_t number) {

@@ -44,7 +44,8 @@ public:
     // UIDL: the identifier of every message not marked deleted in this session, by number.
     Result<std::vector<std::pair<std::uint32_t, std::string>>> MessageUids();
     // RETR n: the message text with the transfer's dot-stuffing removed, lines ending in CRLF.
-    Result<std::string> Retrieve(std::uint32_t number);
+    // `expectedSize` (from MessageSize) is reserved at once, so the text is not moved as it grows.
+    Result<std::string> Retrieve(std::uint32_t number, std::size_t expectedSize = 0);
     Result<void> Delete(std::uint32_t number);  // DELE n
 
     // QUIT (which carries out the deletions) and close; nothing when not connected. True only when
