@@ -24,10 +24,11 @@
 
 namespace {
 
-// A kind with its defaults, for the element that stores it; null for any other name.
+// A kind with its defaults, for the element that stores it; null for any other name. The print
+// actions ask for the default printer only when the stored action names none.
 std::shared_ptr<IAction> NewActionFor(const std::wstring& element) {
-    if (element == L"printbody") return std::make_shared<PrintBody>();
-    if (element == L"printattachments") return std::make_shared<PrintAttachments>();
+    if (element == L"printbody") return std::make_shared<PrintBody>(PrintBody::Stored{});
+    if (element == L"printattachments") return std::make_shared<PrintAttachments>(PrintAttachments::Stored{});
     if (element == L"playsound") return std::make_shared<Sound>();
     if (element == L"deletemessage") return std::make_shared<DeleteMessage>();
     if (element == L"actions") return std::make_shared<ActionList>();

@@ -1,7 +1,9 @@
 #pragma once
 #include "common/ActionKind.h"
+#include "common/ActionPrinter.h"
 #include "common/PrinterDevMode.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +21,14 @@ public:
     // On the system's default printer.
     PrintAttachments();
     explicit PrintAttachments(Settings settings) : ActionKind(std::move(settings)) {}
+    // For reading a stored action (see StoredPrinter).
+    struct Stored {};
+    explicit PrintAttachments(Stored) : stored_(StoredPrinter()) {}
+
+    void EndElement(const std::wstring& name, XMLReader& reader) override {
+        if (stored_) stored_->Ending(name, kTable.element, settings_.printername);
+        ActionKind::EndElement(name, reader);
+    }
 
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 127; }
@@ -27,4 +37,7 @@ public:
 
     void SetPrinterName(const wchar_t* name) { settings_.printername = name ? name : L""; }
     std::wstring GetPrinterName() const { return settings_.printername; }
+
+private:
+    std::optional<StoredPrinter> stored_;
 };

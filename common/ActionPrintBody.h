@@ -1,8 +1,10 @@
 #pragma once
 #include "common/ActionKind.h"
+#include "common/ActionPrinter.h"
 #include "common/PrinterDevMode.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,14 @@ public:
     // On the system's default printer.
     PrintBody();
     explicit PrintBody(Settings settings) : ActionKind(std::move(settings)) {}
+    // For reading a stored action (see StoredPrinter).
+    struct Stored {};
+    explicit PrintBody(Stored) : stored_(StoredPrinter()) {}
+
+    void EndElement(const std::wstring& name, XMLReader& reader) override {
+        if (stored_) stored_->Ending(name, kTable.element, settings_.printername);
+        ActionKind::EndElement(name, reader);
+    }
 
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 126; }
@@ -32,4 +42,7 @@ public:
 
     void SetPrinterName(const wchar_t* name) { settings_.printername = name ? name : L""; }
     std::wstring GetPrinterName() const { return settings_.printername; }
+
+private:
+    std::optional<StoredPrinter> stored_;
 };

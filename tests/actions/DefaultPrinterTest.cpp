@@ -1,3 +1,4 @@
+#include "ActionTestSupport.h"
 #include "common/ActionPrinter.h"
 #include "common/Exception.h"
 #include "platform/print/Printers.h"
@@ -7,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,4 +62,38 @@ TEST(DefaultPrinter, IsEmptyWhenNoServerAnswers) {
 
     EXPECT_EQ(GetDefaultPrinterName(), L"");
     EXPECT_THROW(platform::print::PrinterNames(), Exception);
+}
+
+// A print server that takes the connection and never answers makes every question wait for the
+// client's time-out. Stored print actions that name their printer are read without asking it;
+// one that names none still gets the default (here none, once the question has failed).
+TEST(DefaultPrinter, StoredPrintActionsLoadWithoutAskingTheServer) {
+    const tvtest::TempDir dir;
+    const std::string path = (dir.Path() / "silent.sock").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 64), 0);
+    const CupsServerOverride server(path);
+
+    std::wstring text = L"<actions>";
+    for (int i = 0; i < 10; ++i) {
+        text += L"<printbody><printername>Office " + std::to_wstring(i) +
+                L"</printername><copies>2</copies></printbody><printattachments><printername>Desk</printername>"
+                L"</printattachments>";
+    }
+    text += L"</actions>";
+    const auto start = std::chrono::steady_clock::now();
+    const auto list = actions_test::Read(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(list->GetCount(), 20);
+    EXPECT_EQ(list->GetAt(18)->GetName(true), L"Print Body (Office 9)");
+    EXPECT_EQ(list->GetAt(19)->GetName(true), L"Print Attachments (Desk)");
+    ::close(listener);
+
+    const auto unnamed = actions_test::Read(L"<actions><printbody><copies>2</copies></printbody></actions>");
+    EXPECT_EQ(unnamed->GetAt(0)->GetName(true), L"Print Body ()");
 }
