@@ -37,6 +37,7 @@ std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file) 
     if (!bound) {
         return nullptr;
     }
+    Bind(handle, "TavrelPdfCancelSubmission", l.CancelSubmission);
     return library;
 }
 

@@ -62,7 +62,11 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     EnterStage(Stage::Print);
     const int pages = library->PageCount(id);
     const int options = library->PrintOptions(id, 2, 1, JobTitle);
-    if (library->PrintDocument(id, printerName.c_str(), 1, pages, options) != 1) {
+    // Only while the library is loaded and submitting.
+    SetSubmissionCancel(library->CancelSubmission);
+    const int printed = library->PrintDocument(id, printerName.c_str(), 1, pages, options);
+    SetSubmissionCancel(nullptr);
+    if (printed != 1) {
         Say("Error printing PDF document\n");
         return PrintingFailed;
     }

@@ -5,14 +5,24 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 namespace docspool {
 
 namespace {
 
-volatile std::sig_atomic_t currentStage = static_cast<int>(Stage::LoadLibrary);
+// Lock-free atomics: read by the alarm handler and by the watchdog thread.
+std::atomic<int> currentStage{static_cast<int>(Stage::LoadLibrary)};
+std::atomic<CancelFunction> submissionCancel{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CancelFunction>::is_always_lock_free);
+
+// The thread ends the run this long before the alarm, so that a cancel has time to reach the
+// print server; the alarm stays as the last resort should the cancel itself hang.
+constexpr unsigned CancelMarginSeconds = 2;
 
 void WriteAll(const char* text) {
     size_t left = std::strlen(text);
@@ -26,9 +36,9 @@ void WriteAll(const char* text) {
     }
 }
 
-// Only async-signal-safe calls here.
-void OnAlarm(int) {
-    switch (static_cast<Stage>(currentStage)) {
+// Only async-signal-safe calls here (it also runs on the watchdog thread).
+void EndRun() {
+    switch (static_cast<Stage>(currentStage.load())) {
     case Stage::LoadLibrary:
         WriteAll("Unable to load quick pdf library\n");
         _exit(2);
@@ -46,6 +56,10 @@ void OnAlarm(int) {
     _exit(4);
 }
 
+void OnAlarm(int) {
+    EndRun();
+}
+
 }  // namespace
 
 void StartWatchdog(unsigned seconds) {
@@ -54,10 +68,25 @@ void StartWatchdog(unsigned seconds) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
     alarm(seconds);
+    if (seconds <= CancelMarginSeconds) {
+        return;
+    }
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds - CancelMarginSeconds));
+        const CancelFunction cancel = submissionCancel.load();
+        if (static_cast<Stage>(currentStage.load()) == Stage::Print && cancel != nullptr) {
+            cancel();
+        }
+        EndRun();
+    }).detach();
 }
 
 void EnterStage(Stage stage) {
     currentStage = static_cast<int>(stage);
+}
+
+void SetSubmissionCancel(CancelFunction cancel) {
+    submissionCancel = cancel;
 }
 
 }  // namespace docspool

@@ -7,8 +7,13 @@ enum class Stage { LoadLibrary, Analyse, LoadDocument, Print };
 
 // Starts the watchdog: after `seconds` the program writes the current stage's failure line and
 // ends with its exit code. The library bounds its own work; this catches anything else (a printing
-// system that stops answering) before the caller gives up on us.
+// system that stops answering) before the caller gives up on us. A run stuck while printing first
+// has its half-submitted job cancelled on the print server (see SetSubmissionCancel).
 void StartWatchdog(unsigned seconds);
 void EnterStage(Stage stage);
+
+// The library's way to cancel the job it is submitting; null when it has none.
+using CancelFunction = int (*)();
+void SetSubmissionCancel(CancelFunction cancel);
 
 }  // namespace docspool

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <string>
 
 namespace tavrelpdf {
 
@@ -13,9 +15,31 @@ namespace {
 
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
 constexpr int ConnectTimeoutMs = 10000;
+// A cancel comes when the program is about to end; the server gets little time to take it.
+constexpr int CancelTimeoutMs = 1500;
 
 struct HttpCloser {
     void operator()(http_t* http) const { httpClose(http); }
+};
+
+// The job being submitted, for CancelSubmission from another thread.
+std::mutex submittingLock;
+std::string submittingPrinter;
+int submittingJob = 0;
+
+class Submitting {
+public:
+    Submitting(const char* printer, int job) {
+        const std::lock_guard lock(submittingLock);
+        submittingPrinter = printer;
+        submittingJob = job;
+    }
+    ~Submitting() {
+        const std::lock_guard lock(submittingLock);
+        submittingJob = 0;
+    }
+    Submitting(const Submitting&) = delete;
+    Submitting& operator=(const Submitting&) = delete;
 };
 
 }  // namespace
@@ -71,6 +95,7 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
         job <= 0) {
         return TavrelPdfErrorPrinter;
     }
+    const Submitting submitting(dest_->name, job);
     const auto cancel = [&] {
         http.reset();
         cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job);
@@ -100,6 +125,27 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
         return cancel();
     }
     return TavrelPdfNoError;
+}
+
+bool CupsPrinter::CancelSubmission() {
+    std::string printer;
+    int job = 0;
+    {
+        const std::lock_guard lock(submittingLock);
+        printer = submittingPrinter;
+        job = submittingJob;
+    }
+    if (job <= 0) {
+        return false;
+    }
+    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                                          cupsEncryption(), 1, CancelTimeoutMs,
+                                                          nullptr));
+    if (!http) {
+        return false;
+    }
+    httpSetTimeout(http.get(), CancelTimeoutMs / 1000.0, nullptr, nullptr);
+    return cupsCancelJob2(http.get(), printer.c_str(), job, 0) == IPP_STATUS_OK;
 }
 
 }  // namespace tavrelpdf

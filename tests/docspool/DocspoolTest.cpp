@@ -3,9 +3,14 @@
 #include "PdfFixtures.h"
 #include "PrintTestSupport.h"
 
+#include "support/PythonPeer.h"
+
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -204,3 +209,62 @@ TEST_F(DocspoolTest, HostileDocumentsEndInTimeWithTheRightCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points the program's CUPS clients (through the environment it inherits) at another server.
+class CupsServerForChildren {
+public:
+    explicit CupsServerForChildren(const std::string& server) : previous_(tvtest::PeerSetting("CUPS_SERVER")) {
+        setenv("CUPS_SERVER", server.c_str(), 1);
+    }
+    ~CupsServerForChildren() { setenv("CUPS_SERVER", previous_.c_str(), 1); }
+    CupsServerForChildren(const CupsServerForChildren&) = delete;
+    CupsServerForChildren& operator=(const CupsServerForChildren&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// The state of a job on the test CUPS server; 0 when it has no such job.
+int JobState(int id) {
+    cupsSetServer(tvtest::PeerSetting("CUPS_SERVER").c_str());
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id == id) state = jobs[i].state;
+    }
+    cupsFreeJobs(count, jobs);
+    return state;
+}
+
+}  // namespace
+
+// A print server that stops taking the document leaves the submission waiting; the watchdog ends
+// the run in time and first cancels the job on the server, so nothing is left half-queued.
+TEST_F(DocspoolTest, AStalledSubmissionIsCancelledOnTheServerBeforeTheRunEnds) {
+    const auto pdf = File("stalled.pdf");
+    printtest::WriteTextPdf(pdf, {"stalled " + printtest::UniqueToken()});
+    const tvtest::TempDir relayDir;
+    const std::string relay = (relayDir.Path() / "relay.sock").string();
+    const auto relayLog = relayDir.Path() / "relay.log";
+    const tvtest::PythonPeer proxy("tests/docspool/stalling_proxy.py",
+                                   {relay, tvtest::PeerSetting("CUPS_SERVER"), relayLog.string()});
+    printtest::RunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const CupsServerForChildren server(relay);
+        result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(31));
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document\n");
+
+    const std::string relayed = printtest::ReadFile(relayLog);
+    ASSERT_NE(relayed.find("stalled"), std::string::npos) << relayed;
+    const auto at = relayed.find("job ");
+    ASSERT_NE(at, std::string::npos) << relayed;
+    const int job = std::stoi(relayed.substr(at + 4));
+    EXPECT_EQ(JobState(job), IPP_JSTATE_CANCELED) << "job " << job;
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""A relay between a test's CUPS clients and the test cupsd that stalls document submissions.
+
+Usage: stalling_proxy.py LISTEN_SOCKET UPSTREAM_SOCKET LOGFILE
+Relays every connection made to LISTEN_SOCKET to UPSTREAM_SOCKET. Once a client has sent a
+document on a connection (its request names application/pdf), nothing more is read from that
+client, as from a print server that has stopped taking data; "stalled" is logged then. The job ids
+in the server's answers are logged as "job N". Prints "ready" once listening; serves until killed.
+"""
+import os
+import re
+import socket
+import struct
+import sys
+import threading
+import time
+
+listen_path, upstream_path, logfile = sys.argv[1], sys.argv[2], sys.argv[3]
+log_lock = threading.Lock()
+JOB_ID = re.compile(rb"job-id\x00\x04(....)", re.S)
+
+
+def log(text):
+    with log_lock, open(logfile, "a") as f:
+        f.write(text + "\n")
+
+
+def relay_answers(upstream, client):
+    seen = b""
+    try:
+        while True:
+            data = upstream.recv(65536)
+            if not data:
+                break
+            seen += data
+            for match in JOB_ID.finditer(seen):
+                log("job %d" % struct.unpack(">i", match.group(1))[0])
+            seen = seen[-11:]  # an id split between reads is found with the next one
+            client.sendall(data)
+    except OSError:
+        pass
+    finally:
+        try:
+            client.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+def serve(client):
+    upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    upstream.connect(upstream_path)
+    threading.Thread(target=relay_answers, args=(upstream, client), daemon=True).start()
+    sent = b""
+    try:
+        while True:
+            data = client.recv(65536)
+            if not data:
+                break
+            upstream.sendall(data)
+            sent = (sent + data)[-4096:]
+            if b"application/pdf" in sent:
+                log("stalled")
+                # Neither read nor closed: the client's writes fill the buffers and then wait.
+                time.sleep(3600)
+    except OSError:
+        pass
+    finally:
+        for s in (upstream, client):
+            try:
+                s.close()
+            except OSError:
+                pass
+
+
+if os.path.exists(listen_path):
+    os.unlink(listen_path)
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(listen_path)
+server.listen(16)
+print("ready", flush=True)
+while True:
+    connection, _ = server.accept()
+    threading.Thread(target=serve, args=(connection,), daemon=True).start()
