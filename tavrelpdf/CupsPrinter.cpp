@@ -21,6 +21,13 @@ constexpr int CancelTimeoutMs = 1500;
 struct HttpCloser {
     void operator()(http_t* http) const { httpClose(http); }
 };
+using Connection = std::unique_ptr<http_t, HttpCloser>;
+
+// A new connection to the print server; null when it cannot be made in time.
+Connection Connect(int timeoutMs) {
+    return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                   timeoutMs, nullptr));
+}
 
 // The job being submitted, for CancelSubmission from another thread.
 std::mutex submittingLock;
@@ -83,9 +90,7 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     }
     // A connection of its own: closing it in the middle of the document makes the scheduler drop
     // the unfinished document instead of printing what it got.
-    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                          cupsEncryption(), 1, ConnectTimeoutMs,
-                                                          nullptr));
+    Connection http = Connect(ConnectTimeoutMs);
     if (!http) {
         return TavrelPdfErrorPrinter;
     }
@@ -138,9 +143,7 @@ bool CupsPrinter::CancelSubmission() {
     if (job <= 0) {
         return false;
     }
-    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                          cupsEncryption(), 1, CancelTimeoutMs,
-                                                          nullptr));
+    const Connection http = Connect(CancelTimeoutMs);
     if (!http) {
         return false;
     }
