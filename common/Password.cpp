@@ -6,13 +6,6 @@
 
 namespace {
 
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return -1;
-}
-
 // Clears a password's bytes before their memory is given back.
 template <typename Container>
 struct Wipe {
@@ -40,10 +33,10 @@ std::vector<std::uint8_t> HexToBytes(std::wstring_view text) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return {};
-        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        const auto high = ReadHexDigit(text[i]);
+        const auto low = ReadHexDigit(text[i + 1]);
+        if (!high || !low) return {};
+        bytes.push_back(static_cast<std::uint8_t>(*high << 4 | *low));
     }
     return bytes;
 }

@@ -1,17 +1,11 @@
 #include "common/PrinterDevMode.h"
 
+#include "common/Strings.h"
 #include "platform/print/PrintOptions.h"
 
 #include <cwctype>
 
 namespace {
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
 
 // A base-16 number from at most two characters, read the way the stream extraction reads it.
 unsigned char ReadPair(std::wstring_view pair) {
@@ -20,7 +14,11 @@ unsigned char ReadPair(std::wstring_view pair) {
     bool negative = false;
     if (i < pair.size() && (pair[i] == L'+' || pair[i] == L'-')) negative = pair[i++] == L'-';
     int value = 0;
-    for (; i < pair.size() && HexValue(pair[i]) >= 0; ++i) value = value * 16 + HexValue(pair[i]);
+    for (; i < pair.size(); ++i) {
+        const auto digit = ReadHexDigit(pair[i]);
+        if (!digit) break;
+        value = value * 16 + static_cast<int>(*digit);
+    }
     return static_cast<unsigned char>((negative ? -value : value) & 0xff);
 }
 

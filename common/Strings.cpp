@@ -1,17 +1,13 @@
 #include "common/Strings.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <map>
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Bytes 0x80 to 0x9F of windows-1252. The five bytes the code page leaves undefined map to the C1
 // control of the same value, as the system's own converter does.
@@ -23,74 +19,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 };
 
 bool IsUtf8(unsigned codePage) { return codePage != CP_WINDOWS1252 && codePage != CP_LATIN1; }
-
-// Decodes one UTF-8 sequence at `pos`. An ill-formed sequence yields U+FFFD and consumes its
-// maximal valid prefix (at least one byte), so each broken sequence becomes one replacement.
-char32_t DecodeUtf8(std::string_view bytes, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(pos++);
-    if (lead < 0x80) return lead;
-
-    std::size_t length;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;          // overlong
-        if (lead == 0xED) high = 0x9F;         // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;          // overlong
-        if (lead == 0xF4) high = 0x8F;         // above U+10FFFF
-    } else {
-        return kReplacement;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (pos >= bytes.size()) return kReplacement;
-        const unsigned char c = byte(pos);
-        const unsigned char lo = i == 1 ? low : 0x80;
-        const unsigned char hi = i == 1 ? high : 0xBF;
-        if (c < lo || c > hi) return kReplacement;
-        value = (value << 6) | (c & 0x3F);
-        ++pos;
-    }
-    return value;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Reads one character of wide text. Wide strings hold code points, but a surrogate pair that
-// arrived in two elements is joined; any other surrogate or out-of-range value is U+FFFD.
-char32_t NextCodePoint(std::wstring_view text, std::size_t& pos) {
-    const auto c = static_cast<char32_t>(text[pos++]);
-    if (IsHighSurrogate(c) && pos < text.size() && IsLowSurrogate(static_cast<char32_t>(text[pos]))) {
-        const auto low = static_cast<char32_t>(text[pos++]);
-        return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-    }
-    if (IsSurrogate(c) || c > 0x10FFFF) return kReplacement;
-    return c;
-}
 
 char SingleByte(char32_t c, unsigned codePage) {
     if (codePage == CP_LATIN1) return c <= 0xFF ? static_cast<char>(c) : '?';
@@ -127,8 +55,7 @@ std::wstring ToWide(std::string_view narrow, unsigned codePage) {
         }
         return wide;
     }
-    for (std::size_t pos = 0; pos < narrow.size();) wide += static_cast<wchar_t>(DecodeUtf8(narrow, pos));
-    return wide;
+    return utf8::ToWide(narrow);
 }
 
 std::string ToNarrow(std::wstring_view wide, unsigned codePage) {
@@ -136,9 +63,9 @@ std::string ToNarrow(std::wstring_view wide, unsigned codePage) {
     std::string narrow;
     narrow.reserve(wide.size());
     for (std::size_t pos = 0; pos < wide.size();) {
-        const char32_t c = NextCodePoint(wide, pos);
+        const char32_t c = utf8::NextCodePoint(wide, pos);
         if (IsUtf8(codePage)) {
-            AppendUtf8(narrow, c);
+            utf8::Append(narrow, c);
         } else {
             narrow += SingleByte(c, codePage);
         }
@@ -229,7 +156,7 @@ std::wstring TextToHtml(std::wstring_view text, bool spacesAsNonBreaking) {
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {
         const std::size_t start = pos;
-        if (DecodeUtf8(bytes, pos) == kReplacement) {
+        if (utf8::Decode(bytes, pos) == utf8::kReplacement) {
             // A literal U+FFFD (EF BF BD) is valid; a replacement from a broken sequence is not.
             if (pos - start != 3 || bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
         }
@@ -247,7 +174,7 @@ std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
         bytes += static_cast<char>((unit >> 8) & 0xFF);
     };
     for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = NextCodePoint(text, pos);
+        const char32_t c = utf8::NextCodePoint(text, pos);
         const std::size_t needed = c >= 0x10000 ? 2 : 1;
         if (maxUnits != std::wstring_view::npos && units + needed > maxUnits) break;
         if (needed == 2) {
@@ -271,15 +198,15 @@ std::wstring DecodeUtf16LE(std::string_view bytes) {
     for (std::size_t i = 0; i < count; ++i) {
         const char32_t u = unit(i);
         if (u == 0) return text;
-        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(unit(i + 1))) {
+        if (utf8::IsHighSurrogate(u) && i + 1 < count && utf8::IsLowSurrogate(unit(i + 1))) {
             text += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else {
-            text += static_cast<wchar_t>(IsSurrogate(u) ? kReplacement : u);
+            text += static_cast<wchar_t>(utf8::IsSurrogate(u) ? utf8::kReplacement : u);
         }
     }
     // A dangling odd byte is half a unit.
-    if (bytes.size() % 2 != 0) text += static_cast<wchar_t>(kReplacement);
+    if (bytes.size() % 2 != 0) text += static_cast<wchar_t>(utf8::kReplacement);
     return text;
 }
 
@@ -304,8 +231,7 @@ namespace {
 // The value of a digit of base 10 or 16, or 16 for anything else.
 unsigned DigitValue(wchar_t c, int base) {
     if (c >= L'0' && c <= L'9') return static_cast<unsigned>(c - L'0');
-    if (base == 16 && ((c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'))) return HexDigitValue(c);
-    return 16;
+    return base == 16 ? ReadHexDigit(c).value_or(16) : 16;
 }
 
 }  // namespace
@@ -359,19 +285,17 @@ Colour::Colour(std::wstring_view text) {
     if (const auto found = names.find(ToLower(text)); found != names.end()) value_ = found->second;
 }
 
-unsigned HexDigitValue(wchar_t c) {
+std::optional<unsigned> ReadHexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return static_cast<unsigned>(c - L'0');
     if (c >= L'a' && c <= L'f') return static_cast<unsigned>(c - L'a' + 10);
     if (c >= L'A' && c <= L'F') return static_cast<unsigned>(c - L'A' + 10);
-    return 0;
+    return std::nullopt;
 }
 
+unsigned HexDigitValue(wchar_t c) { return ReadHexDigit(c).value_or(0); }
+
 bool IsHexText(std::wstring_view text) {
-    for (const wchar_t c : text) {
-        const bool hex = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-        if (!hex) return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return ReadHexDigit(c).has_value(); });
 }
 
 void InitColourNames() {

@@ -74,6 +74,9 @@ private:
     COLORREF value_ = 0;
 };
 
+// The value of one hexadecimal digit of either case; nothing for any other character.
+std::optional<unsigned> ReadHexDigit(wchar_t c);
+// The same with 0 for any other character.
 unsigned HexDigitValue(wchar_t c);
 bool IsHexText(std::wstring_view text);
 void InitColourNames();

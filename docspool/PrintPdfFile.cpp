@@ -2,7 +2,7 @@
 
 #include "Output.h"
 #include "PdfLibrary.h"
-#include "Utf8.h"
+#include "common/Utf8.h"
 #include "Watchdog.h"
 
 namespace docspool {
@@ -48,7 +48,7 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     const wchar_t* info = library->GetAnalysisInfo(id, analysis, EncryptionItem);
     const int length = library->StringResultLength(id);
     const std::wstring kind = info != nullptr && length > 0 ? std::wstring(info, length) : L"";
-    Say("Analysis info: " + ToUtf8(kind) + "\n");
+    Say("Analysis info: " + utf8::FromWide(kind) + "\n");
 
     EnterStage(Stage::LoadDocument);
     if (library->LoadFromFile(id, fileName.c_str(), L"") != 1) {

@@ -1,7 +1,7 @@
 // docspool: prints one PDF file on a named printer; the exit code tells how it went.
 #include "PrintPdfFile.h"
-#include "Utf8.h"
 #include "Watchdog.h"
+#include "common/Utf8.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ constexpr unsigned WatchdogSeconds = 30;
 int main(int argc, char** argv) {
     std::vector<std::wstring> arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.push_back(docspool::FromUtf8(argv[i]));
+        arguments.push_back(utf8::ToWide(argv[i]));
     }
     std::vector<const wchar_t*> pointers;
     for (const auto& argument : arguments) {

@@ -13,10 +13,11 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# Our headers that make up the base library: these two and everything in platform/errors.
+# Our headers that make up the base library: these three and everything in platform/errors.
 base_headers=(
   common/Exception.h
   common/Strings.h
+  common/Utf8.h
 )
 mapfile -t -O ${#base_headers[@]} base_headers < <(find platform/errors -name '*.h' | sort)
 # Outside headers the core may include: file and header pattern. Boost's date types and its time

@@ -6,7 +6,7 @@
 #include "Limits.h"
 #include "Render.h"
 #include "TavrelPdf.h"
-#include "WideText.h"
+#include "common/Utf8.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -53,6 +53,9 @@ struct OwnedFd {
     OwnedFd(const OwnedFd&) = delete;
     OwnedFd& operator=(const OwnedFd&) = delete;
 };
+
+// A text argument of the interface in UTF-8; a null pointer is an empty text.
+std::string ToUtf8(const wchar_t* text) { return text != nullptr ? utf8::FromWide(text) : std::string(); }
 
 std::mutex instancesLock;
 std::map<int, std::unique_ptr<Instance>> instances;
@@ -191,7 +194,7 @@ const wchar_t* QuickPDFGetAnalysisInfo(int instance, int analysisId, int item) {
     self->stringResult.clear();
     if (analysisId >= 1 && analysisId <= static_cast<int>(self->analyses.size()) &&
         item == TavrelPdfItemEncryption) {
-        self->stringResult = FromUtf8(self->analyses[analysisId - 1].encryptionKind);
+        self->stringResult = utf8::ToWide(self->analyses[analysisId - 1].encryptionKind);
     }
     return self->stringResult.c_str();
 }

@@ -166,6 +166,9 @@ TEST(Strings, HexHelpers) {
     EXPECT_EQ(HexDigitValue(L'a'), 10u);
     EXPECT_EQ(HexDigitValue(L'F'), 15u);
     EXPECT_EQ(HexDigitValue(L'g'), 0u);
+    EXPECT_EQ(ReadHexDigit(L'c'), 12u);
+    EXPECT_EQ(ReadHexDigit(L'g'), std::nullopt);
+    EXPECT_EQ(ReadHexDigit(L'/'), std::nullopt);
     EXPECT_TRUE(IsHexText(L""));
     EXPECT_TRUE(IsHexText(L"09afAF"));
     EXPECT_FALSE(IsHexText(L"0x1"));
