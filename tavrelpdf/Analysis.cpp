@@ -1,5 +1,7 @@
 #include "Analysis.h"
 
+#include "platform/fs/UniqueFd.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -213,17 +215,16 @@ std::string EncryptionKindOf(std::string_view s) {
 }
 
 std::optional<FileAnalysis> AnalyseFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    const platform::fs::UniqueFd fd{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (!fd) {
         return std::nullopt;
     }
     struct stat st {};
     MappedFile map;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         map.size = static_cast<size_t>(st.st_size);
-        map.data = mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, fd, 0);
+        map.data = mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     }
-    close(fd);
     if (map.data == MAP_FAILED) {
         return std::nullopt;
     }

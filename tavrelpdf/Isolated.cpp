@@ -1,6 +1,7 @@
 #include "Isolated.h"
 
 #include "platform/fs/DescriptorIo.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,17 +34,6 @@ constexpr bool AddressSanitizer = false;
 constexpr rlim_t AddressSpaceLimit = rlim_t{4} << 30;
 // Largest file the child may write (the rendered job).
 constexpr rlim_t FileSizeLimit = rlim_t{1} << 30;
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() { Close(); }
-    void Close() {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-};
 
 void LimitChild(const IsolationLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -82,20 +72,20 @@ IsolatedResult RunIsolated(const std::function<int(int report)>& work, const Iso
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return result;
     }
-    Descriptor readEnd{ends[0]};
-    Descriptor writeEnd{ends[1]};
+    platform::fs::UniqueFd readEnd{ends[0]};
+    platform::fs::UniqueFd writeEnd{ends[1]};
 
     const pid_t pid = fork();
     if (pid < 0) {
         return result;
     }
     if (pid == 0) {
-        readEnd.Close();
+        readEnd.Reset();
         LimitChild(limits);
-        const int code = work(writeEnd.fd);
+        const int code = work(writeEnd.Get());
         _exit(code);  // no destructors or exit handlers of the parent's state run in the child
     }
-    writeEnd.Close();
+    writeEnd.Reset();
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -109,7 +99,7 @@ IsolatedResult RunIsolated(const std::function<int(int report)>& work, const Iso
             result.end = IsolatedResult::End::TimedOut;
             return result;
         }
-        pollfd p{readEnd.fd, POLLIN, 0};
+        pollfd p{readEnd.Get(), POLLIN, 0};
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         const int ready = poll(&p, 1, static_cast<int>(std::max<long long>(1, wait)));
         if (ready < 0 && errno != EINTR) {
@@ -120,7 +110,7 @@ IsolatedResult RunIsolated(const std::function<int(int report)>& work, const Iso
         if (ready <= 0) {
             continue;
         }
-        const ssize_t n = read(readEnd.fd, buffer, sizeof buffer);
+        const ssize_t n = read(readEnd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -7,6 +7,7 @@
 #include "Render.h"
 #include "TavrelPdf.h"
 #include "common/Utf8.h"
+#include "platform/fs/UniqueFd.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -40,18 +41,6 @@ struct Instance {
     std::vector<FileAnalysis> analyses;
     std::optional<LoadedDocument> document;
     std::vector<PrintOptions> printOptions;
-};
-
-struct OwnedFd {
-    explicit OwnedFd(int descriptor) : fd(descriptor) {}
-    int fd;
-    ~OwnedFd() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
 };
 
 // A text argument of the interface in UTF-8; a null pointer is an empty text.
@@ -132,21 +121,21 @@ int Print(Instance& instance, const std::string& printerName, int first, int las
 
     // The rendered job waits in memory until every page is done, so a document that fails half-way
     // never becomes a job.
-    const OwnedFd output{memfd_create("tavrelpdf-job", MFD_CLOEXEC)};
-    if (output.fd < 0) {
+    const platform::fs::UniqueFd output{memfd_create("tavrelpdf-job", MFD_CLOEXEC)};
+    if (!output) {
         return TavrelPdfErrorSystem;
     }
     const LoadedDocument& document = *instance.document;
     const IsolatedResult result = RunIsolated(
         [&](int report) {
             return RenderPages(document.path, document.password, first, last, paper, options.layout,
-                               options.title, output.fd, report);
+                               options.title, output.Get(), report);
         },
         {PageTimeLimit, RenderTimeLimit});
     if (result.end != IsolatedResult::End::Finished || result.report.rfind("ok", 0) != 0) {
         return ErrorFromReport(result);
     }
-    return printer->PrintPdf(options.title, output.fd);
+    return printer->PrintPdf(options.title, output.Get());
 }
 
 }  // namespace
