@@ -30,10 +30,11 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() { Disconnect(); }
 
-std::shared_ptr<GlobalMemory> HttpClient::Get(const std::wstring& address, bool secure) {
+std::shared_ptr<GlobalMemory> HttpClient::Get(const std::wstring& address, bool secure,
+                                              std::optional<std::chrono::milliseconds> timeLimit) {
     const std::string host = ToNarrow(GetUrlHost(address), CP_UTF8);
     const std::string path = ToNarrow(GetUrlPath(address), CP_UTF8);
-    auto download = platform::http::Fetch(host, path, secure);
+    auto download = platform::http::Fetch(host, path, secure, timeLimit);
     if (download.failure) Throw(*download.failure, download.phase == platform::http::Phase::Connect ? 34 : 47);
     return std::make_shared<GlobalMemory>(std::move(download.body));
 }

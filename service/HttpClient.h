@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,10 @@ public:
     // The body of http://address or, when secure, https://address; `address` is the address
     // without its scheme, its host possibly with a port. Throws Exception: line 34 when no request
     // could be made (an address that is not valid, name, connection, TLS, certificate), line 47
-    // when the request failed (status 400 or more, redirects, size and time limits).
-    std::shared_ptr<GlobalMemory> Get(const std::wstring& address, bool secure);
+    // when the request failed (status 400 or more, redirects, size and time limits). `timeLimit`
+    // shortens the time the whole download may take.
+    std::shared_ptr<GlobalMemory> Get(const std::wstring& address, bool secure,
+                                      std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
     // Each download uses its own connection, closed when Get returns; nothing stays open.
     void Disconnect();
 };

@@ -154,7 +154,8 @@ Url ComposeUrl(std::string_view host, std::string_view path, bool secure) {
     return url;
 }
 
-Download Fetch(std::string_view host, std::string_view path, bool secure) {
+Download Fetch(std::string_view host, std::string_view path, bool secure,
+               std::optional<std::chrono::milliseconds> timeLimit) {
     Download download;
     if (!curl::InitialiseLibrary()) {
         download.failure = MakeFailure(curl::kHttpInitialise);
@@ -170,7 +171,13 @@ Download Fetch(std::string_view host, std::string_view path, bool secure) {
         download.failure = MakeFailure(curl::kHttpInitialise);
         return download;
     }
-    const Limits limits = CurrentLimits();
+    Limits limits = CurrentLimits();
+    if (timeLimit) {
+        // curl reads 0 as no limit at all.
+        const auto limit = std::max(*timeLimit, std::chrono::milliseconds(1));
+        limits.connect = std::min(limits.connect, limit);
+        limits.whole = std::min(limits.whole, limit);
+    }
     Sink sink;
     sink.cap = limits.maxBody;
     bool requested = false;

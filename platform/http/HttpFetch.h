@@ -50,6 +50,8 @@ struct Download {
     Phase phase = Phase::Connect;
 };
 
-Download Fetch(std::string_view host, std::string_view path, bool secure);
+// `timeLimit`, when given, shortens the connection and whole-transfer limits to it (at least 1 ms).
+Download Fetch(std::string_view host, std::string_view path, bool secure,
+               std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 
 }  // namespace platform::http

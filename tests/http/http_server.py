@@ -16,6 +16,7 @@ Routes:
   /announced-huge    a length of 20 MiB announced, then the connection closes
   /trickle           100 bytes a second, 100000 announced
   /silence           reads the request, never answers
+  /pictures/NAME     the file NAME of tests/fixtures/images (404 when there is none)
   anything else      200 with the request path as the body (what the client asked for)
 """
 import http.server
@@ -30,6 +31,7 @@ from peer_tls import server_context  # noqa: E402
 
 address, record_dir, ca_dir = sys.argv[1], sys.argv[2], sys.argv[3]
 IMAGE = bytes(range(256)) * 40
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "images")
 log_lock = threading.Lock()
 
 
@@ -93,6 +95,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
         elif path == "/silence":
             time.sleep(3600)
+        elif path.startswith("/pictures/"):
+            name = path[len("/pictures/"):]
+            file = os.path.join(PICTURES, name)
+            if "/" in name or not os.path.isfile(file):
+                self.reply(404, b"no such picture")
+            else:
+                with open(file, "rb") as f:
+                    self.reply(200, f.read())
         else:
             self.reply(200, path.encode("latin-1"))
 
