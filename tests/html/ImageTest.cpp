@@ -127,6 +127,9 @@ TEST_F(ImageTest, SourcesAndAttributes) {
         EXPECT_EQ(image->GetPixelWidth(), c.width) << what;
         EXPECT_EQ(image->GetPixelHeight(), c.height) << what;
     }
+    const auto wider = Image({{L"src", L"cid:logo@mail"}, {L"width", L"100"}});
+    EXPECT_EQ(wider->GetWidth(document.get()), 2600);
+    EXPECT_EQ(wider->GetHeight(document.get()), 1950);
     // None of these logs anything.
     EXPECT_THAT(servicetest::LogTexts(), IsEmpty());
 
