@@ -10,6 +10,9 @@
 #include "service/html/HTMLItalic.h"
 #include "service/html/HTMLPageBreak.h"
 #include "service/html/HTMLParagraph.h"
+#include "service/html/HTMLTable.h"
+#include "service/html/HTMLTableCell.h"
+#include "service/html/HTMLTableRow.h"
 #include "service/html/HTMLText.h"
 #include "service/html/HTMLUnderline.h"
 #include "service/html/parser/CharacterReference.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr wchar_t kSource[] = L"htmlparser";
 constexpr std::uint32_t kLineAddInline = 299;
 constexpr std::uint32_t kLineAddBlock = 332;
+constexpr std::uint32_t kLineRowOutside = 703;
+constexpr std::uint32_t kLineCellOutside = 765;
 
 bool StartsWith(const wchar_t* position, const wchar_t* end, std::wstring_view text) {
     return static_cast<std::size_t>(end - position) >= text.size() && std::wstring_view(position, text.size()) == text;
@@ -36,6 +41,8 @@ HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     m_InStyle = false;
     m_InScript = false;
     m_Stack.clear();
+    m_OpenTables = 0;
+    m_IgnoredTables = 0;
     Push(&m_Root);
     m_Position = text.data();
     m_End = text.data() + text.size();
@@ -138,6 +145,17 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         AddInlineNode(std::make_shared<HTMLUnderline>(closing));
     } else if (name == L"pagebreak") {
         OnPageBreak(attributes, closing);
+    } else if (name == L"table" && m_IgnoredTables > 0) {
+        // Tables past the deepest one that may stand open vanish, tags and all; their text goes
+        // into the innermost open cell.
+        m_IgnoredTables += closing ? -1 : 1;
+    } else if (m_IgnoredTables > 0 && (name == L"tr" || name == L"td" || name == L"th")) {
+    } else if (name == L"table") {
+        OnTable(attributes, closing);
+    } else if (name == L"tr") {
+        OnTableRow(attributes, closing);
+    } else if (name == L"td" || name == L"th") {
+        OnTableCell(attributes, closing, name == L"th");
     } else if (name == L"pre") {
         OnPre(closing);
     }
@@ -170,16 +188,107 @@ void HTMLParser::OnPre(bool closing) {
     m_Preformatted = !closing;
 }
 
+void HTMLParser::OnTable(const HTMLAttributes& attributes, bool closing) {
+    if (closing) {
+        CloseTable();
+        return;
+    }
+    if (m_OpenTables >= kMostOpenTables) {
+        ++m_IgnoredTables;
+        return;
+    }
+    auto table = std::make_shared<HTMLTable>(attributes, false);
+    // A table written straight into a table or row gets a row and cell of its own.
+    EnsureInlineContainer();
+    AddBlockNode(table);
+    Push(table.get());
+}
+
+void HTMLParser::OnTableRow(const HTMLAttributes& attributes, bool closing) {
+    if (closing) {
+        CloseTableRow();
+    } else {
+        OpenTableRow(attributes);
+    }
+}
+
+void HTMLParser::OnTableCell(const HTMLAttributes& attributes, bool closing, bool header) {
+    if (closing) {
+        CloseTableCell();
+    } else {
+        OpenTableCell(attributes, header);
+    }
+}
+
+void HTMLParser::OpenTableRow(const HTMLAttributes& attributes) {
+    if (IsTop<HTMLTableCell>() || IsTop<HTMLInlineContainer>()) CloseTableCell();
+    if (IsTop<HTMLTableRow>()) CloseTableRow();
+    // A row outside any table opens one, which takes the row's attributes.
+    if (IsTop<HTMLBlockContainer>()) OnTable(attributes, false);
+    if (!IsTop<HTMLTable>()) throw Exception(L"Table row tag outside expected containers", kLineRowOutside, kSource);
+    auto row = std::make_shared<HTMLTableRow>(attributes, false);
+    AddBlockNode(row);
+    Push(row.get());
+}
+
+void HTMLParser::OpenTableCell(const HTMLAttributes& attributes, bool header) {
+    if (IsTop<HTMLTableCell>() || IsTop<HTMLInlineContainer>()) CloseTableCell();
+    // After a line of text outside any table the root is on top: the cell gets its table and row
+    // there too, since a block container never draws a cell put straight into it.
+    if (IsTop<HTMLTable>()) {
+        OpenTableRow(attributes);
+    } else if (IsTop<HTMLBlockContainer>()) {
+        OnTable(attributes, false);
+        OpenTableRow(attributes);
+    } else if (!IsTop<HTMLTableRow>()) {
+        throw Exception(L"Adding <td> tag inside unknown element failure.", kLineCellOutside, kSource);
+    }
+    auto cell = std::make_shared<HTMLTableCell>(attributes, false, header);
+    AddBlockNode(cell);
+    Push(cell.get());
+}
+
+void HTMLParser::CloseTable() {
+    // Also closes every row, cell and line opened inside; with no table open, everything.
+    while (m_Stack.size() > 1 && !IsTop<HTMLTable>()) Pop();
+    Pop();
+}
+
+void HTMLParser::CloseTableRow() {
+    if (IsTop<HTMLTableCell>()) CloseTableCell();
+    if (IsTop<HTMLTableRow>()) Pop();
+}
+
+void HTMLParser::CloseTableCell() {
+    if (IsTop<HTMLInlineContainer>()) Pop();
+    if (IsTop<HTMLTableCell>()) Pop();
+}
+
 template <class Node>
 bool HTMLParser::IsTop() const {
     return CheckedCastOrNull<Node>(m_Stack.back(), TV_HERE) != nullptr;
 }
 
-void HTMLParser::Pop() {
-    if (m_Stack.size() > 1) m_Stack.pop_back();
+void HTMLParser::Push(HTMLNode* node) {
+    if (CheckedCastOrNull<HTMLTable>(node, TV_HERE)) ++m_OpenTables;
+    m_Stack.push_back(node);
 }
 
-void HTMLParser::EnsureInlineContainer() {}
+void HTMLParser::Pop() {
+    if (m_Stack.size() <= 1) return;
+    if (IsTop<HTMLTable>()) --m_OpenTables;
+    m_Stack.pop_back();
+}
+
+void HTMLParser::EnsureInlineContainer() {
+    // Content never goes straight into a table or row: it gets a cell (and a row) first.
+    if (IsTop<HTMLTable>()) {
+        OpenTableRow({});
+        OpenTableCell({}, false);
+    } else if (IsTop<HTMLTableRow>()) {
+        OpenTableCell({}, false);
+    }
+}
 
 void HTMLParser::AddBlockNode(std::shared_ptr<HTMLNode> node) {
     if (IsTop<HTMLInlineContainer>()) Pop();

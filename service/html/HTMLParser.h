@@ -22,6 +22,10 @@ public:
     // Parses the text up to its first NUL or its end and returns the root, valid as long as the
     // parser. Call once: a second call would append to the same tree.
     HTMLBlockContainer* Parse(std::wstring_view text);
+    // Tables nested deeper are ignored with their rows and cells (their text goes on into the
+    // innermost cell): the layout of nested tables recurses, and each level measures the levels
+    // below it again.
+    static constexpr int kMostOpenTables = 64;
 
 private:
     bool AtEnd() const { return m_Position >= m_End; }
@@ -34,10 +38,18 @@ private:
     void OnParagraph(const HTMLAttributes& attributes);
     void OnPageBreak(const HTMLAttributes& attributes, bool closing);
     void OnPre(bool closing);
+    void OnTable(const HTMLAttributes& attributes, bool closing);
+    void OnTableRow(const HTMLAttributes& attributes, bool closing);
+    void OnTableCell(const HTMLAttributes& attributes, bool closing, bool header);
+    void OpenTableRow(const HTMLAttributes& attributes);
+    void OpenTableCell(const HTMLAttributes& attributes, bool header);
+    void CloseTable();
+    void CloseTableRow();
+    void CloseTableCell();
 
     template <class Node>
     bool IsTop() const;
-    void Push(HTMLNode* node) { m_Stack.push_back(node); }
+    void Push(HTMLNode* node);
     // Never the root.
     void Pop();
 
@@ -54,6 +66,9 @@ private:
     std::vector<HTMLNode*> m_Stack;
     // The block node added last; emptied by every inline node.
     std::shared_ptr<HTMLNode> m_LastBlock;
+    // Tables on the stack, and tables opened past the limit and not closed yet.
+    int m_OpenTables = 0;
+    int m_IgnoredTables = 0;
     bool m_Preformatted = false;
     // Nothing but spaces since the start of the line (in pre only).
     bool m_LineStart = false;

@@ -103,6 +103,30 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"rule attributes do not open a line", L"<hr width=50% noshade><hr>", L"hr hr"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"a cell with no table open gets one, and a row, with its attributes",
+                  L"<td border=1 align=right>a", L"table[border=1](tr@3(td@3(line(a))))"},
+        ParseCase{"cells never closed; the table closer closes line, cell and row",
+                  L"<table><tr><td>a<td>b</table>c", L"table(tr(td(line(a)) td(line(b)))) line(c)"},
+        ParseCase{"text straight in a table gets a row and cell", L"<table>a<tr><th>b", L"table(tr(td(line(a))) tr(th@2(line(b))))"},
+        ParseCase{"a cell after a line outside any table gets a table and row", L"a<td>b<td>c",
+                  L"line(a) table(tr(td(line(b)) td(line(c))))"},
+        ParseCase{"a rule straight in a table goes into a cell", L"<table><hr><tr><td>x</table>",
+                  L"table(tr(td(hr)) tr(td(line(x))))"},
+        ParseCase{"a table closer with no table open closes everything", L"<b>a</table>b", L"line(<b> a) line(b)"},
+        ParseCase{"a row closer with a line open changes nothing", L"<table><tr><td>a</tr>b<tr><td>c",
+                  L"table(tr(td(line(a b))) tr(td(line(c))))"},
+        ParseCase{"a cell closer ends a line outside any table", L"a</td>b", L"line(a) line(b)"},
+        ParseCase{"a row opens a table that takes its attributes", L"<tr align=center border=2><td>a",
+                  L"table[border=2](tr@2(td(line(a))))"},
+        ParseCase{"a table in a table gets a row and cell", L"<table><table><td>a",
+                  L"table(tr(td(table(tr(td(line(a)))))))"},
+        ParseCase{"paragraphs and breaks straight in a row go into a cell", L"<table><tr><p>a<br><br>",
+                  L"table(tr(td(p line(a) br)))"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 // name, closing, slash, then name=value; pairs in key order, and the rest of the text after the tag.
 struct TagCase {
     std::wstring text;
@@ -162,6 +186,24 @@ TEST(HTMLParserHostile, DeepFontsMakeOneFlatLine) {
     auto* root = parser.Parse(html);
     ASSERT_EQ(root->GetChildCount(), 1u);
     EXPECT_EQ(dynamic_cast<HTMLInlineContainer&>(*root->GetChild(0)).GetItems().size(), 40'001u);
+}
+
+// Past the deepest table that may stand open, table tags are ignored and their text goes into the
+// innermost cell, so neither the tree nor its layout nests deeper than that.
+TEST(HTMLParserHostile, TablesNestNoDeeperThanTheLimit) {
+    std::wstring html;
+    for (int i = 0; i < 1'000; ++i) html += L"<table><tr><td>";
+    html += L"deep";
+    HTMLParser parser;
+    HTMLNode* node = parser.Parse(html);
+    int tables = 0;
+    while (auto* container = dynamic_cast<IHTMLContainer*>(node)) {
+        if (dynamic_cast<HTMLTable*>(node)) ++tables;
+        ASSERT_EQ(container->GetChildCount(), 1u);
+        node = container->GetChild(0).get();
+    }
+    EXPECT_EQ(tables, HTMLParser::kMostOpenTables);
+    EXPECT_EQ(tvtest::DumpNode(*node), L"line(deep)");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -93,6 +94,36 @@ TEST_F(PrintCommandTest, ALongTextPrintsItsPagesAndTheSameTwice) {
     EXPECT_NE(printtest::PdfText(first.data, 30).find("lastword" + token_), std::string::npos);
     EXPECT_EQ(printtest::PdfInfo(second.data, "Pages"), printtest::PdfInfo(first.data, "Pages"));
     EXPECT_EQ(printtest::PdfText(second.data), printtest::PdfText(first.data));
+}
+
+// Cell colours and a solid rule, found on the page as pixels.
+TEST_F(PrintCommandTest, TablesAndRulesReachThePaper) {
+    const auto job = Print("<p>" + token_ +
+                           "<table border=1 width=100%><tr><td bgcolor=#00ff00>green</td>"
+                           "<td bgcolor=yellow>yellow</td></tr></table><hr size=10 noshade>after");
+    ASSERT_FALSE(job.data.empty());
+    // Side by side cells come out of pdftotext as columns: only the words are checked here.
+    const std::string text = printtest::PdfText(job.data);
+    for (const std::string word : {"green", "yellow", "after"}) EXPECT_NE(text.find(word), std::string::npos) << word;
+
+    const auto page = printtest::RenderPdfPage(job.data, 1, 72);
+    ASSERT_GT(page.width, 0);
+    std::map<std::string, int> counts;
+    int blackRows = 0;
+    for (int y = 0; y < page.height; ++y) {
+        int black = 0;
+        for (int x = 0; x < page.width; ++x) {
+            const auto p = page.At(x, y);
+            if (p.r < 40 && p.g < 40 && p.b < 40) ++black;
+            if (p.r < 40 && p.g > 215 && p.b < 40) ++counts["green"];
+            if (p.r > 215 && p.g > 215 && p.b < 40) ++counts["yellow"];
+        }
+        // The rule spans the content width: 190 of 210 mm.
+        if (black > page.width * 85 / 100) ++blackRows;
+    }
+    // Half of a 190 mm table at 72 dpi, one line high.
+    for (const char* colour : {"green", "yellow"}) EXPECT_GT(counts[colour], 2000) << colour;
+    EXPECT_GE(blackRows, 5) << "the 2.6 mm rule";
 }
 
 }  // namespace

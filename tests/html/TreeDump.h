@@ -5,6 +5,7 @@
 //   <b> </b> <i> </i> <u> </u>   style switches; <font face=Arial size=3> and </font>
 //   p  p-  p@2        a paragraph with its blank line, without it, with alignment 2
 //   br  pagebreak  hr
+//   table(tr(td(...) th(...)))   "table[border=1]" with a border, "tr@3" and "td@2" with alignments
 // Blocks are separated by spaces; nodes the dump does not know show as "?".
 #include "service/html/HTMLBlockContainer.h"
 #include "service/html/HTMLBold.h"
@@ -15,6 +16,9 @@
 #include "service/html/HTMLItalic.h"
 #include "service/html/HTMLPageBreak.h"
 #include "service/html/HTMLParagraph.h"
+#include "service/html/HTMLTable.h"
+#include "service/html/HTMLTableCell.h"
+#include "service/html/HTMLTableRow.h"
 #include "service/html/HTMLText.h"
 #include "service/html/HTMLUnderline.h"
 
@@ -82,6 +86,18 @@ inline std::wstring DumpNode(HTMLNode& node) {
     if (dynamic_cast<HTMLBreak*>(pointer)) return L"br";
     if (dynamic_cast<HTMLPageBreak*>(pointer)) return L"pagebreak";
     if (dynamic_cast<HTMLHorizontalRule*>(pointer)) return L"hr";
+    if (auto* table = dynamic_cast<HTMLTable*>(pointer)) {
+        const std::wstring border = table->GetBorder() ? L"[border=" + std::to_wstring(table->GetBorder()) + L"]" : L"";
+        return L"table" + border + L"(" + DumpChildren(*table) + L")";
+    }
+    if (auto* row = dynamic_cast<HTMLTableRow*>(pointer)) {
+        const std::wstring align = row->GetAlignment() ? L"@" + std::to_wstring(row->GetAlignment()) : L"";
+        return L"tr" + align + L"(" + DumpChildren(*row) + L")";
+    }
+    if (auto* cell = dynamic_cast<HTMLTableCell*>(pointer)) {
+        const std::wstring align = cell->GetAlignment() ? L"@" + std::to_wstring(cell->GetAlignment()) : L"";
+        return (cell->IsHeader() ? L"th" : L"td") + align + L"(" + DumpChildren(*cell) + L")";
+    }
     if (auto* block = dynamic_cast<HTMLBlockContainer*>(pointer)) return L"block(" + DumpChildren(*block) + L")";
     return L"?";
 }
