@@ -99,6 +99,11 @@ struct FontEngine::Impl {
     GObjectPtr<PangoContext> context{pango_font_map_create_context(fontMap.get())};
     GObjectPtr<PangoLayout> layout;
     std::map<LogicalFont, Resolved> fonts;
+    // Widths of short texts already measured: words repeat in a mail, and every word is measured
+    // with the space after it. Emptied when full, so it stays small.
+    static constexpr std::size_t kMostWidths = 8192;
+    static constexpr std::size_t kLongestCachedText = 32;
+    std::map<std::pair<LogicalFont, std::wstring>, std::int32_t, std::less<>> widths;
 
     Impl() {
         // Unhinted metrics at positions that are not rounded: GDI's widths at the printer's
@@ -208,10 +213,21 @@ std::wstring FontEngine::FaceFamily(const LogicalFont& font) { return impl_->Res
 TextMetrics FontEngine::Metrics(const LogicalFont& font) { return impl_->Resolve(font).metrics; }
 
 Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
+    const std::int32_t height = impl_->Resolve(font).metrics.tmHeight;
+    const bool cached = text.size() <= Impl::kLongestCachedText;
+    std::pair<LogicalFont, std::wstring> key;
+    if (cached) {
+        key = {font, std::wstring(text)};
+        if (const auto found = impl_->widths.find(key); found != impl_->widths.end()) return {found->second, height};
+    }
     PangoRectangle logical{};
     pango_layout_line_get_extents(impl_->Line(font, text), nullptr, &logical);
-    return Size{static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE)),
-                impl_->Resolve(font).metrics.tmHeight};
+    const auto width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
+    if (cached) {
+        if (impl_->widths.size() >= Impl::kMostWidths) impl_->widths.clear();
+        impl_->widths.emplace(std::move(key), width);
+    }
+    return Size{width, height};
 }
 
 void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline) {
