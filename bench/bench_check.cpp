@@ -11,6 +11,15 @@
 //   BM_LargeMessage/<protocol>        GetMessage of one message of 50 MB on a single line; counter
 //                                     peak_per_size: the peak memory above what the process held
 //                                     before, as a multiple of the message's size (target: 2 or less)
+//   BM_Mixed/<protocol>/<mode>/<security>
+//                                     BM_Check over a mailbox of realistic sizes (70% plain text of
+//                                     1.5-5 KB, 20% text + HTML alternatives of 12-28 KB, 10% with a
+//                                     55-95 KB binary attachment in base64), plain and over TLS
+//   BM_Minimal/<protocol>             the reference: a bare client of that mailbox over the plain
+//                                     port, one FETCH BODY.PEEK[] or RETR per message, bytes dropped
+//
+// Counters: msgs_per_s, cpu_ms_per_msg (user + system time of the process per message) and
+// peak_rss_MiB.
 //
 // The mailbox is written straight into the peer's maildir. The message count is 5000, or the
 // value of TAVREL_BENCH_MESSAGES (e.g. a smaller one under a profiler). Peak memory is
@@ -21,6 +30,7 @@
 #include "common/Log.h"
 #include "common/SerialNumber.h"
 #include "common/Strings.h"
+#include "platform/mail/Transport.h"
 #include "platform/paths/Root.h"
 #include "service/Config.h"
 #include "service/IMAPQueue.h"
@@ -34,8 +44,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -145,6 +159,14 @@ void ReportMemory(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = PeakMemoryMiB();
 }
 
+// User and system time of the whole process (every thread), in milliseconds.
+double CpuMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // ---- the mailbox ------------------------------------------------------------------------------
 
 std::string SmallMessage(int n) {
@@ -160,6 +182,105 @@ std::string SmallMessage(int n) {
            "Order " + tag + ": two boxes of paper, one toner cartridge.\n"
            "Please print this note for the warehouse.\n";
 }
+
+// A fixed-seed generator, so every run builds the same mailbox.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint32_t Next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state_ >> 33);
+    }
+    int Between(int low, int high) { return low + static_cast<int>(Next() % static_cast<std::uint32_t>(high - low + 1)); }
+
+private:
+    std::uint64_t state_;
+};
+
+// Prose of about `size` bytes in lines of at most 72 characters.
+std::string Prose(Random& random, std::size_t size) {
+    static const char* const words[] = {"order",   "paper",  "toner",   "invoice", "delivery", "warehouse", "please",
+                                        "print",   "the",    "and",     "for",     "with",     "customer",  "account",
+                                        "monday",  "report", "shipment", "boxes",  "quarter",  "number",    "office"};
+    std::string text;
+    text.reserve(size + 80);
+    std::size_t line = 0;
+    while (text.size() < size) {
+        const char* word = words[random.Next() % std::size(words)];
+        const std::size_t length = std::strlen(word);
+        if (line + length + 1 > 72) {
+            text += '\n';
+            line = 0;
+        } else if (line > 0) {
+            text += ' ';
+            ++line;
+        }
+        text += word;
+        line += length;
+    }
+    return text + "\n";
+}
+
+std::string Base64Lines(Random& random, std::size_t bytes) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string data(bytes, '\0');
+    for (char& c : data) c = static_cast<char>(random.Next());
+    std::string text;
+    text.reserve(bytes * 4 / 3 + bytes / 38 + 8);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        const auto byte = [&](std::size_t k) { return k < data.size() ? static_cast<unsigned char>(data[k]) : 0u; };
+        const unsigned triple = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        const std::size_t left = data.size() - i;
+        text += alphabet[triple >> 18 & 63];
+        text += alphabet[triple >> 12 & 63];
+        text += left > 1 ? alphabet[triple >> 6 & 63] : '=';
+        text += left > 2 ? alphabet[triple & 63] : '=';
+        if ((column += 4) == 76) {
+            text += '\n';
+            column = 0;
+        }
+    }
+    return column ? text + "\n" : text;
+}
+
+// Message n of the mixed mailbox: the kind and sizes follow from n alone.
+std::string MixedMessage(int n) {
+    Random random(0x5EED0000ull + static_cast<std::uint64_t>(n));
+    const std::string tag = std::to_string(n);
+    std::string head = "From: Sender " + tag + " <sender" + tag + "@example.org>\n"
+                       "To: Printer <printer@example.org>\n"
+                       "Subject: Order " + tag + "\n"
+                       "Date: Mon, 14 Dec 2026 10:00:00 +0000\n"
+                       "Message-ID: <mixed-" + tag + "@example.org>\n"
+                       "MIME-Version: 1.0\n";
+    const int kind = static_cast<int>(random.Next() % 10);
+    if (kind < 7) {
+        return head + "Content-Type: text/plain; charset=us-ascii\n\n" +
+               Prose(random, static_cast<std::size_t>(random.Between(1500, 5000)) - head.size() - 45);
+    }
+    const std::string boundary = "=_bench_" + tag;
+    if (kind < 9) {
+        const auto total = static_cast<std::size_t>(random.Between(12000, 28000));
+        const std::string plain = Prose(random, total / 3);
+        std::string html = "<html><body>\n";
+        while (html.size() < total - total / 3 - 400) html += "<p>" + Prose(random, 300) + "</p>\n";
+        html += "</body></html>\n";
+        return head + "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\n\n" +
+               "--" + boundary + "\nContent-Type: text/plain; charset=utf-8\n\n" + plain +
+               "--" + boundary + "\nContent-Type: text/html; charset=utf-8\n\n" + html +
+               "--" + boundary + "--\n";
+    }
+    return head + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n\n" +
+           "--" + boundary + "\nContent-Type: text/plain; charset=us-ascii\n\n" + Prose(random, 1200) +
+           "--" + boundary + "\nContent-Type: application/octet-stream; name=\"data-" + tag + ".bin\"\n" +
+           "Content-Disposition: attachment; filename=\"data-" + tag + ".bin\"\n" +
+           "Content-Transfer-Encoding: base64\n\n" +
+           Base64Lines(random, static_cast<std::size_t>(random.Between(55000, 95000))) +
+           "--" + boundary + "--\n";
+}
+
+enum class Mailbox { Small, Mixed };
 
 struct Login {
     std::string user;
@@ -236,12 +357,13 @@ struct Account {
     }
 };
 
-Account& TheAccount(Protocol protocol) {
-    static std::map<Protocol, Account> accounts;
-    Account& account = accounts[protocol];
+Account& TheAccount(Protocol protocol, Mailbox kind = Mailbox::Small) {
+    static std::map<std::pair<Protocol, Mailbox>, Account> accounts;
+    Account& account = accounts[{protocol, kind}];
     if (account.queue) return account;
     const bool pop3 = protocol == Protocol::Pop3;
-    account.login = NewMailbox(pop3 ? "benchpop3" : "benchimap", MessageCount());
+    const std::string user = std::string(kind == Mailbox::Small ? "bench" : "benchmixed") + (pop3 ? "pop3" : "imap");
+    account.login = NewMailbox(user, MessageCount(), kind == Mailbox::Small ? SmallMessage : MixedMessage);
     if (pop3) {
         account.queue = std::make_shared<Pop3Queue>();
     } else {
@@ -271,10 +393,11 @@ void ForgetEverything(const Account* account) {
 
 // ---- the check --------------------------------------------------------------------------------
 
-void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
+void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kind = Mailbox::Small, bool secure = true) {
     QuietStdout quiet;
     Config config;
-    Account& account = TheAccount(protocol);
+    Account& account = TheAccount(protocol, kind);
+    account.queue->Details().secure = secure;
     const auto count = static_cast<std::uintmax_t>(MessageCount());
     // Dovecot takes the new files in and builds its indexes on the first session: not ours to time.
     // The untimed check also fills the database for the modes that need it full.
@@ -286,6 +409,7 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
     }
     ResetPeakMemory();
 
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (mode == Mode::First) ForgetEverything(&account);
@@ -293,7 +417,9 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
         const long runsBefore = account.action->runs;
         state.ResumeTiming();
 
+        const double cpuBefore = CpuMilliseconds();
         account.queue->Process(false, config);
+        cpu += CpuMilliseconds() - cpuBefore;
 
         state.PauseTiming();
         const long runs = account.action->runs - runsBefore;
@@ -310,6 +436,140 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode) {
     state.counters["msgs_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
     state.counters["messages"] = static_cast<double>(count);
+    state.counters["cpu_ms_per_msg"] = cpu / static_cast<double>(std::max<std::uint64_t>(state.iterations() * count, 1));
+    ReportMemory(state);
+}
+
+// ---- the reference client ----------------------------------------------------------------------
+
+// Just what reading every message takes: a socket, a read buffer, one request per message and
+// the answer scanned for its end, its bytes dropped.
+class MinimalClient {
+public:
+    MinimalClient(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("minimal client: cannot connect to port " + std::to_string(port));
+        }
+    }
+    ~MinimalClient() { ::close(fd_); }
+    MinimalClient(const MinimalClient&) = delete;
+    MinimalClient& operator=(const MinimalClient&) = delete;
+
+    void Send(const std::string& line) {
+        const std::string text = line + "\r\n";
+        if (::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("minimal client: send failed");
+        }
+    }
+
+    // The next line without its CRLF.
+    std::string_view Line() {
+        for (;;) {
+            if (const void* end = std::memchr(buffer_ + begin_, '\n', end_ - begin_)) {
+                const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_);
+                std::string_view line(buffer_ + begin_, stop - begin_);
+                begin_ = stop + 1;
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                return line;
+            }
+            Fill();
+        }
+    }
+
+    void Skip(std::size_t count) {
+        while (count > 0) {
+            if (begin_ == end_) Fill();
+            const std::size_t take = std::min(count, end_ - begin_);
+            begin_ += take;
+            count -= take;
+        }
+    }
+
+private:
+    void Fill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == sizeof buffer_) throw std::runtime_error("minimal client: line too long");
+        const ssize_t n = ::recv(fd_, buffer_ + end_, sizeof buffer_ - end_, 0);
+        if (n <= 0) throw std::runtime_error("minimal client: connection closed");
+        end_ += static_cast<std::size_t>(n);
+    }
+
+    int fd_ = -1;
+    char buffer_[64 * 1024];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+void ImapCommand(MinimalClient& client, const std::string& tag, const std::string& command) {
+    client.Send(tag + " " + command);
+    for (;;) {
+        const std::string_view line = client.Line();
+        if (line.starts_with(tag + " ")) {
+            if (!line.substr(tag.size() + 1).starts_with("OK")) throw std::runtime_error("minimal client: " + std::string(line));
+            return;
+        }
+        // A literal: its bytes follow the line.
+        if (line.ends_with("}")) {
+            const std::size_t open = line.rfind('{');
+            if (open != std::string_view::npos) client.Skip(std::stoul(std::string(line.substr(open + 1))));
+        }
+    }
+}
+
+void ReadImap(const Login& login, int count) {
+    MinimalClient client(143);
+    client.Line();
+    ImapCommand(client, "l", "LOGIN " + login.user + " " + login.password);
+    ImapCommand(client, "s", "SELECT INBOX");
+    for (int n = 1; n <= count; ++n) ImapCommand(client, "f", "FETCH " + std::to_string(n) + " BODY.PEEK[]");
+    ImapCommand(client, "o", "LOGOUT");
+}
+
+void Pop3Command(MinimalClient& client, const std::string& command, bool multiline) {
+    client.Send(command);
+    if (!client.Line().starts_with("+OK")) throw std::runtime_error("minimal client: " + command + " refused");
+    if (multiline) {
+        while (client.Line() != ".") {
+        }
+    }
+}
+
+void ReadPop3(const Login& login, int count) {
+    MinimalClient client(110);
+    client.Line();
+    Pop3Command(client, "USER " + login.user, false);
+    Pop3Command(client, "PASS " + login.password, false);
+    for (int n = 1; n <= count; ++n) Pop3Command(client, "RETR " + std::to_string(n), true);
+    Pop3Command(client, "QUIT", false);
+}
+
+void BM_Minimal(benchmark::State& state, Protocol protocol) {
+    Account& account = TheAccount(protocol, Mailbox::Mixed);
+    const int count = MessageCount();
+    const auto read = [&] { protocol == Protocol::Pop3 ? ReadPop3(account.login, count) : ReadImap(account.login, count); };
+    if (!account.warm) {
+        read();
+        account.warm = true;
+    }
+    ResetPeakMemory();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = CpuMilliseconds();
+        read();
+        cpu += CpuMilliseconds() - cpuBefore;
+    }
+    state.counters["msgs_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_msg"] = cpu / static_cast<double>(std::max<std::int64_t>(state.iterations() * count, 1));
     ReportMemory(state);
 }
 
@@ -476,6 +736,23 @@ void RegisterAll() {
     check("BM_Check/imap/restart", Protocol::Imap, Mode::Restart, 2);
     check("BM_Check/imap/same_run", Protocol::Imap, Mode::SameRun, 5);
 
+    // The mixed mailbox: each protocol's reference client first, then the check beside it.
+    for (const Protocol protocol : {Protocol::Imap, Protocol::Pop3}) {
+        const std::string name = protocol == Protocol::Pop3 ? "pop3" : "imap";
+        benchmark::RegisterBenchmark(("BM_Minimal/" + name).c_str(), [protocol](benchmark::State& s) { BM_Minimal(s, protocol); })
+            ->Iterations(2)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        for (const Mode mode : {Mode::First, Mode::Restart}) {
+            for (const bool secure : {false, true}) {
+                const std::string full = "BM_Mixed/" + name + (mode == Mode::First ? "/first" : "/restart") + (secure ? "/tls" : "/plain");
+                benchmark::RegisterBenchmark(full.c_str(), [protocol, mode, secure](benchmark::State& s) {
+                    BM_Check(s, protocol, mode, Mailbox::Mixed, secure);
+                })->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+
     const auto step = [](const char* name, auto function) {
         benchmark::RegisterBenchmark(name, function)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     };
@@ -500,6 +777,8 @@ int main(int argc, char** argv) {
     PeerSetting("TAVREL_DOVECOT_DIR");
     PeerSetting("TAVREL_DOVECOT_SCRIPT");
     BenchRoot root;
+    // The peer's certificate is signed by the test authority.
+    if (const char* ca = std::getenv("TAVREL_TEST_CA")) platform::mail::SetTrustedCaFileForTesting(ca);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RegisterAll();
