@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,25 @@ Result<void> AppendToFile(const std::filesystem::path& path, std::string_view by
     const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, permissions));
     if (!fd) return LastSystemError();
     return WriteAll(fd.Get(), bytes.data(), bytes.size());
+}
+
+Result<void> OverwriteFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions) {
+    // Non-blocking, so that a FIFO put in the file's place cannot hold the caller.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    UniqueFd fd(::open(path.c_str(), kFlags));
+    if (!fd && errno == ENOENT) {
+        fd = UniqueFd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, permissions));
+        if (fd && ::fchmod(fd.Get(), permissions) != 0) return LastSystemError();
+    }
+    if (!fd) return LastSystemError();
+    const auto status = StatusOf(fd.Get());
+    if (!status) return status.GetError();
+    if (!status->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
+    if (auto written = WriteAll(fd.Get(), bytes.data(), bytes.size()); !written) return written;
+    if (status->size > bytes.size() && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
+        return LastSystemError();
+    }
+    return {};
 }
 
 Result<void> RemoveFile(const std::filesystem::path& path) {

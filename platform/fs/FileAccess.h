@@ -42,6 +42,12 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 // through a symbolic link.
 Result<void> AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions);
 
+// Writes the bytes over the start of a regular file and cuts it to their length, creating it with
+// `permissions` (whatever the umask) when it is missing; never through a symbolic link. The file
+// stays the same file: no new inode and no rename, so it is cheap enough for a value rewritten
+// all the time. Readers that must not see the write half done need a lock of their own.
+Result<void> OverwriteFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions);
+
 // Removes a file; one that is already gone is no failure.
 Result<void> RemoveFile(const std::filesystem::path& path);
 

@@ -2,7 +2,6 @@
 
 #include "common/Strings.h"
 #include "platform/fs/FileAccess.h"
-#include "platform/fs/FileReplacement.h"
 #include "platform/paths/Root.h"
 
 #include <charconv>
@@ -58,6 +57,10 @@ std::optional<std::uint32_t> ReadNumber(std::wstring_view keyPath, std::wstring_
     const auto folder = KeyFolder(keyPath);
     const auto name = SafeComponent(valueName);
     if (!folder || !name) return std::nullopt;
+    // Values are written in place under the key's lock; reading under it too never catches a write
+    // half done. A key nobody has written to yet has no lock file and nothing to wait for.
+    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (lock && !fs::Lock(lock.Get(), fs::LockMode::Shared)) return std::nullopt;
     // A value is a few digits; anything of 32 bytes or more is no value of ours.
     const auto text = fs::ReadWholeFile(*folder / *name, 31, fs::Links::Refuse);
     if (!text || text->empty()) return std::nullopt;
@@ -72,13 +75,11 @@ bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::ui
     const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock || !fs::Lock(lock.Get(), fs::LockMode::Exclusive)) return false;
 
-    // The rename keeps readers from ever seeing a half-written value. No flush to the disk: the
-    // serial counter is written for every handled message and is no record worth one each time.
-    fs::FileReplacement::Options options;
-    options.temporaryName = "." + *name + ".XXXXXX";
-    options.permissions = 0644;
-    options.durable = false;
-    return static_cast<bool>(fs::ReplaceFileAtomically(*folder / *name, std::to_string(value) + "\n", options));
+    // In place rather than a new file renamed over the old one: the serial counter is written for
+    // every handled message, and a new inode and a rename each time cost more than the rest of
+    // the message's handling. Readers hold the lock shared, so none sees a write half done. No
+    // flush to the disk: the counter is no record worth one each time.
+    return static_cast<bool>(fs::OverwriteFile(*folder / *name, std::to_string(value) + "\n", 0644));
 }
 
 }  // namespace platform::keystore
