@@ -46,6 +46,26 @@ TEST_F(SerialNumberTest, CounterWrapsToZero) {
     EXPECT_EQ(GetSerialNumberText(), L"4294967295");
     NextSerialNumber();
     EXPECT_EQ(GetSerialNumber(), 0u);
+    EXPECT_EQ(ReadValue(), "0\n") << "the shorter value leaves nothing of the longer one behind";
+}
+
+TEST_F(SerialNumberTest, ValueIsNeverWrittenThroughALinkOrIntoAnotherKindOfFile) {
+    MakeKey();
+    const auto target = root_.Path() / "elsewhere";
+    std::ofstream(target) << "7\n";
+    std::filesystem::create_symlink(target, Key() / "SerialNumber");
+    SetSerialNumber(9);
+    EXPECT_EQ(GetSerialNumber(), 0u) << "a link is no value";
+    std::ifstream in(target);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "7");
+
+    std::filesystem::remove(Key() / "SerialNumber");
+    std::filesystem::create_directory(Key() / "SerialNumber");
+    SetSerialNumber(9);
+    EXPECT_TRUE(std::filesystem::is_directory(Key() / "SerialNumber"));
+    EXPECT_EQ(GetSerialNumber(), 0u);
 }
 
 TEST_F(SerialNumberTest, ValueThatIsNotANumberReadsAsZero) {
