@@ -7,8 +7,11 @@
 //   BM_Client/mode:M   SmtpClient::Send (Connect before it, not timed)
 //   BM_Bare/mode:M     curl_easy_perform with the minimum of options, libcurl's own defaults for
 //                      the trusted store
+//   BM_Pair/mode:M     one of each per iteration, alternating which goes first
 // M is 0 for plain, 1 for STARTTLS, 2 for TLS from the first byte. Counters median_ms and p90_ms
-// are over the iterations of the run.
+// are over the iterations of the run; BM_Pair reports client_ and bare_ ones and their ratio.
+// Compare the two with BM_Pair: a plain send is a few round trips to a Python sink, so on a busy
+// machine its time follows the load of the moment, and runs seconds apart can differ severalfold.
 #include "common/Strings.h"
 #include "platform/curl/CurlLibrary.h"
 #include "service/MimeBuilder.h"
@@ -92,26 +95,38 @@ ImplicitOnlySink& Sink() {
     return sink;
 }
 
-void Report(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) return;
+double Median(std::vector<double>& ms) {
     std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p90_ms"] = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    return ms[ms.size() / 2];
+}
+
+void Report(benchmark::State& state, std::vector<double>& ms, const std::string& prefix = "") {
+    if (ms.empty()) return;
+    state.counters[prefix + "median_ms"] = Median(ms);
+    state.counters[prefix + "p90_ms"] = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::wstring ClientServer(Mode mode) { return mode == kImplicit ? ToWide(kImplicitAddress) : L"localhost"; }
+
+double ClientSend(const std::wstring& server, Mode mode, MimeBuilder& message) {
+    SmtpClient client;
+    client.Connect(server, false, mode != kPlain);
+    const auto start = std::chrono::steady_clock::now();
+    client.Send(message);
+    return MillisecondsSince(start);
 }
 
 void BM_Client(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
     if (mode == kImplicit) Sink();
     auto message = TenKilobyteMessage();
-    const std::wstring server = mode == kImplicit ? ToWide(kImplicitAddress) : L"localhost";
+    const std::wstring server = ClientServer(mode);
     std::vector<double> ms;
-    for (auto _ : state) {
-        SmtpClient client;
-        client.Connect(server, false, mode != kPlain);
-        const auto start = std::chrono::steady_clock::now();
-        client.Send(*message);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (auto _ : state) ms.push_back(ClientSend(server, mode, *message));
     Report(state, ms);
 }
 
@@ -127,37 +142,83 @@ size_t Read(char* buffer, size_t size, size_t count, void* context) {
     return n;
 }
 
+std::string BareUrl(Mode mode) {
+    return mode == kPlain      ? "smtp://localhost:25"
+           : mode == kStartTls ? "smtp://localhost:587"
+                               : std::string("smtps://") + kImplicitAddress + ":465";
+}
+
+// One send of text; false, with the words in error, when libcurl fails.
+bool BareSend(const std::string& url, Mode mode, const std::string& text, double& ms, std::string& error) {
+    const auto start = std::chrono::steady_clock::now();
+    CURL* h = curl_easy_init();
+    curl_slist* rcpt = curl_slist_append(nullptr, "bob@example.com");
+    Upload upload{text};
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    if (mode == kStartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, "alice@example.org");
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, Read);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    const CURLcode result = curl_easy_perform(h);
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(h);
+    ms = MillisecondsSince(start);
+    if (result != CURLE_OK) error = curl_easy_strerror(result);
+    return result == CURLE_OK;
+}
+
 void BM_Bare(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
     if (mode == kImplicit) Sink();
     platform::curl::InitialiseLibrary();
     const std::string text = TenKilobyteMessage()->Export();
-    const std::string url = mode == kPlain      ? "smtp://localhost:25"
-                            : mode == kStartTls ? "smtp://localhost:587"
-                                                : std::string("smtps://") + kImplicitAddress + ":465";
+    const std::string url = BareUrl(mode);
     std::vector<double> ms;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CURL* h = curl_easy_init();
-        curl_slist* rcpt = curl_slist_append(nullptr, "bob@example.com");
-        Upload upload{text};
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        if (mode == kStartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(h, CURLOPT_MAIL_FROM, "alice@example.org");
-        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
-        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, Read);
-        curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-        const CURLcode result = curl_easy_perform(h);
-        curl_slist_free_all(rcpt);
-        curl_easy_cleanup(h);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (result != CURLE_OK) {
-            state.SkipWithError(curl_easy_strerror(result));
+        double one = 0;
+        std::string error;
+        const bool sent = BareSend(url, mode, text, one, error);
+        ms.push_back(one);
+        if (!sent) {
+            state.SkipWithError(error.c_str());
             break;
         }
     }
     Report(state, ms);
+}
+
+void BM_Pair(benchmark::State& state) {
+    const auto mode = static_cast<Mode>(state.range(0));
+    if (mode == kImplicit) Sink();
+    platform::curl::InitialiseLibrary();
+    auto message = TenKilobyteMessage();
+    const std::string text = message->Export();
+    const std::wstring server = ClientServer(mode);
+    const std::string url = BareUrl(mode);
+    std::vector<double> client;
+    std::vector<double> bare;
+    bool clientFirst = true;
+    for (auto _ : state) {
+        for (bool clientTurn : {clientFirst, !clientFirst}) {
+            if (clientTurn) {
+                client.push_back(ClientSend(server, mode, *message));
+                continue;
+            }
+            double one = 0;
+            std::string error;
+            if (!BareSend(url, mode, text, one, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            bare.push_back(one);
+        }
+        clientFirst = !clientFirst;
+    }
+    Report(state, client, "client_");
+    Report(state, bare, "bare_");
+    if (!bare.empty()) state.counters["ratio"] = Median(client) / Median(bare);
 }
 
 void Modes(benchmark::internal::Benchmark* b) {
@@ -170,5 +231,6 @@ void Modes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Client)->Apply(Modes);
 BENCHMARK(BM_Bare)->Apply(Modes);
+BENCHMARK(BM_Pair)->Apply(Modes);
 
 BENCHMARK_MAIN();
