@@ -2,12 +2,14 @@
 // read, parsed, laid out and drawn into a PDF file with the installed fonts (the PDF-file device, no
 // CUPS). One thread throughout.
 //
-//   BM_Render/<n>      one body, by its place in name order (the body's name is the label)
+//   BM_Render/<n>      one body, by its place in name order (the body's name is the label); the
+//                      "cid:" images of a body are the quadrants picture of the image tests
 //   BM_RenderAll       every body once, one after the other: the figure to hold against the goal
 //                      of 0.4 s for all of them
 //
 // peak_rss_mb is the process's peak resident size so far (getrusage), fonts and all: run with
 // --benchmark_filter=BM_RenderAll for the figure of the whole set alone. The goal is 30 MB.
+#include "common/GlobalMemory.h"
 #include "common/Strings.h"
 #include "platform/graphics/PdfFileDevice.h"
 #include "service/Font.h"
@@ -52,6 +54,11 @@ const std::vector<Body>& Bodies() {
     return bodies;
 }
 
+std::vector<unsigned char> Picture() {
+    std::ifstream in(fs::path(TAVREL_SOURCE_DIR) / "tests/fixtures/images/quadrants.png", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 const fs::path& PdfFile() {
     static const fs::path file = fs::temp_directory_path() / "tavrel-bench-render.pdf";
     return file;
@@ -59,7 +66,14 @@ const fs::path& PdfFile() {
 
 void Render(const Body& body) {
     Font::ResetSwitches();
+    static const std::vector<unsigned char> picture = Picture();
     HTMLParser parser;
+    // As the body print action stores a message's inline parts; one id is left out.
+    for (const wchar_t* id : {L"photo0@acme", L"photo1@acme", L"photo2@acme", L"photo3@acme", L"photo4@acme",
+                              L"photo5@acme", L"photo6@acme", L"photo7@acme", L"photo8@acme", L"photo9@acme",
+                              L"photo10@acme", L"photo11@acme", L"logo@acme"}) {
+        parser.Images()[id] = std::make_shared<GlobalMemory>(picture);
+    }
     HTMLBlockContainer* root = parser.Parse(body.html);
     // A4 without an unprintable border; the document keeps its own 10 mm margins.
     const auto device = platform::graphics::OpenPdfFileDevice(PdfFile(), {21000, 29700, 0, 0, 0, 0});

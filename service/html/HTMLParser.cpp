@@ -6,6 +6,7 @@
 #include "service/html/HTMLBreak.h"
 #include "service/html/HTMLFont.h"
 #include "service/html/HTMLHorizontalRule.h"
+#include "service/html/HTMLImage.h"
 #include "service/html/HTMLInlineContainer.h"
 #include "service/html/HTMLItalic.h"
 #include "service/html/HTMLPageBreak.h"
@@ -145,6 +146,8 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         AddInlineNode(std::make_shared<HTMLUnderline>(closing));
     } else if (name == L"pagebreak") {
         OnPageBreak(attributes, closing);
+    } else if (name == L"img") {
+        if (!closing) AddInlineNode(std::make_shared<HTMLImage>(&m_Images, attributes, false));
     } else if (name == L"table" && m_IgnoredTables > 0) {
         // Tables past the deepest one that may stand open vanish, tags and all; their text goes
         // into the innermost open cell.

@@ -1,6 +1,7 @@
 #pragma once
 #include "service/html/HTMLAttributes.h"
 #include "service/html/HTMLBlockContainer.h"
+#include "service/html/HTMLImageMap.h"
 #include "service/html/IHTMLInlineNode.h"
 #include "service/html/parser/HTMLTag.h"
 
@@ -22,6 +23,9 @@ public:
     // Parses the text up to its first NUL or its end and returns the root, valid as long as the
     // parser. Call once: a second call would append to the same tree.
     HTMLBlockContainer* Parse(std::wstring_view text);
+    // The message's inline images by content id, filled before Parse; img tags with a "cid:"
+    // source take their pictures from here.
+    HTMLImageMap& Images() { return m_Images; }
     // Tables nested deeper are ignored with their rows and cells (their text goes on into the
     // innermost cell): the layout of nested tables recurses, and each level measures the levels
     // below it again.
@@ -66,6 +70,7 @@ private:
     std::vector<HTMLNode*> m_Stack;
     // The block node added last; emptied by every inline node.
     std::shared_ptr<HTMLNode> m_LastBlock;
+    HTMLImageMap m_Images;
     // Tables on the stack, and tables opened past the limit and not closed yet.
     int m_OpenTables = 0;
     int m_IgnoredTables = 0;

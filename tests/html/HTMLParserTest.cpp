@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Tables, ParseTreeTest,
+    TablesAndImages, ParseTreeTest,
     ::testing::Values(
         ParseCase{"a cell with no table open gets one, and a row, with its attributes",
                   L"<td border=1 align=right>a", L"table[border=1](tr@3(td@3(line(a))))"},
@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a table in a table gets a row and cell", L"<table><table><td>a",
                   L"table(tr(td(table(tr(td(line(a)))))))"},
         ParseCase{"paragraphs and breaks straight in a row go into a cell", L"<table><tr><p>a<br><br>",
-                  L"table(tr(td(p line(a) br)))"}),
+                  L"table(tr(td(p line(a) br)))"},
+        ParseCase{"an image opens a line; its closer adds nothing", L"<img src=\"cid:x\"></img>a",
+                  L"line(img(cid:x) a)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // name, closing, slash, then name=value; pairs in key order, and the rest of the text after the tag.

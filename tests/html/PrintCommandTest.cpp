@@ -1,6 +1,7 @@
 // "tavrel-service print FILE QUEUE" through the real program and the test CUPS server's PDF queue
 // (scripts/peers/cups.sh): the job's title, its words in order, its pages.
 #include "../docspool/PrintTestSupport.h"
+#include "support/PythonPeer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -96,11 +97,16 @@ TEST_F(PrintCommandTest, ALongTextPrintsItsPagesAndTheSameTwice) {
     EXPECT_EQ(printtest::PdfText(second.data), printtest::PdfText(first.data));
 }
 
-// Cell colours and a solid rule, found on the page as pixels.
-TEST_F(PrintCommandTest, TablesAndRulesReachThePaper) {
+// Cell colours, a solid rule and a picture from the test web server (left half red, right half
+// blue), found on the page as pixels.
+TEST_F(PrintCommandTest, TablesRulesAndWebImagesReachThePaper) {
+    tvtest::TempDir requests;
+    tvtest::PythonPeer web("tests/http/http_server.py",
+                           {"127.0.0.61", requests.Path().string(), tvtest::PeerSetting("TAVREL_DOVECOT_DIR")});
     const auto job = Print("<p>" + token_ +
                            "<table border=1 width=100%><tr><td bgcolor=#00ff00>green</td>"
-                           "<td bgcolor=yellow>yellow</td></tr></table><hr size=10 noshade>after");
+                           "<td bgcolor=yellow>yellow</td></tr></table><hr size=10 noshade>"
+                           "<img src=\"http://127.0.0.61/pictures/quadrants.png\" width=96 height=96> after");
     ASSERT_FALSE(job.data.empty());
     // Side by side cells come out of pdftotext as columns: only the words are checked here.
     const std::string text = printtest::PdfText(job.data);
@@ -117,13 +123,18 @@ TEST_F(PrintCommandTest, TablesAndRulesReachThePaper) {
             if (p.r < 40 && p.g < 40 && p.b < 40) ++black;
             if (p.r < 40 && p.g > 215 && p.b < 40) ++counts["green"];
             if (p.r > 215 && p.g > 215 && p.b < 40) ++counts["yellow"];
+            if (p.r > 215 && p.g < 40 && p.b < 40) ++counts["red"];
+            if (p.r < 40 && p.g < 40 && p.b > 215) ++counts["blue"];
         }
         // The rule spans the content width: 190 of 210 mm.
         if (black > page.width * 85 / 100) ++blackRows;
     }
-    // Half of a 190 mm table at 72 dpi, one line high.
+    // Half of a cell of a 190 mm table at 72 dpi and one line high; half of 96 pixels at 26 units.
     for (const char* colour : {"green", "yellow"}) EXPECT_GT(counts[colour], 2000) << colour;
+    for (const char* colour : {"red", "blue"}) EXPECT_GT(counts[colour], 2000) << colour;
     EXPECT_GE(blackRows, 5) << "the 2.6 mm rule";
+    EXPECT_NE(servicetest::ReadFile(requests.Path() / "requests.log").find("/pictures/quadrants.png"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   <b> </b> <i> </i> <u> </u>   style switches; <font face=Arial size=3> and </font>
 //   p  p-  p@2        a paragraph with its blank line, without it, with alignment 2
 //   br  pagebreak  hr
+//   img(src)
 //   table(tr(td(...) th(...)))   "table[border=1]" with a border, "tr@3" and "td@2" with alignments
 // Blocks are separated by spaces; nodes the dump does not know show as "?".
 #include "service/html/HTMLBlockContainer.h"
@@ -12,6 +13,7 @@
 #include "service/html/HTMLBreak.h"
 #include "service/html/HTMLFont.h"
 #include "service/html/HTMLHorizontalRule.h"
+#include "service/html/HTMLImage.h"
 #include "service/html/HTMLInlineContainer.h"
 #include "service/html/HTMLItalic.h"
 #include "service/html/HTMLPageBreak.h"
@@ -86,6 +88,7 @@ inline std::wstring DumpNode(HTMLNode& node) {
     if (dynamic_cast<HTMLBreak*>(pointer)) return L"br";
     if (dynamic_cast<HTMLPageBreak*>(pointer)) return L"pagebreak";
     if (dynamic_cast<HTMLHorizontalRule*>(pointer)) return L"hr";
+    if (auto* image = dynamic_cast<HTMLImage*>(pointer)) return L"img(" + DumpWord(image->GetSrc()) + L")";
     if (auto* table = dynamic_cast<HTMLTable*>(pointer)) {
         const std::wstring border = table->GetBorder() ? L"[border=" + std::to_wstring(table->GetBorder()) + L"]" : L"";
         return L"table" + border + L"(" + DumpChildren(*table) + L")";
