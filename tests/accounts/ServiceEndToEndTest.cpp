@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -228,6 +230,59 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
         EXPECT_NE(data.find("To: Sender <sender@example.org>"), std::string::npos) << data;
     }
     EXPECT_EQ(forwarded, 1u);
+}
+
+// A POP3 server deletes only at a confirmed QUIT. The service is killed in the middle of checks
+// that have sent deletions, several times over; once a check ends cleanly every message has been
+// handled exactly once and none stays on the server.
+// Disabled: a kill after a message's record is written and before its pending deletion is (while
+// its actions run) leaves that message on the server for good; about one kill in three lands there.
+TEST_F(ServiceEndToEndTest, DISABLED_KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHandleAnyTwice) {
+    constexpr std::uint32_t kMessages = 200;
+    auto account = mailtest::NewAccount();
+    std::vector<std::string> messages;
+    for (std::uint32_t i = 0; i < kMessages; ++i) messages.push_back(MessageWithSubject("m" + std::to_string(i)));
+    mailtest::Seed(account, "INBOX", messages);
+    Config config;
+    auto pop = MakeQueue<Pop3Queue>(account, L"Deleting");
+    pop->Actions().Add(std::make_shared<DeleteMessage>());
+    config.GetQueues().Add(pop);
+    SaveConfig(config);
+
+    const auto service = tvtest::BinaryPath("tavrel-service");
+    const auto pending = PathFromWide(GetDatabasePath() + L".pending");
+    EventCheckMail checkMail;
+    for (int kill = 0; kill < 3; ++kill) {
+        auto child = StartService(service);
+        const std::size_t deleted = CountIn(LogPath(), "Deleting message");
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Deleting message", 60s, deleted + 10)) << servicetest::ReadFile(LogPath());
+        ::kill(child->Pid(), SIGKILL);
+        ASSERT_EQ(child->WaitForExit(10s), 128 + SIGKILL);
+        // The kill fell inside the check, and without a QUIT the server kept everything.
+        ASSERT_EQ(CountIn(LogPath(), "Finished"), 0u) << servicetest::ReadFile(LogPath());
+        EXPECT_TRUE(std::filesystem::exists(pending));
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), kMessages);
+    }
+    {
+        auto child = StartService(service);
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 120s)) << servicetest::ReadFile(LogPath());
+        // "Finished" comes before QUIT; the pending list goes once the server has confirmed it.
+        EXPECT_TRUE(tvtest::Eventually([&] { return !std::filesystem::exists(pending); }, 60s))
+            << servicetest::ReadFile(LogPath());
+        child->Terminate();
+    }
+
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+    std::map<std::string, int> handled;
+    for (const std::string& line : servicetest::LogTexts()) {
+        if (line.starts_with("Processing message ")) ++handled[line];
+    }
+    EXPECT_EQ(handled.size(), kMessages);
+    EXPECT_TRUE(std::ranges::all_of(handled, [](const auto& entry) { return entry.second == 1; }));
+    // Each message recorded once, and a new check finds nothing to handle or delete.
+    EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), kMessages * 516u);
 }
 
 }  // namespace

@@ -67,6 +67,17 @@ void Seed(const Account& account, const std::string& mailbox, const std::string&
     Run(Script() + "seed " + Dir() + account.user + " '" + mailbox + "' " + file.string());
 }
 
+void Seed(const Account& account, const std::string& mailbox, const std::vector<std::string>& messages) {
+    tvtest::TempDir dir;
+    std::string files;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        auto file = dir.Path() / ("message-" + std::to_string(i) + ".eml");
+        std::ofstream(file, std::ios::binary) << messages[i];
+        files += " " + file.string();
+    }
+    Run(Script() + "seed " + Dir() + account.user + " '" + mailbox + "'" + files);
+}
+
 void CreateMailbox(const Account& account, const std::string& mailbox) {
     Doveadm("mailbox create -u " + account.user + " '" + mailbox + "'");
 }

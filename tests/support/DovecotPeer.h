@@ -15,6 +15,8 @@ struct Account {
 Account NewAccount();
 // Appends a message (text with CRLF line ends) to a mailbox, creating the mailbox when missing.
 void Seed(const Account& account, const std::string& mailbox, const std::string& message);
+// The same for many messages in one call to the server's tools, in order.
+void Seed(const Account& account, const std::string& mailbox, const std::vector<std::string>& messages);
 void CreateMailbox(const Account& account, const std::string& mailbox);
 // What the server holds now, read with doveadm beside the sessions under test.
 std::uint32_t CountOnServer(const Account& account, const std::string& mailbox);
