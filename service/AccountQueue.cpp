@@ -2,6 +2,7 @@
 
 #include "common/Event.h"
 #include "common/Exception.h"
+#include "common/Files.h"
 #include "common/Log.h"
 #include "common/MD5.h"
 #include "common/Password.h"
@@ -104,7 +105,9 @@ void AccountQueue::Check(bool trace, Config& config) {
     LogLine(L"Retrieving messages");
 
     const std::int32_t count = session->GetMessageCount();
-    PrintedMessageDatabase database;
+    // Its path worked out with the first message and then kept for the check, not found again for
+    // each look-up of each message.
+    std::optional<PrintedMessageDatabase> database;
     // Opened with the first message, as an empty mailbox needs no state test.
     std::optional<EventChangeServiceStatus> serviceStatusChange;
     for (std::int32_t i = session->FindFirstNew(); i <= count; ++i) {
@@ -115,10 +118,11 @@ void AccountQueue::Check(bool trace, Config& config) {
         // costs seconds in a large mailbox.
         if (!serviceStatusChange) serviceStatusChange.emplace();
         if (serviceStatusChange->Wait(0) == kWaitObject0) break;
+        if (!database) database.emplace(PathFromWide(GetDatabasePath()));
 
         const std::wstring uid = session->GetMessageUid(i);
         // No record has the key "dummy": this look-up matches on the identifier alone.
-        if (database.Find(uid, L"dummy", accountKey)) continue;
+        if (database->Find(uid, L"dummy", accountKey)) continue;
 
         std::shared_ptr<Message> message;
         try {
@@ -133,14 +137,14 @@ void AccountQueue::Check(bool trace, Config& config) {
             LogLine(L"Message " + std::to_wstring(i) + L" of " + std::to_wstring(count) +
                     (sessionFailure ? L" is too large and is left on the server: " : L" cannot be read and is left on the server: ") +
                     e.GetMessage());
-            database.Add(uid, uid, accountKey);
+            database->Add(uid, uid, accountKey);
             continue;
         }
         message->SetHeader(L"QueueName", name_);
         const std::wstring messageKey = message->GetKey();
-        if (database.Find(uid, messageKey, accountKey)) continue;
+        if (database->Find(uid, messageKey, accountKey)) continue;
         // Recorded before rules and actions run, so a message is handled at most once.
-        database.Add(uid, messageKey, accountKey);
+        database->Add(uid, messageKey, accountKey);
 
         if (rules_.Evaluate(message)) {
             NextSerialNumber();
@@ -149,10 +153,11 @@ void AccountQueue::Check(bool trace, Config& config) {
         } else {
             LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
         }
-        FinishMessage(*session, *message, i, database, uid, accountKey);
+        FinishMessage(*session, *message, i, *database, uid, accountKey);
     }
     LogLine(L"Finished");
-    EndSession(session, database, accountKey);
+    if (!database) database.emplace();
+    EndSession(session, *database, accountKey);
 }
 
 void AccountQueue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase&,

@@ -28,7 +28,8 @@ std::wstring StoredIdentifier(std::wstring_view identifier);
 class PrintedMessageDatabase {
 public:
     PrintedMessageDatabase() = default;
-    // A database at another place (tests, benchmarks); the default is the data folder's.
+    // A database at a path worked out once (a check, tests, benchmarks); the default is the data
+    // folder's, found again for every operation.
     explicit PrintedMessageDatabase(std::filesystem::path path);
 
     bool Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);

@@ -1,7 +1,6 @@
 #include "platform/mime/MimeInternal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <unordered_set>
 
@@ -16,7 +15,9 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 std::unordered_set<std::string> DeclaredBoundaries(std::string_view raw) {
     static constexpr std::string_view kName = "boundary";
     std::unordered_set<std::string> boundaries;
-    const auto equal = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    // ASCII case folding inline: the name is all letters, and a locale call per byte of the
+    // message was the larger part of the parse.
+    const auto equal = [](char a, char b) { return (a | 0x20) == b; };
     auto at = raw.begin();
     while (boundaries.size() < kMaxBoundaries) {
         at = std::search(at, raw.end(), kName.begin(), kName.end(), equal);
