@@ -72,10 +72,10 @@ TEST_F(RunProgramTest, ValuesStayInsideTheirArguments) {
     EXPECT_THAT(servicetest::LogTexts(), IsEmpty());
 }
 
-// The exit code and a signal fail nothing and are logged once. A time-out of 0 is clamped to a
-// second, so the program's end (200 ms later) is still waited for and seen.
+// The exit code and a signal fail nothing and are logged once. The wait is long enough for a
+// sanitized child on a loaded machine; the clamping of short time-outs has its own table below.
 TEST_F(RunProgramTest, ExitCodeAndSignalAreLoggedAndFailNothing) {
-    Run("3", 200, L"? subject ?", 0);
+    Run("3", 200, L"? subject ?");
     Run("-9", 0, L"");
     Run("0", 0, L"");
     EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Program " + Program() + " ended with exit code 3",

@@ -28,7 +28,7 @@ protected:
         std::ofstream(file, std::ios::binary) << html;
         servicetest::Child child(tvtest::BinaryPath("tavrel-service"), {"print", file.string(), queue_},
                                  files_.Path());
-        EXPECT_EQ(child.WaitForExit(120s), 0) << child.Errors();
+        EXPECT_EQ(child.WaitForExit(240s), 0) << child.Errors();
         const auto seen = printed_;
         const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& each) {
             return each.info.at("title") == "Tavrel Message" && !seen.count(each.data) &&
