@@ -3,7 +3,8 @@
 # coverage of our own code) and runs each for a bounded time, starting from its seeds. The targets and
 # their seeds are the ones declared in tests/fuzz/CMakeLists.txt; the test run (scripts/test.sh, CI)
 # only runs each target once over its seeds. Exits non-zero when a target finds a crash, a leak or a
-# time-out; the input is kept in <build>/fuzz-work/artifacts.
+# time-out; the input is kept in <build>/fuzz-work/artifacts. No precompiled headers: clang checks
+# them against the headers' times, which a copy that ccache made in another clone does not match.
 # Usage: scripts/fuzz.sh [seconds per target]   (TAVREL_FUZZ_BUILD, TAVREL_FUZZ_JOBS override)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,7 @@ jobs="${TAVREL_FUZZ_JOBS:-$(nproc)}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVREL_FUZZ=ON -DTAVREL_BUILD_TESTS=ON -DTAVREL_BUILD_MANAGER=OFF -DTAVREL_SANITIZE=ON \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -Wno-error=unknown-attributes" >/dev/null
 # Lines of "NAME PROGRAM SEED_FOLDER MAX_LEN", one per declared target.
 mapfile -t targets <"$build_dir/fuzz-targets.txt"

@@ -1,4 +1,5 @@
 #include "support/ManagerTest.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,7 +38,7 @@ void WhenModal(std::function<void(QWidget* modal)> steps) {
 }
 
 QString SavePicture(QWidget* window, const QString& name) {
-    const QString folder = QStringLiteral(TAVREL_TEST_OUTPUT_DIR);
+    const QString folder = QString::fromStdString(tvtest::BinaryPath("test-output").string());
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     // Under X the picture comes from the server, as the screen shows it; elsewhere Qt draws it.
