@@ -1,5 +1,6 @@
 #include "service/AccountQueue.h"
 
+#include "common/ActionDeleteMessage.h"
 #include "common/Event.h"
 #include "common/Exception.h"
 #include "common/Files.h"
@@ -21,6 +22,18 @@
 
 namespace {
 void LogLine(const std::wstring& text) { Log::Instance().SendMsg(text); }
+
+// Whether running the list marks the message for deletion. Every child runs whatever the others
+// do, so a delete action anywhere in it, nested lists included, always marks it.
+bool MarksForDeletion(const ActionList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const std::shared_ptr<IObject> child = list.GetAt(i);
+        if (std::dynamic_pointer_cast<DeleteMessage>(child)) return true;
+        const auto nested = std::dynamic_pointer_cast<ActionList>(child);
+        if (nested && MarksForDeletion(*nested)) return true;
+    }
+    return false;
+}
 }  // namespace
 
 void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
@@ -91,8 +104,8 @@ void AccountQueue::Process(bool trace, Config& config) {
 }
 
 // The check of one account: walk the mailbox from the first message not yet examined, record each
-// new message before anything else happens to it, run the actions on those the rules accept, and
-// delete on the server what the actions asked for.
+// new message before its actions run, run the actions on those the rules accept, and delete on the
+// server what the actions asked for.
 void AccountQueue::Check(bool trace, Config& config) {
     const std::wstring accountKey = GetAccountKey();
     LogLine(L"Connecting to account " + name_ + L" on server " + details_.server);
@@ -143,16 +156,42 @@ void AccountQueue::Check(bool trace, Config& config) {
         message->SetHeader(L"QueueName", name_);
         const std::wstring messageKey = message->GetKey();
         if (database->Find(uid, messageKey, accountKey)) continue;
-        // Recorded before rules and actions run, so a message is handled at most once.
-        database->Add(uid, messageKey, accountKey);
 
-        if (rules_.Evaluate(message)) {
-            NextSerialNumber();
-            LogLine(L"Processing message " + message->GetHeader(L"Subject") + L" from " + message->GetHeader(L"From"));
-            actions_.Run(message, session, config);
-        } else {
-            LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
+        // The rules go first so that a deletion the actions will ask for is noted before the
+        // record: a kill between the two then leaves a message that is handled again, never one
+        // that is recorded as handled and stays on the server for good.
+        bool matched = false;
+        try {
+            matched = rules_.Evaluate(message);
+        } catch (...) {
+            // A rule that fails would fail at every check: the message counts as handled.
+            database->Add(uid, messageKey, accountKey);
+            throw;
         }
+        const bool deleting = matched && MarksForDeletion(actions_);
+        if (deleting) ExpectDeletion(uid, accountKey);
+        try {
+            // Recorded before the actions run, so a message is handled at most once.
+            database->Add(uid, messageKey, accountKey);
+            if (matched) {
+                NextSerialNumber();
+                LogLine(L"Processing message " + message->GetHeader(L"Subject") + L" from " + message->GetHeader(L"From"));
+                actions_.Run(message, session, config);
+            } else {
+                LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
+            }
+        } catch (...) {
+            // Its actions did not all run: the message stays on the server rather than being
+            // deleted unseen. The check's own failure is the one reported.
+            if (deleting) {
+                try {
+                    CancelExpectedDeletion(uid, accountKey);
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        if (deleting && !message->IsMarkedForDeletion()) CancelExpectedDeletion(uid, accountKey);
         FinishMessage(*session, *message, i, *database, uid, accountKey);
     }
     LogLine(L"Finished");

@@ -5,8 +5,9 @@
 
 // POP3 deletions that the server has not confirmed yet. A POP3 server carries out DELE only when
 // it confirms QUIT; a crash, a kill or a dropped connection before that leaves the message on the
-// server. Each deletion is written here before DELE is sent and taken out once a QUIT has been
-// confirmed, so an unconfirmed one is carried out again at the account's next check.
+// server. Each deletion is written here before the message is recorded as handled (at the latest
+// before DELE is sent) and taken out once a QUIT has been confirmed, or as soon as it is clear that
+// no DELE will follow; so an unconfirmed one is carried out again at the account's next check.
 //
 // The file sits beside the database of handled messages: one line per deletion, the account key,
 // a space and the message's identifier, in UTF-8. It is replaced atomically on every change.

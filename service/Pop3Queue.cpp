@@ -31,8 +31,17 @@ std::shared_ptr<IObject> Pop3Queue::Create() const { return std::make_shared<Pop
 
 std::shared_ptr<MailProtocol> Pop3Queue::NewSession() const { return std::make_shared<Pop3>(); }
 
+void Pop3Queue::ExpectDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
+    PendingDeletions().Add(accountKey, uid);
+}
+
+void Pop3Queue::CancelExpectedDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
+    PendingDeletions().Remove(accountKey, {uid});
+}
+
 // The record is marked deleted only once the server has confirmed the end of the session (see
-// EndSession); until then the deletion waits in the pending list, written before DELE is sent.
+// EndSession); until then the deletion waits in the pending list, where ExpectDeletion put it
+// (added here too for a deletion nobody expected).
 void Pop3Queue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase&,
                               const std::wstring& uid, const std::wstring& accountKey) const {
     if (!message.IsMarkedForDeletion()) return;

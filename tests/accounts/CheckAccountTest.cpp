@@ -2,16 +2,19 @@
 #include "support/DovecotPeer.h"
 
 #include "common/ActionDeleteMessage.h"
+#include "common/ActionList.h"
 #include "common/ActionMoveIMAPMessage.h"
 #include "common/ActionThrowException.h"
 #include "common/Event.h"
 #include "common/Files.h"
 #include "common/Strings.h"
 #include "common/XMLReader.h"
+#include "platform/fs/LockedFile.h"
 #include "service/Config.h"
 #include "service/IMAPQueue.h"
 #include "service/LastSeenPositions.h"
 #include "service/Message.h"
+#include "service/PendingDeletions.h"
 #include "service/Pop3Queue.h"
 #include "service/PrintedMessageDatabase.h"
 #include "support/ScriptedServer.h"
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -152,6 +156,77 @@ TEST_F(CheckAccountTest, Pop3DeletionsWithoutAConfirmedQuitAreMadeAtTheNextCheck
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"four"));
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
     EXPECT_THAT(relay.Received(), HasSubstr("UIDL\n"));
+}
+
+// Passes every message; while evaluating one whose subject holds `text` it takes the database for
+// itself, so that recording that message fails.
+class HoldDatabaseRule : public IRule {
+public:
+    explicit HoldDatabaseRule(std::wstring text) : text_(std::move(text)) {}
+    void StartElement(const std::wstring&, XMLReader&) override {}
+    void EndElement(const std::wstring&, XMLReader&) override {}
+    void Write(XMLStream&) const override {}
+    bool Evaluate(std::shared_ptr<Message> message) override {
+        if (message->GetHeader(L"Subject").find(text_) != std::wstring::npos) {
+            auto file = platform::fs::LockedFile::Open(PathFromWide(GetDatabasePath()),
+                                                       platform::fs::LockedFile::Access::Read, 0660);
+            if (file) held.emplace(std::move(*file));
+        }
+        return true;
+    }
+    std::optional<platform::fs::LockedFile> held;
+
+private:
+    std::wstring text_;
+};
+
+// The pending list holds a POP3 deletion from before the message is recorded until the session
+// ends; a deletion that is not sent after all does not stay in it.
+TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsSent) {
+    auto account = mailtest::NewAccount();
+    for (auto subject : {"one", "two keep"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    auto queue = MakeQueue<Pop3Queue>(account, L"Pending");
+    // Nested, as a delete action may be.
+    auto nested = std::make_shared<ActionList>();
+    nested->Add(std::make_shared<DeleteMessage>());
+    queue->Actions().Add(nested);
+    std::wistringstream rules(
+        L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue>"
+        L"<ruleheader><headerfield>Subject</headerfield><comparisontext>keep</comparisontext>"
+        L"<ruletest>Does not contain</ruletest></ruleheader></rules>");
+    XMLReader reader;
+    queue->GetRules().Clear();
+    reader.Push(&queue->GetRules());
+    reader.ParseXml(rules);
+    const auto pending = PathFromWide(GetDatabasePath() + L".pending");
+    std::vector<std::size_t> pendingWhileRunning;
+    recorder_->hook = [&](Message&) { pendingWhileRunning.push_back(PendingDeletions().For(queue->GetAccountKey()).size()); };
+
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"one"));
+    EXPECT_THAT(pendingWhileRunning, ElementsAre(1u));
+    EXPECT_THAT(NewLogLines(), testing::Contains("Deleting message"));
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
+
+    // Recording the message fails after its deletion was noted: the check ends there, and the
+    // message is neither deleted nor recorded, so the next check handles it.
+    mailtest::Seed(account, "INBOX", MessageWithSubject("three"));
+    auto hold = std::make_shared<HoldDatabaseRule>(L"three");
+    queue->GetRules().Add(hold);
+    queue->Process(false, config_);
+    ASSERT_TRUE(hold->held);
+    EXPECT_TRUE(TakeSubjects().empty());
+    EXPECT_THAT(NewLogLines(), testing::Not(testing::Contains("Finished")));
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+
+    hold->held.reset();
+    queue->GetRules().Clear();
+    queue->Process(false, config_);
+    EXPECT_THAT(TakeSubjects(), ElementsAre(L"three"));
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(pending));
 }
 
 TEST_F(CheckAccountTest, EmptyMailboxLogsItsFourLinesAndRestartsTheInterval) {

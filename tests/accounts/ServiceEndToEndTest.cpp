@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -232,38 +233,63 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
     EXPECT_EQ(forwarded, 1u);
 }
 
-// A POP3 server deletes only at a confirmed QUIT. The service is killed in the middle of checks
-// that have sent deletions, several times over; once a check ends cleanly every message has been
-// handled exactly once and none stays on the server.
-// Disabled: a kill after a message's record is written and before its pending deletion is (while
-// its actions run) leaves that message on the server for good; about one kill in three lands there.
-TEST_F(ServiceEndToEndTest, DISABLED_KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHandleAnyTwice) {
-    constexpr std::uint32_t kMessages = 200;
+// A POP3 server deletes only at a confirmed QUIT. The service is killed in the middle of checks,
+// several times over: after deletions were sent, and while a message's actions run (recorded as
+// handled, its deletion not sent yet). Once a check ends cleanly every message has been handled
+// exactly once and none stays on the server.
+TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHandleAnyTwice) {
+    constexpr std::uint32_t kMessages = 120;
     auto account = mailtest::NewAccount();
     std::vector<std::string> messages;
     for (std::uint32_t i = 0; i < kMessages; ++i) messages.push_back(MessageWithSubject("m" + std::to_string(i)));
     mailtest::Seed(account, "INBOX", messages);
-    Config config;
-    auto pop = MakeQueue<Pop3Queue>(account, L"Deleting");
-    pop->Actions().Add(std::make_shared<DeleteMessage>());
-    config.GetQueues().Add(pop);
-    SaveConfig(config);
+    // While the gate exists, the program that the held runs add before the deletion holds the
+    // check inside the actions of a message. Only those runs start it, as each start is slow.
+    const auto gate = output_.Path() / "gate";
+    const auto held = output_.Path() / "gate.held";
+    const auto saveConfig = [&](bool holding) {
+        Config config;
+        auto pop = MakeQueue<Pop3Queue>(account, L"Deleting");
+        if (holding) {
+            pop->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
+                ToWide(tvtest::TestProgram("tv_gate").string()), ToWide(gate.string()) + L" ? subject ?", 120}));
+        }
+        pop->Actions().Add(std::make_shared<DeleteMessage>());
+        config.GetQueues().Add(pop);
+        SaveConfig(config);
+    };
 
     const auto service = tvtest::BinaryPath("tavrel-service");
     const auto pending = PathFromWide(GetDatabasePath() + L".pending");
     EventCheckMail checkMail;
-    for (int kill = 0; kill < 3; ++kill) {
+    std::vector<std::string> heldSubjects;
+    for (int kill = 0; kill < 4; ++kill) {
+        const bool holding = kill % 2 == 1;
+        saveConfig(holding);
         auto child = StartService(service);
         const std::size_t deleted = CountIn(LogPath(), "Deleting message");
         checkMail.Set();
-        ASSERT_TRUE(WaitForText(LogPath(), "Deleting message", 60s, deleted + 10)) << servicetest::ReadFile(LogPath());
+        ASSERT_TRUE(WaitForText(LogPath(), "Deleting message", 60s, deleted + (holding ? 3 : 10)))
+            << servicetest::ReadFile(LogPath());
+        if (holding) {
+            std::ofstream(gate).put('\n');
+            ASSERT_TRUE(tvtest::Eventually([&] { return std::filesystem::exists(held); }, 60s))
+                << servicetest::ReadFile(LogPath());
+        }
         ::kill(child->Pid(), SIGKILL);
         ASSERT_EQ(child->WaitForExit(10s), 128 + SIGKILL);
+        if (holding) {
+            const std::string subject = servicetest::ReadFile(held);
+            heldSubjects.push_back(subject.substr(0, subject.find('\0')));
+            std::filesystem::remove(gate);
+            std::filesystem::remove(held);
+        }
         // The kill fell inside the check, and without a QUIT the server kept everything.
         ASSERT_EQ(CountIn(LogPath(), "Finished"), 0u) << servicetest::ReadFile(LogPath());
         EXPECT_TRUE(std::filesystem::exists(pending));
         EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), kMessages);
     }
+    saveConfig(false);
     {
         auto child = StartService(service);
         checkMail.Set();
@@ -281,6 +307,13 @@ TEST_F(ServiceEndToEndTest, DISABLED_KillsBetweenDeleteAndQuitNeitherLeaveMessag
     }
     EXPECT_EQ(handled.size(), kMessages);
     EXPECT_TRUE(std::ranges::all_of(handled, [](const auto& entry) { return entry.second == 1; }));
+    // The messages held in their actions were among them (their actions never finished).
+    ASSERT_EQ(heldSubjects.size(), 2u);
+    for (const std::string& subject : heldSubjects) {
+        EXPECT_TRUE(std::ranges::any_of(handled, [&](const auto& entry) {
+            return entry.first.starts_with("Processing message " + subject + " from ");
+        })) << subject;
+    }
     // Each message recorded once, and a new check finds nothing to handle or delete.
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), kMessages * 516u);
 }
