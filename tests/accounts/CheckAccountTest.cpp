@@ -1,5 +1,6 @@
 // The check of one account against the real Dovecot of scripts/with-peers.sh.
 #include "support/DovecotPeer.h"
+#include "accounts/AccountSupport.h"
 
 #include "common/ActionDeleteMessage.h"
 #include "common/ActionList.h"
@@ -190,14 +191,7 @@ TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsS
     auto nested = std::make_shared<ActionList>();
     nested->Add(std::make_shared<DeleteMessage>());
     queue->Actions().Add(nested);
-    std::wistringstream rules(
-        L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue>"
-        L"<ruleheader><headerfield>Subject</headerfield><comparisontext>keep</comparisontext>"
-        L"<ruletest>Does not contain</ruletest></ruleheader></rules>");
-    XMLReader reader;
-    queue->GetRules().Clear();
-    reader.Push(&queue->GetRules());
-    reader.ParseXml(rules);
+    tvtest::SkipSubjectsContaining(*queue, L"keep");
     const auto pending = PathFromWide(GetDatabasePath() + L".pending");
     std::vector<std::size_t> pendingWhileRunning;
     recorder_->hook = [&](Message&) { pendingWhileRunning.push_back(PendingDeletions().For(queue->GetAccountKey()).size()); };
@@ -273,14 +267,7 @@ TEST_F(CheckAccountTest, RulesSkipWithTheirLineAndTheMessageStaysRecorded) {
     auto account = mailtest::NewAccount();
     for (auto subject : {"print me", "skip me", "print me too"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
     auto queue = MakeQueue<IMAPQueue>(account, L"Rules");
-    std::wistringstream rules(
-        L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue>"
-        L"<ruleheader><headerfield>Subject</headerfield><comparisontext>skip</comparisontext>"
-        L"<ruletest>Does not contain</ruletest></ruleheader></rules>");
-    XMLReader reader;
-    queue->GetRules().Clear();
-    reader.Push(&queue->GetRules());
-    reader.ParseXml(rules);
+    tvtest::SkipSubjectsContaining(*queue, L"skip");
 
     queue->Process(false, config_);
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"print me", L"print me too"));

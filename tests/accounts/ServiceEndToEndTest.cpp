@@ -1,5 +1,6 @@
 // The real service program checks real accounts on a private Dovecot, configured by SaveConfig.
 #include "support/DovecotPeer.h"
+#include "accounts/AccountSupport.h"
 #include "support/ServiceTestSupport.h"
 
 #include "common/ActionDeleteMessage.h"
@@ -49,16 +50,6 @@ std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::ws
     return queue;
 }
 
-void SkipSubjectsContaining(AccountQueue& queue, const std::wstring& text) {
-    std::wistringstream rules(L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue><ruleheader>"
-                              L"<headerfield>Subject</headerfield><comparisontext>" + text +
-                              L"</comparisontext><ruletest>Does not contain</ruletest></ruleheader></rules>");
-    XMLReader reader;
-    queue.GetRules().Clear();
-    reader.Push(&queue.GetRules());
-    reader.ParseXml(rules);
-}
-
 class ServiceEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +81,7 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     wrongPassword->Details().password = L"wrong";
     auto pop = MakeQueue<Pop3Queue>(popAccount, L"Pop orders");
     pop->Actions().Add(std::make_shared<DeleteMessage>());
-    SkipSubjectsContaining(*pop, L"skip");
+    tvtest::SkipSubjectsContaining(*pop, L"skip");
     auto dead = MakeQueue<IMAPQueue>(imapAccount, L"Dead server");
     dead->Details().server = L"127.0.0.9";
     auto imap = MakeQueue<IMAPQueue>(imapAccount, L"Imap invoices");
@@ -119,9 +110,14 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
         EXPECT_EQ(CountIn(LogPath(), "Deleting message"), 2u);
         EXPECT_EQ(CountIn(LogPath(), "Moved message to: Archive"), 2u);
         EXPECT_EQ(CountIn(LogPath(), "Processing message"), 4u);
+        // "Finished" comes before each session ends: the POP3 deletions take effect at QUIT, after
+        // which the pending list goes, and the moved messages leave the IMAP inbox at CLOSE. The
+        // service, killed as the block ends, must get there first.
+        const auto pending = PathFromWide(GetDatabasePath() + L".pending");
+        EXPECT_TRUE(tvtest::Eventually([&] { return !std::filesystem::exists(pending); }, 60s)) << log;
+        EXPECT_TRUE(tvtest::Eventually([&] { return mailtest::CountOnServer(imapAccount, "INBOX") == 0u; }, 60s));
     }
     EXPECT_EQ(mailtest::CountOnServer(popAccount, "INBOX"), 1u);
-    EXPECT_EQ(mailtest::CountOnServer(imapAccount, "INBOX"), 0u);
     EXPECT_EQ(mailtest::CountOnServer(imapAccount, "Archive"), 2u);
     // Five messages recorded, each once.
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 5u * 516u);
@@ -172,7 +168,7 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
 
     Config config;
     auto queue = MakeQueue<IMAPQueue>(account, L"Actions");
-    SkipSubjectsContaining(*queue, L"skip");
+    tvtest::SkipSubjectsContaining(*queue, L"skip");
     const std::wstring saved = ToWide(output_.Path().string()) + L"/saved/? subject ?.eml";
     queue->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{saved}));
     queue->Actions().Add(std::make_shared<ForwardMessage>());
