@@ -18,13 +18,20 @@ public:
 
     void SetDialog(QWidget* dialog) { dialog_ = WindowPost(dialog); }
     bool Succeeded() const { return success_; }
+    // True once the body has posted its end: the OK that the dialog then receives is the
+    // worker's, not the user's Enter.
+    bool HasPostedEnd() const { return ended_; }
 
 protected:
     void SetSuccess(bool success) { success_ = success; }
     // Ends the dialog with OK; never waits.
-    void PostEnd() const { dialog_.PostCommand(IDOK); }
+    void PostEnd() {
+        ended_ = true;
+        dialog_.PostCommand(IDOK);
+    }
 
 private:
     WindowPost dialog_;
     std::atomic<bool> success_{false};
+    std::atomic<bool> ended_{false};
 };

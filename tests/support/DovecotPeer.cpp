@@ -51,12 +51,18 @@ std::string Run(const std::string& command) {
 }
 
 Account NewAccount() {
+    std::random_device random;
+    return NewAccount("pw-" + std::to_string(random()));
+}
+
+Account NewAccount(const std::string& password) {
     static std::atomic<int> counter{0};
     std::random_device random;
     Account account{"t" + std::to_string(::getpid()) + "x" + std::to_string(counter++) + "x" +
                         std::to_string(random() % 100000),
-                    "pw-" + std::to_string(random())};
-    Run(Script() + "adduser " + Dir() + account.user + " " + account.password);
+                    password};
+    EXPECT_EQ(password.find('\''), std::string::npos) << "a password with a quote";
+    Run(Script() + "adduser " + Dir() + account.user + " '" + account.password + "'");
     return account;
 }
 

@@ -13,6 +13,8 @@ struct Account {
 
 // A login of its own on the peer, so that tests running side by side never see each other's mail.
 Account NewAccount();
+// The same with a password of the caller's, taken exactly (spaces included).
+Account NewAccount(const std::string& password);
 // Appends a message (text with CRLF line ends) to a mailbox, creating the mailbox when missing.
 void Seed(const Account& account, const std::string& mailbox, const std::string& message);
 // The same for many messages in one call to the server's tools, in order.
