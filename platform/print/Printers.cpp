@@ -2,10 +2,15 @@
 
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace platform::print {
@@ -35,6 +40,29 @@ std::string DestinationName(const cups_dest_t& dest) {
     return name;
 }
 
+// The "queue/instance" names that the server-wide lpoptions file defines ("Dest" and "Default"
+// lines, keywords and names compared without case as CUPS does). A missing file defines none.
+std::set<std::string> ServerWideInstances() {
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    const std::string folder = root && *root ? root : "/etc/cups";
+    std::set<std::string> instances;
+    const auto text = fs::ReadWholeFile(folder + "/lpoptions", 1 << 20);
+    if (!text) return instances;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        std::string name;
+        if (!(words >> keyword >> name)) continue;
+        keyword = ToLowerNarrow(keyword);
+        if ((keyword == "dest" || keyword == "default") && name.find('/') != std::string::npos) {
+            instances.insert(ToLowerNarrow(name));
+        }
+    }
+    return instances;
+}
+
 }  // namespace
 
 std::string DefaultPrinterName() {
@@ -54,6 +82,15 @@ std::vector<std::string> PrinterNames() {
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(dests.Count()));
     for (int i = 0; i < dests.Count(); ++i) names.push_back(DestinationName(dests.At(i)));
+    return names;
+}
+
+std::vector<std::string> SharedPrinterNames() {
+    std::vector<std::string> names = PrinterNames();
+    const std::set<std::string> shared = ServerWideInstances();
+    std::erase_if(names, [&](const std::string& name) {
+        return name.find('/') != std::string::npos && shared.count(ToLowerNarrow(name)) == 0;
+    });
     return names;
 }
 

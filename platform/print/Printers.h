@@ -13,4 +13,10 @@ std::string DefaultPrinterName();
 // server cannot be asked; an empty list when it has no printers.
 std::vector<std::string> PrinterNames();
 
+// The destinations that every user of this machine sees, the service included: PrinterNames less
+// the instances that only the calling user's own lpoptions file (~/.cups/lpoptions) defines. An
+// instance counts when the server-wide lpoptions file (CUPS_SERVERROOT, else /etc/cups) names it.
+// Throws as PrinterNames.
+std::vector<std::string> SharedPrinterNames();
+
 }  // namespace platform::print
