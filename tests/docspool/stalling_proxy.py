@@ -4,7 +4,8 @@
 Usage: stalling_proxy.py LISTEN_SOCKET UPSTREAM_SOCKET LOGFILE
 Relays every connection made to LISTEN_SOCKET to UPSTREAM_SOCKET. Once a client has sent a
 document on a connection (its request names application/pdf), nothing more is read from that
-client, as from a print server that has stopped taking data; "stalled" is logged then. The job ids
+client, as from a print server that has stopped taking data, and of the read that named it only what
+came up to that name goes on; "stalled" is logged then. The job ids
 in the server's answers are logged as "job N". Prints "ready" once listening; serves until killed.
 """
 import os
@@ -50,18 +51,25 @@ def serve(client):
     upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     upstream.connect(upstream_path)
     threading.Thread(target=relay_answers, args=(upstream, client), daemon=True).start()
-    sent = b""
+    marker = b"application/pdf"
+    tail = b""  # the end of what went before, for a marker split between reads
     try:
         while True:
             data = client.recv(65536)
             if not data:
                 break
-            upstream.sendall(data)
-            sent = (sent + data)[-4096:]
-            if b"application/pdf" in sent:
-                log("stalled")
-                # Neither read nor closed: the client's writes fill the buffers and then wait.
-                time.sleep(3600)
+            seen = tail + data
+            at = seen.find(marker)
+            if at < 0:
+                upstream.sendall(data)
+                tail = seen[-(len(marker) - 1):]
+                continue
+            # Under load one read can bring the request and the whole document behind it: only
+            # what comes up to the marker goes on, so the server never gets the document.
+            upstream.sendall(data[:max(0, at + len(marker) - len(tail))])
+            log("stalled")
+            # Neither read nor closed: the client's writes fill the buffers and then wait.
+            time.sleep(3600)
     except OSError:
         pass
     finally:
