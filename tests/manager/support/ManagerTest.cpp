@@ -37,6 +37,32 @@ void WhenModal(std::function<void(QWidget* modal)> steps) {
     poll->start();
 }
 
+void WhenPopup(std::function<void(QWidget* popup)> steps) {
+    auto* poll = new QTimer(QApplication::instance());
+    poll->setInterval(5);
+    // A popup that never opens must not take the steps meant for it to a later one.
+    QTimer::singleShot(10000, poll, [poll] {
+        qWarning("no popup opened");
+        poll->stop();
+        poll->deleteLater();
+    });
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, steps = std::move(steps)] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> guard(popup);
+        steps(popup);
+        QTimer::singleShot(10000, QApplication::instance(), [guard] {
+            if (guard && guard->isVisible()) {
+                qWarning("a popup was still open: closed");
+                guard->close();
+            }
+        });
+    });
+    poll->start();
+}
+
 QString SavePicture(QWidget* window, const QString& name) {
     const QString folder = QString::fromStdString(tvtest::BinaryPath("test-output").string());
     QDir().mkpath(folder);

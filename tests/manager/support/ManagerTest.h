@@ -28,6 +28,11 @@ private:
 // still modal 10 seconds after that is rejected, so a failing test ends instead of hanging.
 void WhenModal(std::function<void(QWidget* modal)> steps);
 
+// Runs `steps` once a popup menu is open, from inside its event loop; given up when none opens within
+// 10 seconds. A popup still open 10 seconds after the steps is closed, so a failing test ends
+// instead of hanging.
+void WhenPopup(std::function<void(QWidget* popup)> steps);
+
 // The control `id` of `window` as a widget type; fails the test when missing.
 template <class Widget>
 Widget* Find(QWidget* window, int id);

@@ -1,0 +1,39 @@
+#pragma once
+#include "common/Event.h"
+#include "common/PipeClient.h"
+#include "manager/windows/Thread.h"
+#include "manager/windows/WindowPost.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class ListCtrl;
+
+// The log view's reader: connects to the service's status pipe, hands each message to the list as
+// a line and, while the service cannot be reached, tries again about every second, marking each
+// failed attempt with a dot.
+class PipeControlMessenger : public Thread {
+public:
+    PipeControlMessenger();
+    ~PipeControlMessenger() override;
+
+    // Window thread: starts reading into `owner`, whose window must exist.
+    void Start(ListCtrl& owner);
+    // Any thread: the body ends soon after, also from a blocked read.
+    void Stop();
+
+    std::uint32_t Run() override;
+
+private:
+    void ReadLoop();
+    // About a second between attempts; ends early when stopped.
+    void WaitBeforeRetry();
+    void AddLine(const std::wstring& text) const;
+    void PostToOwner(std::function<void(ListCtrl&)> call) const;
+
+    WindowPost owner_;
+    PipeClient pipe_;
+    Event stopEvent_{false};
+    std::atomic<bool> stop_{false};
+};
