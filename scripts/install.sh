@@ -110,6 +110,9 @@ fi
 if [ -n "$base" ]; then
   say "installed below $base; run it there with: TAVREL_ROOT=$base $base/usr/sbin/tavrel-svc start"
 elif [ -d /run/systemd/system ]; then
+  # The manager's users may start the unit (only start it), so Resume works on a stopped service.
+  install -D -m 0644 packaging/50-tavrel.rules /etc/polkit-1/rules.d/50-tavrel.rules
+  say "members of the group tavrel may start tavrel.service (polkit rule 50-tavrel.rules)"
   # A service that already ran keeps its old program until it is restarted.
   was_active=no
   if systemctl is-active --quiet tavrel.service; then was_active=yes; fi

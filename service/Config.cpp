@@ -7,6 +7,9 @@
 #include "common/XMLFile.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
+#include "platform/fs/FileAccess.h"
+
+#include <cerrno>
 
 #include <sstream>
 
@@ -23,6 +26,13 @@ void Config::Load() {
         queues_.TakeQueuesFrom(staged.queues_);
     }
     queues_.ConvertLegacyQueues();
+}
+
+bool Config::LoadForEditing() {
+    const auto opened = platform::fs::OpenRegularFile(PathFromWide(GetConfigPath()));
+    if (!opened && opened.GetError().code != ENOENT) throw Exception(opened.GetError().code, TV_HERE);
+    Load();
+    return static_cast<bool>(opened);
 }
 
 void Config::CopySmtpSettings(const Config& from) {

@@ -19,6 +19,10 @@ public:
     // throws and leaves the configuration as it was, so the service goes on with what it ran.
     // SMTP fields that the file lacks keep their values.
     void Load();
+    // The manager's load, which must not take an unreadable file for a missing one (it would then
+    // save a configuration without the file's accounts over it): false when there is no file; a
+    // file that cannot be opened throws the system-error Exception, a damaged one as Load.
+    bool LoadForEditing();
     // Reads a configuration from an open stream into this object (the account list is emptied first).
     void Read(std::wistream& input);
 

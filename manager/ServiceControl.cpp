@@ -1,0 +1,38 @@
+#include "manager/ServiceControl.h"
+
+#include "common/Exception.h"
+#include "platform/service/ServiceClient.h"
+
+namespace svc = platform::service;
+
+namespace {
+
+constexpr wchar_t kSource[] = L"servicecontrol";
+
+void Control(std::uint32_t control) {
+    // The status the service answers with is not needed: the new state comes through the status thread.
+    const auto status = svc::ControlService(control);
+    if (!status) throw Exception(status.GetError().code, 87, kSource);
+}
+
+}  // namespace
+
+svc::Status ServiceControl::Query() const {
+    const auto status = svc::QueryServiceStatus();
+    if (!status) throw Exception(status.GetError().code, 74, kSource);
+    return *status;
+}
+
+void ServiceControl::Start() const {
+    const auto started = svc::StartService();
+    if (!started) throw Exception(started.GetError().code, 32, kSource);
+}
+
+void ServiceControl::Pause() const { Control(svc::kControlPause); }
+
+void ServiceControl::Continue() const { Control(svc::kControlContinue); }
+
+std::uint32_t ServiceControl::ReadState() noexcept {
+    const auto status = svc::QueryServiceStatus();
+    return status ? status->currentState : 0;
+}
