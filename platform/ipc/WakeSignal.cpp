@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -15,17 +14,14 @@ WakeSignal::WakeSignal() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
 }
 
 void WakeSignal::Signal() noexcept {
+    signalled_.store(true, std::memory_order_release);
     const std::uint64_t one = 1;
     // A full counter is still signalled: nothing is lost when the write fails.
     [[maybe_unused]] const ssize_t written = ::write(fd_.Get(), &one, sizeof one);
 }
 
-bool WakeSignal::IsSignalled() const noexcept {
-    pollfd entry{fd_.Get(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
-}
-
 void WakeSignal::Clear() noexcept {
+    signalled_.store(false, std::memory_order_release);
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(fd_.Get(), &count, sizeof count);
 }

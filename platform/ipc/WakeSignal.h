@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/fs/UniqueFd.h"
 
+#include <atomic>
+
 namespace platform::ipc {
 
 // Wakes a thread that waits on descriptors, from any thread: an eventfd that becomes readable
@@ -12,8 +14,9 @@ public:
 
     // Safe at any time, from any thread, also from a signal handler.
     void Signal() noexcept;
-    // True while signalled; never waits.
-    bool IsSignalled() const noexcept;
+    // True while signalled; never waits, and makes no system call (a session asks before every
+    // read and write).
+    bool IsSignalled() const noexcept { return signalled_.load(std::memory_order_acquire); }
     // Back to not signalled (for a signal that stands for "look again", not "stop for good").
     void Clear() noexcept;
 
@@ -21,6 +24,9 @@ public:
 
 private:
     fs::UniqueFd fd_;
+    // Mirrors the descriptor's state for IsSignalled; lock-free, so Signal stays safe in a handler.
+    std::atomic<bool> signalled_{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
 };
 
 }  // namespace platform::ipc
