@@ -119,7 +119,8 @@ void AccountQueue::Check(bool trace, Config& config) {
 
     const std::int32_t count = session->GetMessageCount();
     // Its path worked out with the first message and then kept for the check, not found again for
-    // each look-up of each message.
+    // each look-up of each message. The file is held from one look-up to the next rather than
+    // opened and locked for each, and let go while rules and actions run.
     std::optional<PrintedMessageDatabase> database;
     // Opened with the first message, as an empty mailbox needs no state test.
     std::optional<EventChangeServiceStatus> serviceStatusChange;
@@ -131,7 +132,10 @@ void AccountQueue::Check(bool trace, Config& config) {
         // costs seconds in a large mailbox.
         if (!serviceStatusChange) serviceStatusChange.emplace();
         if (serviceStatusChange->Wait(0) == kWaitObject0) break;
-        if (!database) database.emplace(PathFromWide(GetDatabasePath()));
+        if (!database) {
+            database.emplace(PathFromWide(GetDatabasePath()));
+            database->Hold();
+        }
 
         const std::wstring uid = session->GetMessageUid(i);
         // No record has the key "dummy": this look-up matches on the identifier alone.
@@ -156,6 +160,8 @@ void AccountQueue::Check(bool trace, Config& config) {
         message->SetHeader(L"QueueName", name_);
         const std::wstring messageKey = message->GetKey();
         if (database->Find(uid, messageKey, accountKey)) continue;
+        // Rules and actions run with the file let go; the record is added on its own.
+        database->Release();
 
         // The rules go first so that a deletion the actions will ask for is noted before the
         // record: a kill between the two then leaves a message that is handled again, never one
@@ -192,6 +198,7 @@ void AccountQueue::Check(bool trace, Config& config) {
             throw;
         }
         if (deleting && !message->IsMarkedForDeletion()) CancelExpectedDeletion(uid, accountKey);
+        database->Hold();
         FinishMessage(*session, *message, i, *database, uid, accountKey);
     }
     LogLine(L"Finished");

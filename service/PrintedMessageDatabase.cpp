@@ -221,59 +221,90 @@ std::filesystem::path PrintedMessageDatabase::GetPath() const {
     return path_.empty() ? PathFromWide(GetDatabasePath()) : path_;
 }
 
-bool PrintedMessageDatabase::Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
-    const auto path = GetPath();
-    const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
+// A file held across operations (Hold): opened for reading and writing once, and thus never
+// changed by anyone else until it is closed.
+class PrintedMessageDatabase::HeldFile {
+public:
+    explicit HeldFile(const std::filesystem::path& path) : file(path, DatabaseFile::Access::ReadWrite) {}
+    DatabaseFile file;
+};
+
+PrintedMessageDatabase::PrintedMessageDatabase() = default;
+PrintedMessageDatabase::~PrintedMessageDatabase() = default;
+PrintedMessageDatabase::PrintedMessageDatabase(PrintedMessageDatabase&&) noexcept = default;
+PrintedMessageDatabase& PrintedMessageDatabase::operator=(PrintedMessageDatabase&&) noexcept = default;
+
+void PrintedMessageDatabase::Hold() { hold_ = true; }
+
+void PrintedMessageDatabase::Release() {
     std::lock_guard lock(gIndexMutex);
-    DatabaseFile file(path, DatabaseFile::Access::Read);
-    return FindIn(file, CurrentIndex(path, file), u, k, a);
+    hold_ = false;
+    held_.reset();
+}
+
+template <typename Operation>
+auto PrintedMessageDatabase::WithFile(bool write, Operation operation) {
+    const auto path = GetPath();
+    std::lock_guard lock(gIndexMutex);
+    if (hold_) {
+        if (!held_) held_ = std::make_unique<HeldFile>(path);
+        return operation(path, held_->file);
+    }
+    DatabaseFile file(path, write ? DatabaseFile::Access::ReadWrite : DatabaseFile::Access::Read);
+    return operation(path, file);
+}
+
+bool PrintedMessageDatabase::Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
+    const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
+    return WithFile(false, [&](const std::filesystem::path& path, DatabaseFile& file) {
+        return FindIn(file, CurrentIndex(path, file), u, k, a);
+    });
 }
 
 void PrintedMessageDatabase::Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
-    const auto path = GetPath();
     const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
-    std::lock_guard lock(gIndexMutex);
     // Look-up and append under one hold of the file, so nobody adds the same message in between.
-    DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
-    Index& index = CurrentIndex(path, file);
-    if (FindIn(file, index, u, k, a)) return;
+    WithFile(true, [&](const std::filesystem::path& path, DatabaseFile& file) {
+        Index& index = CurrentIndex(path, file);
+        if (FindIn(file, index, u, k, a)) return;
 
-    Record record{};
-    CopyField(record, db::kUidOffset, u);
-    CopyField(record, db::kMessageKeyOffset, k);
-    CopyField(record, db::kAccountKeyOffset, a);
-    // A record torn by a crash during an earlier append is cut away, so this one stays aligned.
-    const std::uint64_t end = file.Size() - file.Size() % db::kRecordSize;
-    if (end != file.Size()) file.Truncate(end);
-    file.WriteAt(end, record.bytes, db::kRecordSize);
-    index.AddRecord(record.bytes, end);
-    Remember(index, file);
+        Record record{};
+        CopyField(record, db::kUidOffset, u);
+        CopyField(record, db::kMessageKeyOffset, k);
+        CopyField(record, db::kAccountKeyOffset, a);
+        // A record torn by a crash during an earlier append is cut away, so this one stays aligned.
+        const std::uint64_t end = file.Size() - file.Size() % db::kRecordSize;
+        if (end != file.Size()) file.Truncate(end);
+        file.WriteAt(end, record.bytes, db::kRecordSize);
+        index.AddRecord(record.bytes, end);
+        Remember(index, file);
+    });
 }
 
 void PrintedMessageDatabase::MarkDeleted(std::wstring_view uid, std::wstring_view accountKey) {
-    const auto path = GetPath();
     const std::string u = EncodeField(uid), a = EncodeField(accountKey);
-    std::lock_guard lock(gIndexMutex);
-    DatabaseFile file(path, DatabaseFile::Access::ReadWrite);
-    Index& index = CurrentIndex(path, file);
+    WithFile(true, [&](const std::filesystem::path& path, DatabaseFile& file) {
+        Index& index = CurrentIndex(path, file);
 
-    // The first record in file order with this uid for the account (or a legacy record).
-    std::uint64_t first = UINT64_MAX;
-    Record record;
-    for (const std::uint64_t candidate : Candidates(index, FieldKind::Uid, a, u)) {
-        if (candidate < first && ReadRecord(file, candidate, record) && AccountMatches(record, a) &&
-            FieldText(record.bytes, db::kUidOffset) == u) {
-            first = candidate;
+        // The first record in file order with this uid for the account (or a legacy record).
+        std::uint64_t first = UINT64_MAX;
+        Record record;
+        for (const std::uint64_t candidate : Candidates(index, FieldKind::Uid, a, u)) {
+            if (candidate < first && ReadRecord(file, candidate, record) && AccountMatches(record, a) &&
+                FieldText(record.bytes, db::kUidOffset) == u) {
+                first = candidate;
+            }
         }
-    }
-    if (first == UINT64_MAX) throw Exception(L"Unable to find record for deletion", kLineNotFound, kSource);
-    // Only the flag changes; writing just its four bytes cannot tear the record's texts.
-    const unsigned char deleted[4] = {1, 0, 0, 0};
-    file.WriteAt(first + db::kDeletedOffset, deleted, sizeof deleted);
-    Remember(index, file);
+        if (first == UINT64_MAX) throw Exception(L"Unable to find record for deletion", kLineNotFound, kSource);
+        // Only the flag changes; writing just its four bytes cannot tear the record's texts.
+        const unsigned char deleted[4] = {1, 0, 0, 0};
+        file.WriteAt(first + db::kDeletedOffset, deleted, sizeof deleted);
+        Remember(index, file);
+    });
 }
 
 void PrintedMessageDatabase::CompactDatabase() {
+    Release();
     const auto path = GetPath();
     std::lock_guard lock(gIndexMutex);
     DatabaseFile database(path, DatabaseFile::Access::Read);
@@ -320,6 +351,7 @@ void PrintedMessageDatabase::CompactDatabase() {
 }
 
 void PrintedMessageDatabase::DeleteFile() {
+    Release();
     const auto path = GetPath();
     std::lock_guard lock(gIndexMutex);
     // A file that another process holds is not deleted under it; the caller is not told.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,19 @@ std::wstring StoredIdentifier(std::wstring_view identifier);
 // it open makes the operation fail at once (system error, line 13) instead of waiting.
 class PrintedMessageDatabase {
 public:
-    PrintedMessageDatabase() = default;
+    PrintedMessageDatabase();
     // A database at a path worked out once (a check, tests, benchmarks); the default is the data
     // folder's, found again for every operation.
     explicit PrintedMessageDatabase(std::filesystem::path path);
+    ~PrintedMessageDatabase();
+    PrintedMessageDatabase(PrintedMessageDatabase&&) noexcept;
+    PrintedMessageDatabase& operator=(PrintedMessageDatabase&&) noexcept;
+
+    // From the next Find, Add or MarkDeleted on, the file stays open and held until Release (or the
+    // object's end), so that a run of operations opens and locks it once; meanwhile nobody else
+    // can change it. Release lets go of it before work that may take long.
+    void Hold();
+    void Release();
 
     bool Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
     void Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
@@ -47,7 +57,14 @@ public:
     std::filesystem::path GetPath() const;
 
 private:
+    class HeldFile;
+    // Runs `operation` (path, file) on the held file, or on the file opened for this call alone.
+    template <typename Operation>
+    auto WithFile(bool write, Operation operation);
+
     std::filesystem::path path_;
+    bool hold_ = false;
+    std::unique_ptr<HeldFile> held_;
 };
 
 // The legacy list of handled messages: the program's folder + "/printed.lst".

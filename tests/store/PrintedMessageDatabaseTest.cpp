@@ -388,3 +388,30 @@ TEST_F(Database, ChangesByAnotherProcessAreSeen) {
     EXPECT_FALSE(db_.Find(L"b", L"kb", kAccount1));
     EXPECT_TRUE(db_.Find(L"c", L"kc", kAccount1));
 }
+
+// A check holds the file from its first look-up on: one open and lock for many operations, and
+// nobody else's change in between. After the release others get in, and their records are seen.
+TEST_F(Database, AHeldFileKeepsOtherProcessesOutUntilReleased) {
+    db_.Hold();
+    ASSERT_EQ(RunTool({"add", path_.string(), "a", "ka", ToNarrow(kAccount1)}), 0) << "held from the first operation only";
+    EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));
+    EXPECT_NE(RunTool({"add", path_.string(), "b", "kb", ToNarrow(kAccount1)}), 0);
+    db_.Add(L"c", L"kc", kAccount1);
+    db_.MarkDeleted(L"c", kAccount1);
+    EXPECT_TRUE(db_.Find(L"c", L"-", kAccount1));
+    EXPECT_FALSE(db_.Find(L"b", L"kb", kAccount1));
+
+    db_.Release();
+    ASSERT_EQ(RunTool({"add", path_.string(), "b", "kb", ToNarrow(kAccount1)}), 0);
+    EXPECT_TRUE(db_.Find(L"b", L"-", kAccount1));
+    EXPECT_EQ(fs::file_size(path_), 3 * 516u);
+    // Compaction and deletion let go of a hold of their own object first.
+    db_.Hold();
+    EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));
+    db_.CompactDatabase();
+    EXPECT_EQ(fs::file_size(path_), 2 * 516u);
+    db_.Hold();
+    EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));
+    db_.DeleteFile();
+    EXPECT_FALSE(fs::exists(path_));
+}
