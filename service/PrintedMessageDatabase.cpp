@@ -126,11 +126,15 @@ struct Index {
 std::mutex gIndexMutex;
 std::map<std::string, Index> gIndexes;
 
-// Reads the whole records of the file in large blocks; `visit` gets each record and its offset.
+// Records read or written in one call: 66 KB, few calls for a large file without a megabyte of
+// peak memory for a moment (the service is to stay small).
+constexpr std::size_t kRecordsPerBlock = 128;
+
+// Reads the whole records of the file in blocks; `visit` gets each record and its offset.
 template <typename Visit>
 void ForEachRecord(DatabaseFile& file, Visit visit) {
     const std::uint64_t whole = file.Size() - file.Size() % db::kRecordSize;
-    std::vector<char> block(db::kRecordSize * 2048);
+    std::vector<char> block(db::kRecordSize * kRecordsPerBlock);
     for (std::uint64_t offset = 0; offset < whole;) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), whole - offset));
         const std::size_t got = file.ReadAt(offset, block.data(), want);
@@ -333,7 +337,7 @@ void PrintedMessageDatabase::CompactDatabase() {
         pending.append(record, db::kRecordSize);
         compacted.AddRecord(record, written);
         written += db::kRecordSize;
-        if (pending.size() >= db::kRecordSize * 2048) flush();
+        if (pending.size() >= db::kRecordSize * kRecordsPerBlock) flush();
     });
     flush();
     Check(replacement->Sync(), kLineWrite);
