@@ -11,6 +11,6 @@ std::uint32_t GetSerialNumber() { return platform::keystore::ReadNumber(kKey, kV
 
 void SetSerialNumber(std::uint32_t value) { platform::keystore::WriteNumber(kKey, kValue, value); }
 
-void NextSerialNumber() { SetSerialNumber(GetSerialNumber() + 1); }
+void NextSerialNumber() { platform::keystore::IncrementNumber(kKey, kValue); }
 
 std::wstring GetSerialNumberText() { return std::to_wstring(GetSerialNumber()); }

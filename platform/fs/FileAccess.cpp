@@ -82,23 +82,56 @@ Result<void> AppendToFile(const std::filesystem::path& path, std::string_view by
     return WriteAll(fd.Get(), bytes.data(), bytes.size());
 }
 
-Result<void> OverwriteFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions) {
+namespace {
+
+// The regular file to write over, made with `permissions` (whatever the umask) when missing.
+Result<UniqueFd> OpenForOverwrite(const std::filesystem::path& path, std::uint32_t permissions, int access,
+                                  FileStatus& status) {
     // Non-blocking, so that a FIFO put in the file's place cannot hold the caller.
-    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    UniqueFd fd(::open(path.c_str(), kFlags));
+    const int flags = access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    UniqueFd fd(::open(path.c_str(), flags));
     if (!fd && errno == ENOENT) {
-        fd = UniqueFd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, permissions));
+        fd = UniqueFd(::open(path.c_str(), flags | O_CREAT | O_EXCL, permissions));
         if (fd && ::fchmod(fd.Get(), permissions) != 0) return LastSystemError();
     }
     if (!fd) return LastSystemError();
-    const auto status = StatusOf(fd.Get());
-    if (!status) return status.GetError();
-    if (!status->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
-    if (auto written = WriteAll(fd.Get(), bytes.data(), bytes.size()); !written) return written;
-    if (status->size > bytes.size() && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
+    const auto found = StatusOf(fd.Get());
+    if (!found) return found.GetError();
+    if (!found->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
+    status = *found;
+    return fd;
+}
+
+Result<void> WriteOver(int fd, const FileStatus& status, std::string_view bytes) {
+    if (auto written = WriteAllAt(fd, bytes.data(), bytes.size(), 0); !written) return written;
+    if (status.size > bytes.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
         return LastSystemError();
     }
     return {};
+}
+
+}  // namespace
+
+Result<void> OverwriteFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions) {
+    FileStatus status;
+    const auto fd = OpenForOverwrite(path, permissions, O_WRONLY, status);
+    if (!fd) return fd.GetError();
+    return WriteOver(fd->Get(), status, bytes);
+}
+
+Result<void> RewriteFile(const std::filesystem::path& path, std::size_t limit, std::uint32_t permissions,
+                         const std::function<std::string(std::string_view)>& change) {
+    FileStatus status;
+    const auto fd = OpenForOverwrite(path, permissions, O_RDWR, status);
+    if (!fd) return fd.GetError();
+    std::string old;
+    if (status.size <= limit) {
+        old.resize(static_cast<std::size_t>(status.size));
+        const auto got = ReadFull(fd->Get(), old.data(), old.size());
+        if (!got) return got.GetError();
+        old.resize(*got);
+    }
+    return WriteOver(fd->Get(), status, change(old));
 }
 
 Result<void> RemoveFile(const std::filesystem::path& path) {

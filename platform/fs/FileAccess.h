@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ Result<void> AppendToFile(const std::filesystem::path& path, std::string_view by
 // stays the same file: no new inode and no rename, so it is cheap enough for a value rewritten
 // all the time. Readers that must not see the write half done need a lock of their own.
 Result<void> OverwriteFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions);
+
+// Reads a regular file of at most `limit` bytes (a missing file reads as empty and is created with
+// `permissions`) and writes `change` of its text over it as OverwriteFile does, through one
+// descriptor; never through a symbolic link. A file over the limit reads as empty. Callers that
+// need the read and the write to be one step hold a lock of their own.
+Result<void> RewriteFile(const std::filesystem::path& path, std::size_t limit, std::uint32_t permissions,
+                         const std::function<std::string(std::string_view)>& change);
 
 // Removes a file; one that is already gone is no failure.
 Result<void> RemoveFile(const std::filesystem::path& path);

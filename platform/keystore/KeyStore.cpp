@@ -82,4 +82,19 @@ bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::ui
     return static_cast<bool>(fs::OverwriteFile(*folder / *name, std::to_string(value) + "\n", 0644));
 }
 
+bool IncrementNumber(std::wstring_view keyPath, std::wstring_view valueName) {
+    const auto folder = KeyFolder(keyPath);
+    const auto name = SafeComponent(valueName);
+    if (!folder || !name || !IsFolder(*folder)) return false;
+
+    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock || !fs::Lock(lock.Get(), fs::LockMode::Exclusive)) return false;
+    // Read and written through one descriptor: the counter moves for every handled message.
+    const auto done = fs::RewriteFile(*folder / *name, 31, 0644, [](std::string_view text) {
+        const std::uint32_t value = text.empty() ? 0 : ParseNumber(std::string(text)).value_or(0);
+        return std::to_string(static_cast<std::uint32_t>(value + 1)) + "\n";
+    });
+    return static_cast<bool>(done);
+}
+
 }  // namespace platform::keystore

@@ -13,8 +13,12 @@ namespace platform::keystore {
 // The value; nothing when the key or the value is missing or the value is not a 32-bit number.
 std::optional<std::uint32_t> ReadNumber(std::wstring_view keyPath, std::wstring_view valueName);
 
-// Writes the value atomically (a temporary file renamed into place) under the key's lock; the
+// Writes the value in place under the key's lock (readers take it shared); the
 // value file is created when missing. False when the key does not exist or the write fails.
 bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::uint32_t value);
+// Adds one to a number value (a missing or unreadable one counts as 0; 4294967295 wraps to 0) under
+// one hold of the key's lock, so no count is lost to another writer. False when the key is missing
+// or the value cannot be written.
+bool IncrementNumber(std::wstring_view keyPath, std::wstring_view valueName);
 
 }  // namespace platform::keystore

@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,7 @@ TEST_F(SerialNumberTest, ValueIsNeverWrittenThroughALinkOrIntoAnotherKindOfFile)
     std::ofstream(target) << "7\n";
     std::filesystem::create_symlink(target, Key() / "SerialNumber");
     SetSerialNumber(9);
+    NextSerialNumber();
     EXPECT_EQ(GetSerialNumber(), 0u) << "a link is no value";
     std::ifstream in(target);
     std::string kept;
@@ -64,6 +67,7 @@ TEST_F(SerialNumberTest, ValueIsNeverWrittenThroughALinkOrIntoAnotherKindOfFile)
     std::filesystem::remove(Key() / "SerialNumber");
     std::filesystem::create_directory(Key() / "SerialNumber");
     SetSerialNumber(9);
+    NextSerialNumber();
     EXPECT_TRUE(std::filesystem::is_directory(Key() / "SerialNumber"));
     EXPECT_EQ(GetSerialNumber(), 0u);
 }
@@ -74,9 +78,25 @@ TEST_F(SerialNumberTest, ValueThatIsNotANumberReadsAsZero) {
         WriteValue(content);
         EXPECT_EQ(GetSerialNumber(), 0u) << content;
     }
+    WriteValue("abc");
+    NextSerialNumber();
+    EXPECT_EQ(ReadValue(), "1\n");
     WriteValue("41");
     NextSerialNumber();
     EXPECT_EQ(GetSerialNumber(), 42u);
+}
+
+// Each advance reads and writes under one hold of the lock: writers at once lose no step.
+TEST_F(SerialNumberTest, AdvancesMadeAtOnceAreAllCounted) {
+    MakeKey();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([] {
+            for (int i = 0; i < 100; ++i) NextSerialNumber();
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(GetSerialNumber(), 400u);
 }
 
 }  // namespace
