@@ -5,8 +5,7 @@
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
-#include "platform/fs/FileAccess.h"
-#include "platform/fs/FileStatus.h"
+#include "platform/fs/AppendingFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,12 +101,8 @@ void Log::SendMsg(std::wstring_view text) {
 }
 
 void Log::AppendToFile(const std::string& line) {
-    namespace fs = platform::fs;
-    const auto path = PathFromWide(GetLogPath());
-    if (const auto status = fs::StatusOf(path); status && status->size > kMaxFileSize) {
-        if (const auto removed = fs::RemoveFile(path); !removed) throw Exception(removed.GetError().code, TV_HERE);
-    }
-    if (const auto appended = fs::AppendToFile(path, line, 0640); !appended) {
+    if (!file_) file_ = std::make_unique<platform::fs::AppendingFile>();
+    if (const auto appended = file_->Append(PathFromWide(GetLogPath()), line, 0640, kMaxFileSize); !appended) {
         throw Exception(appended.GetError().code, TV_HERE);
     }
 }

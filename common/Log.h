@@ -9,6 +9,9 @@
 #include <string_view>
 
 class NamedPipe;
+namespace platform::fs {
+class AppendingFile;
+}
 
 // The one log of a program. Every line is stamped with the build number and the local time,
 // sent to the status pipe's client (only in the program that serves the pipe), appended to
@@ -63,6 +66,8 @@ private:
 
     std::mutex mutex_;
     std::unique_ptr<NamedPipe> pipe_;
+    // Kept open between lines; reopened when the file was removed or replaced.
+    std::unique_ptr<platform::fs::AppendingFile> file_;
     std::int32_t buildNumber_ = 0;
     Clock clock_;
 };

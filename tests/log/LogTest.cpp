@@ -96,6 +96,22 @@ TEST_F(LogFileTest, FileBeginsAgainOnlyWhenLargerThanTheLimit) {
     }
 }
 
+// The file stays open between lines, yet a log moved away (rotation) or replaced by another
+// program is let go: the next line goes to the file the path names.
+TEST_F(LogFileTest, TheNextLineFollowsALogMovedAwayOrReplaced) {
+    Log::Instance().SendMsg(L"first");
+    std::filesystem::rename(path_, path_.string() + ".1");
+    Log::Instance().SendMsg(L"second");
+    EXPECT_EQ(ReadFile(path_.string() + ".1"), Stamp() + "first\r\n");
+    EXPECT_EQ(ReadFile(path_), Stamp() + "second\r\n");
+
+    const auto other = path_.string() + ".new";
+    std::ofstream(other, std::ios::binary) << "other\r\n";
+    std::filesystem::rename(other, path_);
+    Log::Instance().SendMsg(L"third");
+    EXPECT_EQ(ReadFile(path_), "other\r\n" + Stamp() + "third\r\n");
+}
+
 // A log file that cannot be written (full or read-only data folder) does not take the line from
 // the standard output, which is the journal under systemd.
 TEST_F(LogFileTest, FileFailureStillWritesTheLineToStandardOutput) {
