@@ -19,6 +19,9 @@ public:
         std::wstring filterPattern;  // e.g. "*.wav"; several separated by ';'
         std::wstring defaultExtension;
         std::wstring initialName;
+        // Lists only files that the user may run (and the folders to reach them): a program is
+        // told by its mode, not by its name.
+        bool executablesOnly = false;
     };
 
     virtual ~DesktopServices() = default;

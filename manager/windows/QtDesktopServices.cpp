@@ -1,6 +1,7 @@
 #include "manager/windows/QtDesktopServices.h"
 
 #include "manager/windows/Commands.h"
+#include "manager/windows/ExecutableFilesFilter.h"
 #include "manager/windows/HelpWindow.h"
 #include "manager/windows/QtText.h"
 
@@ -50,10 +51,15 @@ QString Filter(const DesktopServices::FileDialog& dialog) {
 }  // namespace
 
 std::optional<std::wstring> QtDesktopServices::GetOpenFileName(QWidget* owner, const FileDialog& dialog) {
-    const QString chosen = QFileDialog::getOpenFileName(owner, ToQt(dialog.title), ToQt(dialog.initialName),
-                                                        Filter(dialog));
-    if (chosen.isEmpty()) return std::nullopt;
-    return FromQt(chosen);
+    QFileDialog box(owner, ToQt(dialog.title), ToQt(dialog.initialName), Filter(dialog));
+    box.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.executablesOnly) {
+        // A desktop's own dialog would not take the filter.
+        box.setOption(QFileDialog::DontUseNativeDialog);
+        box.setProxyModel(new ExecutableFilesFilter(&box));
+    }
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQt(box.selectedFiles().front());
 }
 
 std::optional<std::wstring> QtDesktopServices::GetSaveFileName(QWidget* owner, const FileDialog& dialog) {

@@ -24,11 +24,13 @@ std::optional<std::wstring> ScriptedDesktop::NextFileAnswer() {
 
 std::optional<std::wstring> ScriptedDesktop::GetOpenFileName(QWidget* owner, const FileDialog& dialog) {
     calls.push_back({"open", owner, dialog.filterPattern, dialog.title, Buttons::Ok, Icon::None, 0});
+    fileDialogs.push_back(dialog);
     return NextFileAnswer();
 }
 
 std::optional<std::wstring> ScriptedDesktop::GetSaveFileName(QWidget* owner, const FileDialog& dialog) {
     calls.push_back({"save", owner, dialog.initialName, dialog.title, Buttons::Ok, Icon::None, 0});
+    fileDialogs.push_back(dialog);
     return NextFileAnswer();
 }
 

@@ -23,6 +23,8 @@ public:
     };
 
     std::vector<Call> calls;
+    // What each open or save dialog was asked to show, in order.
+    std::vector<FileDialog> fileDialogs;
     // Answers of the next boxes (IDOK, IDYES, IDNO); when empty, IDOK or IDYES.
     std::deque<int> boxAnswers;
     // Answers of the next file dialogs; when empty, cancelled.
