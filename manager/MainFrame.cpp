@@ -113,11 +113,11 @@ void MainFrame::OnCreate() {
     window->setCentralWidget(view);
     accountsPane_ = new QWidget(view);
     accountsPane_->setObjectName(QStringLiteral("accounts"));
-    logPane_ = new QWidget(view);
-    logPane_->setObjectName(QStringLiteral("log"));
-    splitter_.SetPanes(accountsPane_, logPane_);
+    logView_.Create(view);
+    splitter_.SetPanes(accountsPane_, logView_.GetHwnd());
     splitter_.SetBarWidth(5);
     splitter_.Create(view);
+    logView_.Start();
 
     // An unreadable configuration is shown once the window is up, and the log and the service's
     // state are still followed: the window helps to find out what is wrong.
@@ -147,6 +147,7 @@ void MainFrame::LoadConfiguration() {
 
 void MainFrame::OnDestroy() {
     statusThread_.Stop();
+    logView_.Stop();
     PostQuitMessage(0);
 }
 

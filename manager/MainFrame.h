@@ -1,5 +1,6 @@
 #pragma once
 #include "manager/MainMenu.h"
+#include "manager/PipeControl.h"
 #include "manager/ServiceStatusThread.h"
 #include "manager/SplitterWindow.h"
 #include "manager/StatusBar.h"
@@ -60,6 +61,7 @@ public:
     const Toolbar& GetToolbar() const { return toolbar_; }
     const StatusBar& GetStatusBar() const { return statusBar_; }
     SplitterWindow& GetSplitter() { return splitter_; }
+    PipeControl& GetLogView() { return logView_; }
     // Set when the configuration file exists but could not be read: nothing is saved over it.
     const std::optional<std::wstring>& GetConfigProblem() const { return configProblem_; }
 
@@ -81,10 +83,8 @@ private:
     int SelectedAccount() const;
     void EnableCommand(int id, bool enable);
 
-    // The two panes of the splitter. The log view and the account list are made by their own
-    // windows; until they are wired in, each side holds a plain window.
+    PipeControl logView_;
     QPointer<QWidget> accountsPane_;
-    QPointer<QWidget> logPane_;
     SplitterWindow splitter_{100, false};
     MainMenu menu_;
     Toolbar toolbar_;

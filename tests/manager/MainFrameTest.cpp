@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(bar->height(), 5);
         QCOMPARE(bar->geometry().center().y(), view->height() / 2);
         QWidget* accounts = view->findChild<QWidget*>(QStringLiteral("accounts"));
-        QWidget* log = view->findChild<QWidget*>(QStringLiteral("log"));
+        QWidget* log = f.frame.GetLogView().GetHwnd();
         QCOMPARE(accounts->geometry().bottom() + 1, bar->geometry().top());
         QCOMPARE(bar->geometry().bottom() + 1, log->geometry().top());
         QCOMPARE(log->geometry().bottom() + 1, view->height());
