@@ -1,15 +1,12 @@
 #include "manager/ObjectSelectorRows.h"
 
-#include "manager/Icons.h"
 #include "manager/KindList.h"
+#include "manager/ObjectListRows.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/QtText.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -62,26 +59,9 @@ void ObjectSelectorRows::Draw(QPainter& painter, const QStyleOptionViewItem& opt
     const std::size_t row = static_cast<std::size_t>(index.row());
     if (index.row() < 0 || row >= kinds_->GetCount()) return;
     const IObject& kind = kinds_->GetAt(row);
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    const QPalette& palette = option.palette;
-    painter.fillRect(option.rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
-
     const Layout layout = RowLayout(option.rect, WidestName(option.font));
-    // A number that names no icon draws nothing.
-    LoadIcon(kind.GetIconId()).paint(&painter, layout.icon);
-
-    painter.setFont(option.font);
-    painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    painter.drawText(layout.name, flags, ToQt(kind.GetName(false)));
-    painter.drawText(layout.description, flags, ToQt(kind.GetDescription()));
-
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(option.widget);
-        focus.rect = option.rect;
-        focus.backgroundColor = palette.color(selected ? QPalette::Highlight : QPalette::Base);
-        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, option.widget);
-    }
+    ObjectListRows::DrawRow(painter, option, kind.GetIconId(), kind.GetName(false));
+    painter.drawText(layout.description, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     ToQt(kind.GetDescription()));
+    ObjectListRows::DrawFocus(painter, option);
 }
