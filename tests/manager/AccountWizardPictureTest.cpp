@@ -1,0 +1,91 @@
+// Pictures of the account wizard as a real X server draws them (run under Xvfb): every page of a
+// POP3 and of an IMAP account, and the details page with both of its messages.
+#include "common/ActionList.h"
+#include "common/ActionPrintBody.h"
+#include "common/ActionSound.h"
+#include "manager/AccountWizard.h"
+#include "service/IMAPQueue.h"
+#include "service/Pop3Queue.h"
+#include "support/ManagerTest.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QWizard>
+
+using namespace managertest;
+
+namespace {
+
+bool HasStripColour(const QString& path) {
+    const QImage image(path);
+    int strip = 0;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(image.width() / 2, y) == QColor(0xFF, 0xC0, 0xC0)) ++strip;
+    return strip >= 30;
+}
+
+}  // namespace
+
+class AccountWizardPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RegisterAccountWizard(); }
+
+    void everyPage_data() {
+        QTest::addColumn<bool>("imap");
+        QTest::newRow("pop3") << false;
+        QTest::newRow("imap") << true;
+    }
+    void everyPage() {
+        QFETCH(bool, imap);
+        DesktopScope desktop;
+        std::shared_ptr<AccountQueue> queue;
+        if (imap) queue = std::make_shared<IMAPQueue>();
+        else queue = std::make_shared<Pop3Queue>();
+        queue->Name() = L"Home";
+        queue->Details() = {L"mail.example.com", L"jo", L"secret", true};
+        queue->Actions().Add(std::make_shared<PrintBody>());
+        queue->Actions().Add(std::make_shared<Sound>());
+        queue->Actions().Add(std::make_shared<ActionList>());
+        QStringList pictures;
+        WhenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<QWizard*>(modal);
+            const int pages = imap ? 6 : 5;
+            for (int i = 0; i < pages; ++i) {
+                QTest::qWait(150);
+                pictures << SavePicture(wizard, QString("account-wizard-%1-page%2").arg(imap ? "imap" : "pop3").arg(i + 1));
+                wizard->next();
+            }
+            wizard->reject();
+        });
+        QVERIFY(!queue->RunWizard(nullptr));
+        QCOMPARE(pictures.size(), imap ? 6 : 5);
+        for (const QString& path : pictures) QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    }
+
+    void detailsWithTwoMessages() {
+        DesktopScope desktop;
+        auto queue = std::make_shared<Pop3Queue>();
+        queue->Name() = L"Home";
+        QString path;
+        int shown = 0;
+        WhenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<QWizard*>(modal);
+            wizard->next();
+            wizard->next();
+            QTest::qWait(150);
+            for (auto* strip : wizard->currentPage()->findChildren<QWidget*>())
+                if (strip->windowTitle().startsWith("Enter the")) ++shown;
+            path = SavePicture(wizard, "account-wizard-details-two-messages");
+            wizard->reject();
+        });
+        QVERIFY(!queue->RunWizard(nullptr));
+        QCOMPARE(shown, 2);
+        QVERIFY(HasStripColour(path));
+    }
+};
+
+TAVREL_MANAGER_TEST_MAIN(AccountWizardPictureTest)
+#include "AccountWizardPictureTest.moc"
