@@ -16,6 +16,16 @@ namespace {
 // Far more than any real backlog; a larger file is damaged, not a list.
 constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
 
+// Held while the list is read, changed and written again: a manual check in another process may
+// change it beside the service, and without the lock either could write back a list that lacks
+// the other's change (a deletion forgotten, or one taken back carried out after all).
+fs::UniqueFd LockList(const std::filesystem::path& file) {
+    auto fd = fs::OpenLockFile(std::filesystem::path(file) += ".lock", 0660);
+    if (!fd) throw Exception(fd.GetError().code, TV_HERE);
+    if (auto locked = fs::Lock(fd->Get(), fs::LockMode::Exclusive); !locked) throw Exception(locked.GetError().code, TV_HERE);
+    return std::move(*fd);
+}
+
 }  // namespace
 
 PendingDeletions::PendingDeletions() : file_(PathFromWide(GetDatabasePath() + L".pending")) {}
@@ -67,6 +77,7 @@ std::vector<std::wstring> PendingDeletions::For(const std::wstring& accountKey) 
 }
 
 void PendingDeletions::Add(const std::wstring& accountKey, const std::wstring& uid) {
+    const auto lock = LockList(file_);
     auto entries = Read();
     const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
         return entry.accountKey == accountKey && entry.uid == uid;
@@ -77,6 +88,7 @@ void PendingDeletions::Add(const std::wstring& accountKey, const std::wstring& u
 }
 
 void PendingDeletions::Remove(const std::wstring& accountKey, const std::vector<std::wstring>& uids) {
+    const auto lock = LockList(file_);
     auto entries = Read();
     const auto before = entries.size();
     std::erase_if(entries, [&](const Entry& entry) {

@@ -10,7 +10,9 @@
 // no DELE will follow; so an unconfirmed one is carried out again at the account's next check.
 //
 // The file sits beside the database of handled messages: one line per deletion, the account key,
-// a space and the message's identifier, in UTF-8. It is replaced atomically on every change.
+// a space and the message's identifier, in UTF-8. It is replaced atomically on every change, each
+// change made under an exclusive lock on the file's name + ".lock", so that processes checking at
+// the same time keep each other's entries.
 // Failures throw the system-error Exception.
 class PendingDeletions {
 public:

@@ -139,6 +139,12 @@ Result<void> RemoveFile(const std::filesystem::path& path) {
     return {};
 }
 
+Result<UniqueFd> OpenLockFile(const std::filesystem::path& path, std::uint32_t permissions) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, permissions));
+    if (!fd) return LastSystemError();
+    return fd;
+}
+
 Result<void> Lock(int fd, LockMode mode) {
     const int operation = mode == LockMode::Shared      ? LOCK_SH
                           : mode == LockMode::Exclusive ? LOCK_EX

@@ -59,6 +59,10 @@ Result<void> RewriteFile(const std::filesystem::path& path, std::size_t limit, s
 // Removes a file; one that is already gone is no failure.
 Result<void> RemoveFile(const std::filesystem::path& path);
 
+// A file kept only to be locked (see Lock): opened for reading, made with `permissions` (less the
+// umask) when missing; never through a symbolic link, and never emptied or written.
+Result<UniqueFd> OpenLockFile(const std::filesystem::path& path, std::uint32_t permissions);
+
 // A lock on the whole of an open file, held until the descriptor is closed. Shared and Exclusive
 // wait for it; ExclusiveNow fails at once with EWOULDBLOCK while another descriptor holds a lock,
 // SharedNow while another holds an exclusive one.
