@@ -22,7 +22,9 @@
 #include "platform/service/ServiceStatus.h"
 #include "service/IQueue.h"
 
+#include <QAbstractItemView>
 #include <QMainWindow>
+#include <QShortcut>
 #include <QStatusTipEvent>
 
 #include <functional>
@@ -111,10 +113,11 @@ void MainFrame::OnCreate() {
 
     auto* view = new ViewArea([this] { OnSize(); });
     window->setCentralWidget(view);
-    accountsPane_ = new QWidget(view);
-    accountsPane_->setObjectName(QStringLiteral("accounts"));
+    accounts_.Create(view);
+    accounts_.GetHwnd()->setObjectName(QStringLiteral("accounts"));
+    ConnectAccountList();
     logView_.Create(view);
-    splitter_.SetPanes(accountsPane_, logView_.GetHwnd());
+    splitter_.SetPanes(accounts_.GetHwnd(), logView_.GetHwnd());
     splitter_.SetBarWidth(5);
     splitter_.Create(view);
     logView_.Start();
@@ -180,6 +183,7 @@ void MainFrame::OnSize() {
 
 void MainFrame::OnCommand(int id, int code) {
     if (code == BN_CLICKED) OnMenuCommand(id);
+    else if (id == AccountsView::kId && code == LBN_DBLCLK) EditAccount();
 }
 
 void MainFrame::OnMenuCommand(int id) {
@@ -288,11 +292,22 @@ void MainFrame::SaveAccounts() {
     RefillAccounts();
 }
 
-void MainFrame::RefillAccounts() {
-    // The account list is wired in here.
-}
+void MainFrame::RefillAccounts() { accounts_.Refill(config_); }
 
-int MainFrame::SelectedAccount() const { return -1; }
+int MainFrame::SelectedAccount() const { return accounts_.GetSelection(); }
+
+void MainFrame::ConnectAccountList() {
+    auto* list = qobject_cast<QAbstractItemView*>(accounts_.GetHwnd());
+    if (!list) return;
+    // A double click or Enter on an account edits it. Only doubleClicked: a double click also
+    // emits activated, which would open the wizard a second time.
+    const auto edit = [this] { Guarded([&] { DispatchCommand(AccountsView::kId, LBN_DBLCLK); }); };
+    QObject::connect(list, &QAbstractItemView::doubleClicked, list, edit);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), list, nullptr, nullptr, Qt::WidgetShortcut);
+        QObject::connect(enter, &QShortcut::activated, list, edit);
+    }
+}
 
 void MainFrame::EnableCommand(int id, bool enable) {
     toolbar_.EnableButton(id, enable);

@@ -1,4 +1,5 @@
 #pragma once
+#include "manager/AccountsView.h"
 #include "manager/MainMenu.h"
 #include "manager/PipeControl.h"
 #include "manager/ServiceStatusThread.h"
@@ -79,12 +80,13 @@ private:
     // shows the accounts held in memory.
     void SaveAccounts();
     void RefillAccounts();
+    void ConnectAccountList();
     // The selected account's index, -1 for none.
     int SelectedAccount() const;
     void EnableCommand(int id, bool enable);
 
     PipeControl logView_;
-    QPointer<QWidget> accountsPane_;
+    AccountsView accounts_;
     SplitterWindow splitter_{100, false};
     MainMenu menu_;
     Toolbar toolbar_;

@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
@@ -406,6 +407,45 @@ private slots:
         QCOMPARE(saved.GetQueues().GetCount(), 1);
         QCOMPARE(Q(saved.GetQueues().GetQueue(0)->GetAccountName()), QStringLiteral("Created"));
         QVERIFY(f.Enabled(MainFrame::kEditAccount));
+    }
+
+    // The upper pane lists the accounts; a double click edits the account under it.
+    void accountListShowsAndEditsTheAccounts() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        std::vector<std::wstring> edited;
+        int created = 0;
+        QueueWizard::Register([&](IQueue& queue, EditParent*) {
+            auto& account = static_cast<AccountQueue&>(queue);
+            if (account.Name().empty()) {
+                account.Name() = L"Account " + std::to_wstring(++created);
+            } else {
+                edited.push_back(account.Name());
+            }
+            return true;
+        });
+        Frame f;
+        for (int i = 0; i < 2; ++i) {
+            WhenModal([](QWidget* selector) {
+                Find<QListWidget>(selector, ObjectSelector::kList)->setCurrentRow(0);
+                Find<QPushButton>(selector, IDOK)->click();
+            });
+            f.Command(MainFrame::kNewAccount);
+        }
+        auto* list = qobject_cast<QAbstractItemView*>(
+            f.Window()->centralWidget()->findChild<QWidget*>(QStringLiteral("accounts")));
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->currentIndex().row(), 0);
+        const QModelIndex second = list->model()->index(1, 0);
+        list->setCurrentIndex(second);
+        emit list->doubleClicked(second);
+        QCOMPARE(edited, std::vector<std::wstring>{L"Account 2"});
+        // The finished wizard saved and refilled the list, which selects the first account again.
+        QCOMPARE(list->currentIndex().row(), 0);
+        f.Command(MainFrame::kEditAccount);
+        QCOMPARE(edited.size(), std::size_t{2});
+        QCOMPARE(edited[1], std::wstring(L"Account 1"));
     }
 
     // A configuration that is there but cannot be read is never saved over; the window still
