@@ -4,6 +4,7 @@
 #include "manager/AccountDetailPage.h"
 #include "manager/ActionsPage.h"
 #include "manager/IMAPMailboxPage.h"
+#include "manager/IMAPValidator.h"
 #include "manager/IntervalPage.h"
 #include "manager/NamePage.h"
 #include "manager/RulesPage.h"
@@ -12,6 +13,7 @@
 #include "service/IMAPQueue.h"
 #include "service/QueueWizard.h"
 
+#include <memory>
 #include <optional>
 
 bool RunAccountWizard(IQueue& queue, EditParent* parent) {
@@ -23,6 +25,11 @@ bool RunAccountWizard(IQueue& queue, EditParent* parent) {
 
     NamePage name(imap ? L"IMAP Queue Wizard" : L"POP3 Queue Wizard", account->Name());
     AccountDetailPage details(account->Details());
+    // An IMAP account must also answer, checked after the page's own not-blank checks.
+    if (imap)
+        details.AddValidator(std::make_shared<IMAPValidator>(AccountDetailPage::kAccount, AccountDetailPage::kPassword,
+                                                             AccountDetailPage::kServer, AccountDetailPage::kSecure,
+                                                             &mailboxes.mailboxes, &details));
     std::optional<IMAPMailboxPage> mailbox;
     if (imap) mailbox.emplace(imap->Mailbox(), &mailboxes.mailboxes);
     IntervalPage interval(account->Interval());

@@ -1,11 +1,14 @@
 // Pictures of the account wizard as a real X server draws them (run under Xvfb): every page of a
-// POP3 and of an IMAP account, and the details page with both of its messages.
+// POP3 and of an IMAP account (checked against the private Dovecot), and the details page with
+// both of its messages.
 #include "common/ActionList.h"
 #include "common/ActionPrintBody.h"
 #include "common/ActionSound.h"
+#include "common/Strings.h"
 #include "manager/AccountWizard.h"
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
+#include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
 
 #include <QFileInfo>
@@ -46,6 +49,12 @@ private slots:
         else queue = std::make_shared<Pop3Queue>();
         queue->Name() = L"Home";
         queue->Details() = {L"mail.example.com", L"jo", L"secret", true};
+        if (imap) {
+            // The IMAP account's check must pass to reach the pages after the details.
+            const auto account = mailtest::NewAccount();
+            mailtest::CreateMailbox(account, "Archive");
+            queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+        }
         queue->Actions().Add(std::make_shared<PrintBody>());
         queue->Actions().Add(std::make_shared<Sound>());
         queue->Actions().Add(std::make_shared<ActionList>());

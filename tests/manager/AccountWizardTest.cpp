@@ -8,6 +8,7 @@
 #include "common/ActionMoveIMAPMessage.h"
 #include "common/ActionPrintBody.h"
 #include "common/Password.h"
+#include "common/Strings.h"
 #include "common/XMLStream.h"
 #include "manager/AccountWizard.h"
 #include "manager/ActionsPage.h"
@@ -18,6 +19,7 @@
 #include "manager/windows/Wizard.h"
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
+#include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
 
 #include <QAbstractButton>
@@ -104,6 +106,12 @@ std::shared_ptr<Queue> Filled() {
     return queue;
 }
 
+// Login details of an account of its own on the private Dovecot, where an IMAP account's check passes.
+AccountDetails OnDovecot() {
+    const auto account = mailtest::NewAccount();
+    return {L"localhost", ToWide(account.user), ToWide(account.password), true};
+}
+
 // An action that records how it was edited; its copies share the record.
 struct EditRecord {
     int edits = 0;
@@ -188,6 +196,8 @@ private slots:
         std::shared_ptr<AccountQueue> queue;
         if (imap) queue = Filled<IMAPQueue>();
         else queue = Filled<Pop3Queue>();
+        // The IMAP account's check runs at Next on the details page.
+        if (imap) queue->Details() = OnDovecot();
         const std::wstring before = Xml(*queue);
         QStringList shown, titles, buttons;
         WhenModal([&](QWidget* modal) {
@@ -401,6 +411,7 @@ private slots:
     void helpTopicsOfThePages() {
         DesktopScope desktop;
         auto queue = Filled<IMAPQueue>();
+        queue->Details() = OnDovecot();
         WhenModal([&](QWidget* modal) {
             QWizard* wizard = AsWizard(modal);
             for (int i = 0; i < 6; ++i) {
