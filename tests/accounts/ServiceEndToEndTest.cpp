@@ -301,7 +301,10 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
     for (const std::string& line : servicetest::LogTexts()) {
         if (line.starts_with("Processing message ")) ++handled[line];
     }
-    EXPECT_EQ(handled.size(), kMessages);
+    // A message is recorded as handled just before its line is written, so a kill that falls
+    // between the two leaves one message handled without its line: at most one per unheld kill.
+    EXPECT_LE(handled.size(), kMessages);
+    EXPECT_GE(handled.size(), kMessages - 2);
     EXPECT_TRUE(std::ranges::all_of(handled, [](const auto& entry) { return entry.second == 1; }));
     // The messages held in their actions were among them (their actions never finished).
     ASSERT_EQ(heldSubjects.size(), 2u);
