@@ -1,6 +1,7 @@
 // The IMAP account wizard against the private Dovecot: the mailboxes that the account check lists,
 // on the mailbox page and in the move action's dialog however often the check runs, and an account
-// made in the wizard that the real service then checks with its password exactly as typed.
+// made in the wizard, with the keyboard alone as well, that the real service then checks with its
+// password exactly as typed.
 #include "common/ActionMoveIMAPMessage.h"
 #include "common/Event.h"
 #include "common/Strings.h"
@@ -19,6 +20,7 @@
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,6 +73,30 @@ void AddMove(QWizard* wizard, QStringList& offered, const QString& folder) {
         Find<QPushButton>(selector, IDOK)->click();
     });
     Find<QPushButton>(wizard->currentPage(), ActionsPage::kAdd)->click();
+}
+
+// Keys as the user presses them: to the focused control of the window in front. A window that a
+// modal dialog left is made active again, as the desktop would.
+QWidget* FocusedControl() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && QApplication::activeWindow() != modal) {
+        QApplication::setActiveWindow(modal);
+        if (!QTest::qWaitForWindowActive(modal)) return nullptr;
+    }
+    return QApplication::focusWidget();
+}
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = FocusedControl();
+    QVERIFY2(target, "no focus widget");
+    QTest::keyClick(target, key, modifiers);
+    // A button's mnemonic clicks it only once its pressed look has shown, 100 ms later.
+    if (modifiers & Qt::AltModifier) QTest::qWait(250);
+    QCoreApplication::processEvents();
+}
+void TypeKeys(const QString& text) {
+    QWidget* target = FocusedControl();
+    QVERIFY2(target, "no focus widget");
+    QTest::keyClicks(target, text);
 }
 
 std::shared_ptr<MoveIMAPMessage> OnlyMove(const AccountQueue& queue) {
@@ -169,6 +195,78 @@ private slots:
         QVERIFY2(text.find("Error") == std::string::npos, text.c_str());
         QVERIFY2(text.find("Moved message to: Archive") != std::string::npos, text.c_str());
         QVERIFY(tvtest::Eventually([&] { return mailtest::CountOnServer(account, "Archive") == 1u; }, 60s));
+    }
+
+    void newAccountWithTheKeyboardAlone() {
+        DesktopScope desktop;
+        auto account = mailtest::NewAccount(" spaced pw ");
+        mailtest::CreateMailbox(account, "Archive");
+        mailtest::CreateMailbox(account, "Lists");
+        auto queue = std::make_shared<IMAPQueue>();
+        QList<int> pages;
+        WhenModal([&](QWidget* modal) {
+            QWizard* wizard = AsWizard(modal);
+            auto page = [&] { pages << wizard->currentId(); };
+            QApplication::setActiveWindow(wizard);
+            QVERIFY(QTest::qWaitForWindowActive(wizard));
+            TypeKeys("Work");
+            Press(Qt::Key_Return);
+            page();
+            Press(Qt::Key_M, Qt::AltModifier);
+            TypeKeys("localhost");
+            Press(Qt::Key_A, Qt::AltModifier);
+            TypeKeys(Q(ToWide(account.user)));
+            Press(Qt::Key_P, Qt::AltModifier);
+            TypeKeys(" spaced pw ");
+            Press(Qt::Key_Tab);
+            Press(Qt::Key_Space);
+            // Next: the account check runs behind its progress window.
+            Press(Qt::Key_N, Qt::AltModifier);
+            page();
+            // The mailbox list has the focus; a letter picks the entry it starts.
+            TypeKeys("L");
+            Press(Qt::Key_Return);
+            page();
+            Press(Qt::Key_C, Qt::AltModifier);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            TypeKeys("30");
+            Press(Qt::Key_Return);
+            page();
+            Press(Qt::Key_A, Qt::AltModifier);
+            Press(Qt::Key_N, Qt::AltModifier);
+            page();
+            // Add: the move action, the last kind, then its folder. The wizard stays up behind both.
+            WhenModal(
+                [&](QWidget*) {
+                    Press(Qt::Key_End);
+                    WhenModal(
+                        [&](QWidget*) {
+                            TypeKeys("A");
+                            Press(Qt::Key_Return);
+                        },
+                        wizard);
+                    Press(Qt::Key_Return);
+                },
+                wizard);
+            Press(Qt::Key_A, Qt::AltModifier);
+            // Enter finishes.
+            Press(Qt::Key_Return);
+        });
+        QVERIFY(queue->RunWizard(nullptr));
+        // Each key that should go on did: details, mailbox, interval, rules, actions.
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(Q(queue->Name()), QString("Work"));
+        QCOMPARE(Q(queue->Details().server), QString("localhost"));
+        QCOMPARE(queue->Details().account, ToWide(account.user));
+        QCOMPARE(Q(queue->Details().password), QString(" spaced pw "));
+        QVERIFY(queue->Details().secure);
+        QCOMPARE(Q(queue->Mailbox()), QString("Lists"));
+        QCOMPARE(queue->Interval(), 30);
+        QVERIFY(queue->GetRules().Enabled());
+        auto move = OnlyMove(*queue);
+        QVERIFY(move);
+        QCOMPARE(Q(move->Fields().mailbox), QString("Archive"));
+        QVERIFY(desktop->Boxes().empty());
     }
 
 private:

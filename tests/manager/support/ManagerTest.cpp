@@ -17,12 +17,12 @@ DesktopScope::DesktopScope() : desktop_(std::make_shared<ScriptedDesktop>()) { S
 
 DesktopScope::~DesktopScope() { SetDesktop(nullptr); }
 
-void WhenModal(std::function<void(QWidget* modal)> steps) {
+void WhenModal(std::function<void(QWidget* modal)> steps, QWidget* besides) {
     auto* poll = new QTimer(QApplication::instance());
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, steps = std::move(steps)] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, steps = std::move(steps), besides] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        if (!modal || !modal->isVisible() || modal == besides) return;
         poll->stop();
         poll->deleteLater();
         QPointer<QWidget> guard(modal);

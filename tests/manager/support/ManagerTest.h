@@ -26,7 +26,9 @@ private:
 
 // Runs `steps` once a modal window is up, from inside its event loop, then returns. Whatever is
 // still modal 10 seconds after that is rejected, so a failing test ends instead of hanging.
-void WhenModal(std::function<void(QWidget* modal)> steps);
+// `besides`, when given, is a modal window already up that does not count (the one whose steps
+// open the next, later than at once, as a mnemonic does).
+void WhenModal(std::function<void(QWidget* modal)> steps, QWidget* besides = nullptr);
 
 // Runs `steps` once a popup menu is open, from inside its event loop; given up when none opens within
 // 10 seconds. A popup still open 10 seconds after the steps is closed, so a failing test ends
