@@ -1,6 +1,6 @@
 // Pictures of the account wizard as a real X server draws them (run under Xvfb): every page of a
 // POP3 and of an IMAP account (checked against the private Dovecot), and the details page with
-// both of its messages.
+// both of its messages, and with a refused login's message over its detail.
 #include "common/ActionList.h"
 #include "common/ActionPrintBody.h"
 #include "common/ActionSound.h"
@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QWizard>
+
+#include <algorithm>
 
 using namespace managertest;
 
@@ -92,6 +94,41 @@ private slots:
         });
         QVERIFY(!queue->RunWizard(nullptr));
         QCOMPARE(shown, 2);
+        QVERIFY(HasStripColour(path));
+    }
+
+    void imapDetailsAfterARefusedLogin() {
+        DesktopScope desktop;
+        const auto account = mailtest::NewAccount();
+        auto queue = std::make_shared<IMAPQueue>();
+        queue->Name() = L"Home";
+        queue->Details() = {L"localhost", ToWide(account.user), L"wrong", true};
+        QString path;
+        QStringList strips;
+        bool stayed = false;
+        WhenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<QWizard*>(modal);
+            wizard->next();
+            QWidget* details = wizard->currentPage();
+            wizard->next();
+            stayed = wizard->currentPage() == details;
+            QTest::qWait(150);
+            // Top to bottom.
+            QList<QWidget*> shown;
+            for (auto* strip : details->findChildren<QWidget*>())
+                if (!strip->windowTitle().isEmpty() && strip->isVisible()) shown << strip;
+            std::sort(shown.begin(), shown.end(), [details](QWidget* a, QWidget* b) {
+                return a->mapTo(details, QPoint()).y() < b->mapTo(details, QPoint()).y();
+            });
+            for (auto* strip : shown) strips << strip->windowTitle();
+            path = SavePicture(wizard, "account-wizard-imap-refused-login");
+            wizard->reject();
+        });
+        QVERIFY(!queue->RunWizard(nullptr));
+        QVERIFY(stayed);
+        QCOMPARE(strips.size(), 2);
+        QCOMPARE(strips[0], QString("Unable to authenticate user, check the account name and password."));
+        QVERIFY2(strips[1].contains("Authentication failed"), qPrintable(strips[1]));
         QVERIFY(HasStripColour(path));
     }
 };
