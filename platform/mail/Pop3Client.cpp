@@ -47,6 +47,15 @@ Error Pop3Client::Failure(std::uint32_t fallback, const std::string& detail) con
     return transport_ ? transport_->Failure(fallback, detail) : MailError(fallback, detail);
 }
 
+bool Pop3Client::ReceiveMore() {
+    // A large read: a message arrives in a few receives rather than one per 16 KB.
+    char chunk[64 * 1024];
+    const ssize_t n = transport_->Read(chunk, sizeof chunk);
+    if (n <= 0) return false;
+    input_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
 Result<std::string> Pop3Client::ReadLine(std::size_t maxLength) {
     // Where the search for the line end goes on: a long line is searched once, not again for
     // every piece that arrives.
@@ -70,10 +79,7 @@ Result<std::string> Pop3Client::ReadLine(std::size_t maxLength) {
             inputPos_ = 0;
         }
         searched = input_.size();
-        char chunk[16384];
-        ssize_t n = transport_->Read(chunk, sizeof chunk);
-        if (n <= 0) return Failure(kErrorConnectionClosed);
-        input_.append(chunk, static_cast<std::size_t>(n));
+        if (!ReceiveMore()) return Failure(kErrorConnectionClosed);
     }
 }
 
@@ -231,10 +237,7 @@ Result<std::string> Pop3Client::Retrieve(std::uint32_t number, std::size_t expec
         // What Feed left waits at the front for the bytes that follow it.
         input_.erase(0, inputPos_);
         inputPos_ = 0;
-        char chunk[16384];
-        const ssize_t n = transport_->Read(chunk, sizeof chunk);
-        if (n <= 0) return Failure(kErrorConnectionClosed);
-        input_.append(chunk, static_cast<std::size_t>(n));
+        if (!ReceiveMore()) return Failure(kErrorConnectionClosed);
     }
     if (inputPos_ == input_.size()) {
         input_.clear();

@@ -60,6 +60,8 @@ private:
     Result<std::string> Command(const std::string& line);
     Result<std::string> ReadStatus();
     Result<std::string> ReadLine(std::size_t maxLength);
+    // Appends what the server sent next to input_; false when the connection failed or closed.
+    bool ReceiveMore();
     Error Failure(std::uint32_t fallback, const std::string& detail = {}) const;
     Result<void> CheckNumber(std::uint32_t number) const;
     // The identifier part of a UIDL answer line "n uid", checked against the expected number.

@@ -6,6 +6,7 @@
 
 #include <libetpan/libetpan.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -78,9 +79,29 @@ void SetTrustedCaFileForTesting(const std::string& path) {
 
 // ---- TLS ----------------------------------------------------------------------------------
 
+namespace {
+
+// Bytes taken from the socket at once, under TLS and under the libetpan stream. The TLS library
+// asks for each record's 5-byte header and then its body, and servers send records of a few
+// kilobytes: without read-ahead a message costs two receives per record.
+constexpr std::size_t kReadAhead = 64 * 1024;
+
+// The socket as the TLS library sees it. What was received but not yet taken stays here; the
+// library only reports GNUTLS_E_AGAIN after this ran dry, so a wait on the socket never strands
+// bytes in it.
+struct TlsSocket {
+    int fd = -1;
+    std::unique_ptr<char[]> input = std::make_unique<char[]>(kReadAhead);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+}  // namespace
+
 struct Transport::TlsSession {
     gnutls_certificate_credentials_t credentials = nullptr;
     gnutls_session_t session = nullptr;
+    TlsSocket socket;
     ~TlsSession() {
         if (session) gnutls_deinit(session);
         if (credentials) gnutls_certificate_free_credentials(credentials);
@@ -89,12 +110,22 @@ struct Transport::TlsSession {
 
 namespace {
 
-ssize_t PushToSocket(gnutls_transport_ptr_t fd, const void* data, size_t size) {
-    return ::send(static_cast<int>(reinterpret_cast<intptr_t>(fd)), data, size, MSG_NOSIGNAL);
+ssize_t PushToSocket(gnutls_transport_ptr_t socket, const void* data, size_t size) {
+    return ::send(static_cast<TlsSocket*>(socket)->fd, data, size, MSG_NOSIGNAL);
 }
 
-ssize_t PullFromSocket(gnutls_transport_ptr_t fd, void* data, size_t size) {
-    return ::recv(static_cast<int>(reinterpret_cast<intptr_t>(fd)), data, size, 0);
+ssize_t PullFromSocket(gnutls_transport_ptr_t from, void* data, size_t size) {
+    auto* socket = static_cast<TlsSocket*>(from);
+    if (socket->begin == socket->end) {
+        const ssize_t n = ::recv(socket->fd, socket->input.get(), kReadAhead, 0);
+        if (n <= 0) return n;
+        socket->begin = 0;
+        socket->end = static_cast<std::size_t>(n);
+    }
+    const std::size_t take = std::min(size, socket->end - socket->begin);
+    std::memcpy(data, socket->input.get() + socket->begin, take);
+    socket->begin += take;
+    return static_cast<ssize_t>(take);
 }
 
 }  // namespace
@@ -125,7 +156,8 @@ Result<void> Transport::StartTls() {
     }
     // The handshake fails unless the chain leads to a trusted authority and names this host.
     gnutls_session_set_verify_cert(tls->session, host_.c_str(), 0);
-    gnutls_transport_set_ptr(tls->session, reinterpret_cast<gnutls_transport_ptr_t>(static_cast<intptr_t>(fd_.Get())));
+    tls->socket.fd = fd_.Get();
+    gnutls_transport_set_ptr(tls->session, &tls->socket);
     gnutls_transport_set_push_function(tls->session, PushToSocket);
     gnutls_transport_set_pull_function(tls->session, PullFromSocket);
 
@@ -134,6 +166,7 @@ Result<void> Transport::StartTls() {
         int r = gnutls_handshake(tls->session);
         if (r == GNUTLS_E_SUCCESS) break;
         if (r == GNUTLS_E_AGAIN || r == GNUTLS_E_INTERRUPTED) {
+            if (tls->socket.begin != tls->socket.end) continue;
             short events = gnutls_record_get_direction(tls->session) ? POLLOUT : POLLIN;
             int w = WaitOn(fd_.Get(), events, *cancel_, deadline);
             if (w == 1) continue;
@@ -304,6 +337,9 @@ ssize_t Transport::Read(void* buffer, std::size_t size) {
             if (trace_) trace_->Data(false, buffer, static_cast<std::size_t>(n));
             return n;
         }
+        // A record that carried no data (a session ticket, a key update) can end a call with
+        // GNUTLS_E_AGAIN while later records wait read ahead: they are taken without a wait.
+        if (tls_ && tls_->socket.begin != tls_->socket.end) continue;
         if (!Wait(direction)) return -1;
     }
 }
@@ -383,7 +419,7 @@ mailstream_low_driver transportDriver = {
 _mailstream* Transport::CreateStream() {
     mailstream_low* low = mailstream_low_new(this, &transportDriver);
     if (!low) return nullptr;
-    mailstream* stream = mailstream_new(low, 8192);
+    mailstream* stream = mailstream_new(low, kReadAhead);
     if (!stream) mailstream_low_free(low);
     return stream;
 }

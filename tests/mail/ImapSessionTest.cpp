@@ -76,6 +76,22 @@ TEST_F(ImapSessionTest, FetchesTheWholeMessageWithoutMarkingItSeen) {
     EXPECT_THAT(flags, ::testing::Not(HasSubstr("\\Seen")));
 }
 
+TEST_F(ImapSessionTest, LargeAndSmallMessagesArriveWholeInOneSession) {
+    namespace mail = platform::mail;
+    const auto account = mailtest::NewAccount();
+    const auto open = [&](bool secure) {
+        auto client = std::make_unique<mail::ImapClient>();
+        const auto security = secure ? mail::Security::Implicit : mail::Security::None;
+        if (!client->Connect("localhost", secure ? 993 : 143, security, std::chrono::seconds(60)) ||
+            !client->Login(account.user, account.password)) {
+            return std::unique_ptr<mail::ImapClient>();
+        }
+        if (!client->Select("INBOX")) return std::unique_ptr<mail::ImapClient>();
+        return client;
+    };
+    mailtest::ExpectLargeAndSmallWhole(account, open, [](mail::ImapClient& client, std::uint32_t n) { return client.FetchMessage(n); });
+}
+
 TEST_F(ImapSessionTest, DeletionTakesEffectWhenTheSessionEnds) {
     auto account = mailtest::NewAccount();
     for (auto tag : {"d1", "d2", "d3"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));

@@ -96,6 +96,21 @@ TEST_F(Pop3SessionTest, RetrievesTheWholeTextWithoutDotStuffing) {
     EXPECT_EQ(missing.GetError().code, platform::mail::kErrorNoSuchMessage);
 }
 
+TEST_F(Pop3SessionTest, LargeAndSmallMessagesArriveWholeInOneSession) {
+    namespace mail = platform::mail;
+    const auto account = mailtest::NewAccount();
+    const auto open = [&](bool secure) {
+        auto client = std::make_unique<mail::Pop3Client>();
+        const auto security = secure ? mail::Security::Implicit : mail::Security::None;
+        if (!client->Connect("localhost", secure ? 995 : 110, security, std::chrono::seconds(30)) ||
+            !client->Login(account.user, account.password)) {
+            return std::unique_ptr<mail::Pop3Client>();
+        }
+        return client;
+    };
+    mailtest::ExpectLargeAndSmallWhole(account, open, [](mail::Pop3Client& client, std::uint32_t n) { return client.Retrieve(n); });
+}
+
 TEST_F(Pop3SessionTest, FailuresCarryTheServersWordsAndTheLine) {
     auto account = mailtest::NewAccount();
     Pop3 session;

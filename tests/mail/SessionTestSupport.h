@@ -41,4 +41,35 @@ inline void ExpectSecondOfTwoParsed(MailProtocol& session, const std::wstring& l
     }
 }
 
+// A message of about 300 KB in lines of varied length, some starting with dots: it arrives in many
+// TLS records and several reads, each read holding the end of one record and the start of others.
+inline std::string LargeMessage(const std::string& tag) {
+    std::string text = SampleMessage(tag);
+    for (int line = 0; text.size() < 300 * 1024; ++line) {
+        text += (line % 7 == 0 ? "." : "") + std::string(static_cast<std::size_t>(line * 37 % 190), 'a' + line % 26) + "\r\n";
+    }
+    return text;
+}
+
+// Seeds LargeMessage and a small one into the account's INBOX and reads them back in turn, over
+// TLS and in clear: `open(secure)` gives a logged-in client with the INBOX open, `fetch(client, n)`
+// the text of message n.
+template <typename Open, typename Fetch>
+void ExpectLargeAndSmallWhole(const Account& account, Open open, Fetch fetch) {
+    const std::string large = LargeMessage("large");
+    const std::string small = SampleMessage("small");
+    Seed(account, "INBOX", large);
+    Seed(account, "INBOX", small);
+    for (const bool secure : {true, false}) {
+        SCOPED_TRACE(secure ? "TLS" : "plain");
+        auto client = open(secure);
+        ASSERT_TRUE(client);
+        for (const std::uint32_t number : {1u, 2u, 1u, 2u}) {
+            auto text = fetch(*client, number);
+            ASSERT_TRUE(text) << text.GetError().text;
+            EXPECT_TRUE(*text == (number == 1 ? large : small)) << "message " << number << " differs";
+        }
+    }
+}
+
 }  // namespace mailtest
