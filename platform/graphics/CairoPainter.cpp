@@ -1,16 +1,13 @@
 #include "platform/graphics/CairoPainter.h"
 
 #include "platform/graphics/CairoPtr.h"
+#include "platform/graphics/GlyphBatch.h"
+#include "platform/graphics/SourceColour.h"
 
 #include <cstring>
 
 namespace platform::graphics {
 namespace {
-
-void SetColour(cairo_t* cr, std::uint32_t colour) {
-    cairo_set_source_rgb(cr, static_cast<double>(colour & 0xFF) / 255.0, static_cast<double>((colour >> 8) & 0xFF) / 255.0,
-                         static_cast<double>((colour >> 16) & 0xFF) / 255.0);
-}
 
 void Paint(cairo_t* cr, FontEngine& fonts, const TextCommand& text) {
     cairo_save(cr);
@@ -19,13 +16,13 @@ void Paint(cairo_t* cr, FontEngine& fonts, const TextCommand& text) {
         cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
         cairo_clip(cr);
     }
-    SetColour(cr, text.colour);
+    SetSourceColour(cr, text.colour);
     fonts.Show(cr, text.font, text.text, text.at.x, text.at.y + fonts.Metrics(text.font).tmAscent);
     cairo_restore(cr);
 }
 
 void Paint(cairo_t* cr, FontEngine&, const FillCommand& fill) {
-    SetColour(cr, fill.colour);
+    SetSourceColour(cr, fill.colour);
     cairo_rectangle(cr, fill.rect.left, fill.rect.top, fill.rect.right - fill.rect.left, fill.rect.bottom - fill.rect.top);
     cairo_fill(cr);
 }
@@ -70,9 +67,19 @@ void Paint(cairo_t* cr, FontEngine&, const PictureCommand& command) {
 }  // namespace
 
 void PaintCommands(cairo_t* cr, FontEngine& fonts, const DrawCommands& commands) {
+    GlyphBatch batch;
     for (const DrawCommand& command : commands) {
+        if (const auto* text = std::get_if<TextCommand>(&command); text && !text->clip) {
+            const auto shaped = fonts.Shape(text->font, text->text);
+            if (shaped->batchable) {
+                batch.Add(cr, *shaped, text->colour, text->at.x, text->at.y + fonts.Metrics(text->font).tmAscent);
+                continue;
+            }
+        }
+        batch.Flush(cr);
         std::visit([&](const auto& c) { Paint(cr, fonts, c); }, command);
     }
+    batch.Flush(cr);
 }
 
 }  // namespace platform::graphics

@@ -2,6 +2,7 @@
 
 #include "common/Strings.h"
 #include "platform/graphics/CairoPtr.h"
+#include "platform/graphics/ShapedText.h"
 #include "platform/mime/GObjectPtr.h"
 
 #include <fontconfig/fontconfig.h>
@@ -12,12 +13,14 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace platform::graphics {
 namespace {
 
 using platform::mime::Adopt;
 using platform::mime::GObjectPtr;
+using platform::mime::Share;
 
 struct PangoFree {
     void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
@@ -85,7 +88,21 @@ FaceTables ReadFaceTables(hb_face_t* face) {
 
 std::string Utf8(std::wstring_view text) { return ToNarrow(text, CP_UTF8); }
 
+// One font map per thread, kept for the thread's life: loading the faces and sorting fontconfig's
+// candidates for every font cost more than a short mail's whole layout. Pango's font maps may
+// not be shared between threads.
+PangoFontMap* ThreadFontMap() {
+    thread_local const GObjectPtr<PangoFontMap> fontMap{pango_cairo_font_map_new()};
+    return fontMap.get();
+}
+
 }  // namespace
+
+// Finds texts by a view of them without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+};
 
 struct FontEngine::Impl {
     struct Resolved {
@@ -93,17 +110,19 @@ struct FontEngine::Impl {
         Owned<PangoAttrList> attributes;
         TextMetrics metrics;
         std::wstring faceFamily;
+        std::unordered_map<std::wstring, std::shared_ptr<const ShapedText>, TextHash, std::equal_to<>> shaped;
     };
 
-    GObjectPtr<PangoFontMap> fontMap{pango_cairo_font_map_new()};
+    GObjectPtr<PangoFontMap> fontMap{Share(ThreadFontMap())};
     GObjectPtr<PangoContext> context{pango_font_map_create_context(fontMap.get())};
     GObjectPtr<PangoLayout> layout;
     std::map<LogicalFont, Resolved> fonts;
-    // Widths of short texts already measured: words repeat in a mail, and every word is measured
-    // with the space after it. Emptied when full, so it stays small.
-    static constexpr std::size_t kMostWidths = 8192;
+    // Short texts already shaped, per font: words repeat in a mail, every word is measured with
+    // the space after it, and each is measured when laid out and shaped again when drawn. All are
+    // dropped when there are too many, so they stay small.
+    static constexpr std::size_t kMostShaped = 8192;
     static constexpr std::size_t kLongestCachedText = 32;
-    std::map<std::pair<LogicalFont, std::wstring>, std::int32_t, std::less<>> widths;
+    std::size_t shapedCount = 0;
 
     Impl() {
         // Unhinted metrics at positions that are not rounded: GDI's widths at the printer's
@@ -118,7 +137,7 @@ struct FontEngine::Impl {
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     }
 
-    const Resolved& Resolve(const LogicalFont& font) {
+    Resolved& Resolve(const LogicalFont& font) {
         if (const auto found = fonts.find(font); found != fonts.end()) return found->second;
         Owned<PangoFontDescription> description(pango_font_description_new());
         // set_family, never a parsed string: "Times New Roman" would lose "Roman" as a style word.
@@ -172,6 +191,56 @@ struct FontEngine::Impl {
         pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
         return pango_layout_get_line_readonly(layout.get(), 0);
     }
+
+    std::shared_ptr<const ShapedText> ShapeUncached(const LogicalFont& font, std::wstring_view text) {
+        auto result = std::make_shared<ShapedText>();
+        PangoLayoutLine* line = Line(font, text);
+        PangoRectangle logical{};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        result->width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
+        result->batchable = !font.underline;
+        const char* utf8 = pango_layout_get_text(layout.get());
+        // The runs in visual order, each placed after the one before it, as pango draws a line.
+        std::int32_t x = 0;
+        for (GSList* node = line->runs; node; node = node->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(node->data);
+            const PangoItem* item = run->item;
+            const PangoGlyphString* glyphs = run->glyphs;
+            ShapedRun& shaped = result->runs.emplace_back();
+            shaped.x = x;
+            x += pango_glyph_string_get_width(const_cast<PangoGlyphString*>(glyphs));
+            cairo_scaled_font_t* scaled =
+                item->analysis.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)) : nullptr;
+            if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || item->analysis.level % 2 != 0) {
+                result->batchable = false;
+                continue;
+            }
+            shaped.font.reset(cairo_scaled_font_reference(scaled));
+            shaped.utf8.assign(utf8 + item->offset, static_cast<std::size_t>(item->length));
+            std::int32_t position = 0;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+                if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) result->batchable = false;
+                if (glyph.glyph != PANGO_GLYPH_EMPTY) {
+                    shaped.glyphs.push_back({glyph.glyph, position + glyph.geometry.x_offset, glyph.geometry.y_offset});
+                }
+                position += glyph.geometry.width;
+            }
+            // Clusters left to right: a cluster's glyphs share a character offset, and it holds the
+            // characters up to the next cluster's offset.
+            for (int start = 0; start < glyphs->num_glyphs;) {
+                const int from = start == 0 ? 0 : glyphs->log_clusters[start];
+                int end = start + 1;
+                while (end < glyphs->num_glyphs && glyphs->log_clusters[end] <= from) ++end;
+                int count = 0;
+                for (int i = start; i < end; ++i) count += glyphs->glyphs[i].glyph != PANGO_GLYPH_EMPTY ? 1 : 0;
+                const int to = end == glyphs->num_glyphs ? item->length : glyphs->log_clusters[end];
+                shaped.clusters.push_back({to - from, count});
+                start = end;
+            }
+        }
+        return result;
+    }
 };
 
 FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {}
@@ -212,22 +281,23 @@ std::wstring FontEngine::FaceFamily(const LogicalFont& font) { return impl_->Res
 
 TextMetrics FontEngine::Metrics(const LogicalFont& font) { return impl_->Resolve(font).metrics; }
 
+std::shared_ptr<const ShapedText> FontEngine::Shape(const LogicalFont& font, std::wstring_view text) {
+    if (text.size() > Impl::kLongestCachedText) return impl_->ShapeUncached(font, text);
+    auto& cache = impl_->Resolve(font).shaped;
+    if (const auto found = cache.find(text); found != cache.end()) return found->second;
+    auto shaped = impl_->ShapeUncached(font, text);
+    if (impl_->shapedCount >= Impl::kMostShaped) {
+        for (auto& [unused, resolved] : impl_->fonts) resolved.shaped.clear();
+        impl_->shapedCount = 0;
+    }
+    cache.emplace(text, shaped);
+    ++impl_->shapedCount;
+    return shaped;
+}
+
 Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
     const std::int32_t height = impl_->Resolve(font).metrics.tmHeight;
-    const bool cached = text.size() <= Impl::kLongestCachedText;
-    std::pair<LogicalFont, std::wstring> key;
-    if (cached) {
-        key = {font, std::wstring(text)};
-        if (const auto found = impl_->widths.find(key); found != impl_->widths.end()) return {found->second, height};
-    }
-    PangoRectangle logical{};
-    pango_layout_line_get_extents(impl_->Line(font, text), nullptr, &logical);
-    const auto width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
-    if (cached) {
-        if (impl_->widths.size() >= Impl::kMostWidths) impl_->widths.clear();
-        impl_->widths.emplace(std::move(key), width);
-    }
-    return Size{width, height};
+    return Size{Shape(font, text)->width, height};
 }
 
 void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline) {

@@ -12,6 +12,8 @@ typedef struct _cairo cairo_t;
 
 namespace platform::graphics {
 
+struct ShapedText;
+
 // Fonts through fontconfig and pango, measured the way GDI measures a font whose height is the
 // cell height: the em is height x unitsPerEm / (usWinAscent + usWinDescent) of the face that serves
 // the font, and the metrics come from that face's OS/2 and hhea tables, not from pango (which
@@ -33,8 +35,11 @@ public:
 
     TextMetrics Metrics(const LogicalFont& font) override;
     Size Extent(const LogicalFont& font, std::wstring_view text) override;
+    // The text on one line as it is measured and drawn. Short texts are kept once shaped (a
+    // bounded number of them), so a word is shaped once for measuring and drawing.
+    std::shared_ptr<const ShapedText> Shape(const LogicalFont& font, std::wstring_view text);
     // Draws the text's one line with its baseline starting at (x, baseline) in the user space of
-    // `cr` and in cr's current source.
+    // `cr` and in cr's current source, through its pango layout.
     void Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline);
     // The glyphs one line of the text is shaped into (tests: no ligatures).
     int GlyphCount(const LogicalFont& font, std::wstring_view text);

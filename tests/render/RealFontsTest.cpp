@@ -145,6 +145,67 @@ TEST_F(PdfFilePage, ColoursAndPicturesKeepTheirOrientation) {
     expect(30, 30, 255, 255, 255, "paper");
 }
 
+// Words in changing fonts and colours, some drawn through their own layout (underlined, right to
+// left, clipped) and some after a fill, each at its measured place on one line: every word keeps
+// its characters, order and place, wherever the page's text is gathered into fewer drawing calls.
+TEST_F(PdfFilePage, WordsKeepTheirTextAndPlaceAcrossFontsAndColours) {
+    const auto device = platform::graphics::OpenPdfFileDevice(pdf, PageSetup{21000, 29700, 0, 0, 0, 0});
+    const auto page = device->RecordPage({0, 0, 19000, 27700});
+    const LogicalFont times{L"Times New Roman", 423}, arial{L"Arial", 423};
+    const LogicalFont underlined{L"Times New Roman", 423, 400, false, true};
+    const struct {
+        LogicalFont font;
+        std::uint32_t colour;
+        const wchar_t* text;
+        bool clipped, fillBefore;
+        const char* expected;  // as pdftotext gives it
+    } words[] = {
+        {times, 0, L"Alpha ", false, false, "Alpha"},
+        {times, 0, L"Beta\u00E9 ", false, false, "Beta\xC3\xA9"},
+        {arial, 0x0000FF, L"Gamma ", false, false, "Gamma"},
+        {arial, 0xFF0000, L"AT&T ", false, false, "AT&amp;T"},
+        {underlined, 0, L"Delta ", false, false, "Delta"},
+        {times, 0, L"Epsilon ", true, false, "Epsilon"},
+        {times, 0, L"Zeta ", false, true, "Zeta"},
+        {times, 0, L"e\u0301ta ", false, false, "e\xCC\x81ta"},
+        {times, 0, L"Theta", false, false, "Theta"},
+    };
+    std::vector<int> starts;
+    int x = 0;
+    for (const auto& word : words) {
+        const int width = page->GetTextExtent(word.font, word.text).cx;
+        if (word.fillBefore) page->FillRect({x, 2000, x + 100, 2100}, 0x808080);
+        std::optional<platform::graphics::Rect> clip;
+        if (word.clipped) clip = platform::graphics::Rect{x, 0, x + width, 200};
+        page->DrawText(word.font, word.colour, word.text, {x, 0}, clip);
+        starts.push_back(x);
+        x += width;
+    }
+    // The same words again one line lower, in one font.
+    page->DrawText(times, 0, L"Alpha ", {0, 1000}, std::nullopt);
+    page->DrawText(times, 0, L"Beta", {page->GetTextExtent(times, L"Alpha ").cx, 1000}, std::nullopt);
+    const auto recording = page->Close();
+    ASSERT_TRUE(recording);
+    const auto job = device->NewJob();
+    ASSERT_TRUE(job->Start(L"words"));
+    ASSERT_TRUE(job->StartPage());
+    ASSERT_TRUE(job->PlayPage(*recording, {1000, 1000}));
+    ASSERT_TRUE(job->EndPage());
+    ASSERT_TRUE(job->End());
+
+    const auto found = printtest::PdfWords(pdf, 1);
+    ASSERT_EQ(found.size(), std::size(words) + 2);
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        EXPECT_EQ(found[i].text, words[i].expected) << i;
+        EXPECT_NEAR(found[i].xMin, (1000 + starts[i]) * kPointsPerUnit, 0.1) << words[i].expected;
+        EXPECT_NEAR(found[i].yMin, 1000 * kPointsPerUnit, 0.2) << words[i].expected;
+    }
+    EXPECT_EQ(found[std::size(words)].text, "Alpha");
+    EXPECT_EQ(found[std::size(words) + 1].text, "Beta");
+    EXPECT_NEAR(found[std::size(words) + 1].xMin, found[1].xMin, 0.01);
+    EXPECT_NEAR(found[std::size(words) + 1].yMin, 2000 * kPointsPerUnit, 0.2);
+}
+
 TEST_F(PdfFilePage, AFailedJobLeavesNoFile) {
     const auto device = platform::graphics::OpenPdfFileDevice(dir.Path() / "missing-folder" / "x.pdf",
                                                               PageSetup{21000, 29700, 0, 0, 0, 0});
