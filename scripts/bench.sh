@@ -4,14 +4,15 @@
 # runs under it; the others run directly. Not run by CI.
 # Usage: scripts/bench.sh [Google Benchmark arguments, e.g. --benchmark_filter=Check]
 # TAVREL_BENCH_MESSAGES sets the mailbox size of bench_check (default 5000); TAVREL_BENCH_JOBS the
-# number of build jobs (default: every processor).
+# number of build jobs (default: every processor). bench_manager starts the optimised manager on an
+# Xvfb of its own beside the service, so the build takes the manager (Qt) too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-bench
 
 # -O2 rather than the -O3 of Release: GCC 12 reports a false -Wrestrict at -O3 in std::string code.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-  -DTAVREL_SANITIZE=OFF -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_MANAGER=OFF >/dev/null
+  -DTAVREL_SANITIZE=OFF -DTAVREL_BUILD_TESTS=OFF -DTAVREL_BUILD_MANAGER=ON >/dev/null
 
 benches=()
 for source in bench/*.cpp; do
@@ -26,7 +27,8 @@ if ! grep -q '^build bench_' "$build_dir/build.ninja"; then
   echo "bench.sh: Google Benchmark was not found; run scripts/install-deps.sh" >&2
   exit 1
 fi
-cmake --build "$build_dir" -j "${TAVREL_BENCH_JOBS:-$(nproc)}" --target "${benches[@]}"
+# bench_manager starts the manager and the service beside it.
+cmake --build "$build_dir" -j "${TAVREL_BENCH_JOBS:-$(nproc)}" --target "${benches[@]}" tavrel-manager tavrel-service
 
 status=0
 for name in "${benches[@]}"; do

@@ -7,6 +7,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the manager benchmark watches the manager's window over X
+  libxcb1-dev
   # libraries
   libboost-dev libboost-date-time-dev
   libsodium-dev libsystemd-dev

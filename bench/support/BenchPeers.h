@@ -1,0 +1,115 @@
+#pragma once
+// What the benchmarks that run under scripts/with-peers.sh share: the peers' settings, a private
+// platform root, and mailboxes of small messages written straight into the Dovecot peer's maildirs.
+// Header-only: every source in bench/ is a program of its own.
+#include "platform/paths/Root.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <iostream>
+#include <pwd.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+// A setting of scripts/with-peers.sh; ends the program with a hint when it is missing.
+inline std::string PeerSetting(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) {
+        std::cerr << "bench: " << name << " is not set; run it under scripts/with-peers.sh\n";
+        std::exit(2);
+    }
+    return value;
+}
+
+inline void Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("command failed: " + command);
+    }
+}
+
+// A private platform root with the data folder and the serial counter's key, as installation
+// leaves them; removed at exit. `name` marks its folder in the temporary folder.
+class BenchRoot {
+public:
+    explicit BenchRoot(const std::string& name) {
+        std::string pattern = (fs::temp_directory_path() / ("tavrel-" + name + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        ::setenv("TAVREL_ROOT", path_.c_str(), 1);
+        fs::create_directories(path_ / "var/lib/Tavrel");
+        fs::create_directories(platform::paths::UnderRoot("/var/lib/tavrel-registry") / "Software/Kestrane/Tavrel 2");
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline std::string SmallMessage(int n) {
+    const std::string tag = std::to_string(n);
+    return "From: Sender " + tag + " <sender" + tag + "@example.org>\n"
+           "To: Printer <printer@example.org>\n"
+           "Subject: Order " + tag + "\n"
+           "Date: Mon, 14 Dec 2026 10:00:00 +0000\n"
+           "Message-ID: <order-" + tag + "@example.org>\n"
+           "MIME-Version: 1.0\n"
+           "Content-Type: text/plain; charset=us-ascii\n"
+           "\n"
+           "Order " + tag + ": two boxes of paper, one toner cartridge.\n"
+           "Please print this note for the warehouse.\n";
+}
+
+struct Login {
+    std::string user;
+    std::string password;
+};
+
+// A new login on the peer whose maildir gets `count` messages, written as files into new/ in one
+// go (Dovecot takes them in on the next session), owned by the mail user like its own files.
+inline Login NewMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
+    const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
+    const Login login{user, "bench-" + std::to_string(::getpid())};
+    Shell(PeerSetting("TAVREL_DOVECOT_SCRIPT") + " adduser " + dir + " " + login.user + " " + login.password);
+
+    const fs::path home = fs::path(dir) / "mail" / user;
+    const fs::path maildir = home / "Maildir";
+    for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(maildir / sub);
+    const long now = static_cast<long>(std::time(nullptr));
+    for (int n = 1; n <= count; ++n) {
+        // Names sort in arrival order, so the message numbers follow n.
+        char name[96];
+        std::snprintf(name, sizeof name, "%ld.M%06dP%d.tavrel-bench", now, n, static_cast<int>(::getpid()));
+        std::ofstream(maildir / "new" / name, std::ios::binary) << message(n);
+    }
+    const passwd* mailUser = ::getpwnam("dovecot");
+    const group* mailGroup = ::getgrnam("dovecot");
+    if (!mailUser || !mailGroup) throw std::runtime_error("no dovecot user or group");
+    const auto own = [&](const fs::path& path) {
+        if (::lchown(path.c_str(), mailUser->pw_uid, mailGroup->gr_gid) != 0) {
+            throw std::runtime_error("chown " + path.string());
+        }
+    };
+    own(home);
+    for (const auto& entry : fs::recursive_directory_iterator(home)) own(entry.path());
+    return login;
+}
+
+}  // namespace bench
