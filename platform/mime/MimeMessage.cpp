@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace platform::mime {
@@ -138,6 +139,39 @@ std::size_t BodyStart(std::string_view raw) {
     return raw.size();
 }
 
+// Lines of the text that begin like a boundary delimiter.
+std::size_t DelimiterLines(std::string_view text) {
+    std::size_t count = text.starts_with("--") ? 1 : 0;
+    for (std::size_t at = text.find("\n--"); at != std::string_view::npos; at = text.find("\n--", at + 1)) ++count;
+    return count;
+}
+
+// The message in the text, or kErrorParse when the parser finds no header at all.
+Result<GObjectPtr<GMimeMessage>> ParseText(std::string_view text) {
+    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
+    auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
+    if (!message) return MimeError(kErrorParse);
+    auto owned = Adopt(message);
+    for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
+        if (list && g_mime_header_list_get_count(list) > 0) return owned;
+    }
+    return MimeError(kErrorParse);
+}
+
+// The message parsed from the whole text, up to the part limit, and the whole body when the limit
+// cut it (else empty).
+Result<std::pair<GObjectPtr<GMimeMessage>, std::string>> ParseWhole(std::string_view raw) {
+    // Beyond the part limit the rest is left out of the parse but kept for export.
+    const std::size_t cut = detail::PartLimitCut(raw, kMaxDelimiters);
+    auto message = ParseText(raw.substr(0, cut));
+    if (!message) return message.GetError();
+    std::string fullBody;
+    if (cut != std::string_view::npos) fullBody = std::string(raw.substr(BodyStart(raw)));
+    return std::make_pair(std::move(*message), std::move(fullBody));
+}
+
 bool IsHeaderName(std::string_view name) {
     if (name.empty()) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -166,6 +200,10 @@ struct MimeMessage::Holder {
     GObjectPtr<GMimeMessage> message;
     // The whole body of a message whose parse stopped at the part limit; empty otherwise.
     std::string fullBody;
+    // While only the header block is parsed: the raw text, parsed whole when more than the
+    // top-level headers is asked for, and the headers set meanwhile, set again on the result.
+    std::optional<std::string> unparsed;
+    std::vector<std::pair<std::string, std::string>> headersSet;
 };
 
 MimeMessage::MimeMessage() : holder_(std::make_unique<Holder>()) {
@@ -177,13 +215,15 @@ MimeMessage::~MimeMessage() = default;
 
 void MimeMessage::Reset(GMimeMessage* message) {
     holder_->fullBody.clear();
+    holder_->unparsed.reset();
+    holder_->headersSet.clear();
     parts_.clear();
     selected_ = 0;
     holder_->message = Adopt(message);
     IndexParts();
 }
 
-void MimeMessage::IndexParts() {
+void MimeMessage::IndexParts() const {
     parts_.clear();
     GMimeMessage* message = holder_->message.get();
     if (!message) return;
@@ -214,26 +254,43 @@ GMimeObject* MimeMessage::Selected() const {
 Result<void> MimeMessage::Parse(std::string_view raw) {
     if (auto ready = Initialise(); !ready) return ready;
     if (raw.empty()) return MimeError(kErrorEmptyMessage);
-    // Beyond the part limit the rest is left out of the parse but kept for export.
-    const std::size_t cut = detail::PartLimitCut(raw, kMaxDelimiters);
-    const std::string_view parsed = raw.substr(0, cut);
-    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(parsed.data(), parsed.size()));
-    auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
-    if (!message) return MimeError(kErrorParse);
-    auto owned = Adopt(message);
-    bool anyHeader = false;
-    for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
-        if (list && g_mime_header_list_get_count(list) > 0) anyHeader = true;
+    // The key, header rules and log lines need the top-level headers only, and parsing the body
+    // is most of the cost of a message: the header block is parsed now, the whole text when first
+    // needed. The parser ends the headers at the first empty line at the latest, so they come out
+    // as from the whole text. A header block that the part limit could cut is parsed whole now.
+    const std::size_t bodyStart = BodyStart(raw);
+    if (bodyStart < raw.size() && DelimiterLines(raw.substr(0, bodyStart)) <= kMaxDelimiters) {
+        auto headers = ParseText(raw.substr(0, bodyStart));
+        if (!headers) return headers.GetError();
+        Reset(headers->release());
+        holder_->unparsed.emplace(raw);
+        return {};
     }
-    if (!anyHeader) return MimeError(kErrorParse);
-    Reset(owned.release());
-    if (cut != std::string_view::npos) holder_->fullBody = std::string(raw.substr(BodyStart(raw)));
+    auto whole = ParseWhole(raw);
+    if (!whole) return whole.GetError();
+    Reset(whole->first.release());
+    holder_->fullBody = std::move(whole->second);
     return {};
 }
 
+void MimeMessage::ParseBody() const {
+    if (!holder_->unparsed) return;
+    const std::string raw = std::move(*holder_->unparsed);
+    holder_->unparsed.reset();
+    auto whole = ParseWhole(raw);
+    // The header block parsed, so the whole text does too; were it not to, the message would
+    // keep its headers and have no body.
+    if (!whole) return;
+    GMimeObject* object = GMIME_OBJECT(whole->first.get());
+    for (const auto& [name, value] : holder_->headersSet) g_mime_object_set_header(object, name.c_str(), value.c_str(), "utf-8");
+    holder_->headersSet.clear();
+    holder_->message = std::move(whole->first);
+    holder_->fullBody = std::move(whole->second);
+    IndexParts();
+}
+
 void MimeMessage::Prepare() {
+    ParseBody();
     GMimeMessage* message = holder_->message.get();
     if (!message) return;
     std::unique_ptr<GDateTime, DateTimeUnref> now(g_date_time_new_now_local());
@@ -252,11 +309,13 @@ Result<void> MimeMessage::SetHeader(std::wstring_view name, std::wstring_view va
     if (!IsHeaderName(narrowName)) return MimeError(kErrorHeaderName);
     const std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
     g_mime_object_set_header(GMIME_OBJECT(message), narrowName.c_str(), narrowValue.c_str(), "utf-8");
+    if (holder_->unparsed) holder_->headersSet.emplace_back(narrowName, narrowValue);
     IndexParts();
     return {};
 }
 
 Result<void> MimeMessage::SetBodyText(std::wstring_view text) {
+    ParseBody();
     GMimeMessage* message = holder_->message.get();
     if (!message) return MimeError(kErrorInitialise);
     holder_->fullBody.clear();
@@ -282,6 +341,7 @@ std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const
 }
 
 Result<void> MimeMessage::ExportToFile(std::wstring_view path) const {
+    ParseBody();
     GMimeMessage* message = holder_->message.get();
     if (!message) return MimeError(kErrorExport);
     auto file = CreateFileStream(path);
@@ -291,15 +351,20 @@ Result<void> MimeMessage::ExportToFile(std::wstring_view path) const {
 }
 
 Result<std::string> MimeMessage::Export() const {
+    ParseBody();
     GMimeMessage* message = holder_->message.get();
     auto memory = Adopt(g_mime_stream_mem_new());
     if (!message || !WriteMessage(message, holder_->fullBody, memory.get())) return MimeError(kErrorExport);
     return StreamBytes(memory.get());
 }
 
-std::int32_t MimeMessage::GetPartCount() const { return static_cast<std::int32_t>(parts_.size()); }
+std::int32_t MimeMessage::GetPartCount() const {
+    ParseBody();
+    return static_cast<std::int32_t>(parts_.size());
+}
 
 Result<void> MimeMessage::SelectPart(std::int32_t index) {
+    if (index != 0) ParseBody();
     if (index < 0 || index >= static_cast<std::int32_t>(parts_.size())) return MimeError(kErrorNoSuchPart);
     selected_ = index;
     return {};
@@ -339,6 +404,7 @@ std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) con
 }
 
 std::string MimeMessage::GetPartFileName() const {
+    ParseBody();
     GMimeObject* object = ContentObject(Selected());
     if (!object) return std::string();
     const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
@@ -347,6 +413,7 @@ std::string MimeMessage::GetPartFileName() const {
 }
 
 Result<void> MimeMessage::SavePartContent(std::wstring_view path) const {
+    ParseBody();
     GMimeObject* object = Selected();
     if (!object) return MimeError(kErrorNoSuchPart);
     auto file = CreateFileStream(path);
@@ -356,6 +423,7 @@ Result<void> MimeMessage::SavePartContent(std::wstring_view path) const {
 }
 
 Result<std::string> MimeMessage::GetPartText() const {
+    ParseBody();
     GMimeObject* object = ContentObject(Selected());
     if (!Selected()) return MimeError(kErrorNoSuchPart);
     if (!object || GMIME_IS_MULTIPART(object)) return std::string();

@@ -71,7 +71,9 @@ public:
     // Replaces the message with the one in the raw bytes and selects part 0. Tolerant: a missing
     // closing boundary or a broken part still gives the rest. Fails (kErrorEmptyMessage,
     // kErrorParse) only when no message header can be read at all. Parts after the first 10,000
-    // boundary lines are left out (they stay in what Export writes).
+    // boundary lines are left out (they stay in what Export writes). Only the header block is
+    // parsed here; the body is parsed, with the same result, when first needed (parts, content,
+    // export).
     Result<void> Parse(std::string_view raw);
 
     // Building: date, message identifier and MIME version of a new message.
@@ -112,12 +114,14 @@ public:
 private:
     GMimeObject* Selected() const;
     void Reset(GMimeMessage* message);
-    void IndexParts();
+    void IndexParts() const;
+    // Parses the whole text when only its header block is parsed yet.
+    void ParseBody() const;
 
     struct Holder;
     std::unique_ptr<Holder> holder_;
-    std::vector<GMimeObject*> parts_;  // borrowed from the message tree; [0] is the message
-    std::int32_t selected_ = 0;
+    mutable std::vector<GMimeObject*> parts_;  // borrowed from the message tree; [0] is the message
+    mutable std::int32_t selected_ = 0;
 };
 
 }  // namespace platform::mime

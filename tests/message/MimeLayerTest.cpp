@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mime = platform::mime;
@@ -84,6 +87,65 @@ TEST(MimeThreads, ParsesOnManyThreadsAtOnce) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(good.load(), 120);
+}
+
+namespace {
+
+// What a check reads of a message before its body: part 0's header names and values.
+std::vector<std::pair<std::string, std::optional<std::string>>> TopLevelHeaders(mime::MimeMessage& message) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> headers;
+    for (const std::string& name : message.GetPartHeaderNames()) headers.emplace_back(name, message.GetPartHeader(name));
+    return headers;
+}
+
+}  // namespace
+
+// The body is parsed only when first needed: what is read before must equal a whole parse, and a
+// header set before the body was parsed must survive it.
+TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"crlf", "From: a@example.org\r\nSubject: CRLF\r\nContent-Type: text/plain\r\n\r\nbody\r\n"},
+        {"folded and encoded", "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\n continued\nFrom: \"A\" <a@example.org>\n\nbody\n"},
+        {"line without a colon", "From: a@example.org\nnot a header line\nSubject: after it\n\nbody\n"},
+        {"mbox From line", "From sender@example.org Mon Dec 14 10:00:00 2026\nSubject: mbox\n\nbody\n"},
+        {"empty body", "Subject: nothing follows\n\n"},
+        {"no empty line", "Subject: headers only\nFrom: a@example.org\n"},
+        {"no header", "\nbody without headers\n"},
+        {"delimiters in the header block",
+         "Content-Type: multipart/mixed; boundary=b\n--b\n--b\nSubject: x\n\n--b\n\npart\n--b--\n"},
+        {"repeated names", "Subject: one\nSubject: two\nX-A: 1\nx-a: 2\n\nbody\n"},
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(tvtest::SourcePath("tests/fixtures/messages"))) {
+        cases.emplace_back(entry.path().filename().string(), tvtest::ReadBytes(entry.path()));
+    }
+    for (const auto& [name, raw] : cases) {
+        SCOPED_TRACE(name);
+        mime::MimeMessage lazy, whole;
+        const auto lazyParsed = lazy.Parse(raw);
+        const auto wholeParsed = whole.Parse(raw);
+        ASSERT_EQ(static_cast<bool>(lazyParsed), static_cast<bool>(wholeParsed));
+        if (!lazyParsed) {
+            EXPECT_EQ(lazyParsed.GetError().code, wholeParsed.GetError().code);
+            continue;
+        }
+        const std::int32_t parts = whole.GetPartCount();
+        ASSERT_TRUE(whole.SelectPart(0));
+        EXPECT_EQ(TopLevelHeaders(lazy), TopLevelHeaders(whole));
+        EXPECT_EQ(lazy.GetHeader(L"subject"), whole.GetHeader(L"subject"));
+
+        ASSERT_TRUE(lazy.SetHeader(L"QueueName", L"Queue \u00e9"));
+        ASSERT_TRUE(whole.SetHeader(L"QueueName", L"Queue \u00e9"));
+        EXPECT_EQ(lazy.GetPartCount(), parts);
+        EXPECT_EQ(TopLevelHeaders(lazy), TopLevelHeaders(whole));
+        const auto lazyText = lazy.Export();
+        const auto wholeText = whole.Export();
+        ASSERT_TRUE(lazyText && wholeText);
+        EXPECT_EQ(*lazyText, *wholeText);
+        for (std::int32_t part = 0; part < parts; ++part) {
+            ASSERT_TRUE(lazy.SelectPart(part) && whole.SelectPart(part));
+            EXPECT_EQ(lazy.GetPartText().value_or("(failed)"), whole.GetPartText().value_or("(failed)")) << "part " << part;
+        }
+    }
 }
 
 TEST(MimeAddress, BareAddressOfCommonForms) {
