@@ -16,6 +16,7 @@
 #include "service/IMAPQueue.h"
 #include "support/DovecotPeer.h"
 #include "support/Eventually.h"
+#include "support/Keyboard.h"
 #include "support/ManagerTest.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -73,30 +74,6 @@ void AddMove(QWizard* wizard, QStringList& offered, const QString& folder) {
         Find<QPushButton>(selector, IDOK)->click();
     });
     Find<QPushButton>(wizard->currentPage(), ActionsPage::kAdd)->click();
-}
-
-// Keys as the user presses them: to the focused control of the window in front. A window that a
-// modal dialog left is made active again, as the desktop would.
-QWidget* FocusedControl() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && QApplication::activeWindow() != modal) {
-        QApplication::setActiveWindow(modal);
-        if (!QTest::qWaitForWindowActive(modal)) return nullptr;
-    }
-    return QApplication::focusWidget();
-}
-void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = FocusedControl();
-    QVERIFY2(target, "no focus widget");
-    QTest::keyClick(target, key, modifiers);
-    // A button's mnemonic clicks it only once its pressed look has shown, 100 ms later.
-    if (modifiers & Qt::AltModifier) QTest::qWait(250);
-    QCoreApplication::processEvents();
-}
-void TypeKeys(const QString& text) {
-    QWidget* target = FocusedControl();
-    QVERIFY2(target, "no focus widget");
-    QTest::keyClicks(target, text);
 }
 
 std::shared_ptr<MoveIMAPMessage> OnlyMove(const AccountQueue& queue) {

@@ -6,11 +6,11 @@
 #include "common/NamedPipe.h"
 #include "common/Strings.h"
 #include "manager/PipeControl.h"
-#include "platform/service/ServiceClient.h"
 #include "service/Config.h"
 #include "service/Pop3Queue.h"
 #include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
+#include "support/ServiceScope.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -21,9 +21,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include <csignal>
 #include <fstream>
-#include <thread>
 
 using namespace managertest;
 using namespace std::chrono_literals;
@@ -119,11 +117,7 @@ private slots:
     }
     void cleanup() {
         // Never leave a service behind, whatever the test did.
-        namespace svc = platform::service;
-        [[maybe_unused]] const auto stopped = svc::ControlService(svc::kControlStop);
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (servicetest::ServicePid() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-        if (auto pid = servicetest::ServicePid()) ::kill(*pid, SIGKILL);
+        StopService();
         root_.reset();
     }
 

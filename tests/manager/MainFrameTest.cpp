@@ -16,6 +16,7 @@
 #include "service/AccountQueue.h"
 #include "service/QueueWizard.h"
 #include "support/ManagerTest.h"
+#include "support/ServiceScope.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -146,17 +147,6 @@ std::string Svc(const std::string& command, const tvtest::TempDir& output) {
     tool.WaitForExit(90s);
     return tool.Output();
 }
-
-void StopService() {
-    [[maybe_unused]] const auto stopped = svc::ControlService(svc::kControlStop);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (servicetest::ServicePid() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-    if (auto pid = servicetest::ServicePid()) ::kill(*pid, SIGKILL);
-}
-
-struct ServiceScope {
-    ~ServiceScope() { StopService(); }
-};
 
 }  // namespace
 
