@@ -17,7 +17,7 @@ void Paint(cairo_t* cr, FontEngine& fonts, const TextCommand& text) {
         cairo_clip(cr);
     }
     SetSourceColour(cr, text.colour);
-    fonts.Show(cr, text.font, text.text, text.at.x, text.at.y + fonts.Metrics(text.font).tmAscent);
+    fonts.Show(cr, *text.font, text.text, text.at.x, text.at.y + fonts.Metrics(*text.font).tmAscent);
     cairo_restore(cr);
 }
 
@@ -70,9 +70,9 @@ void PaintCommands(cairo_t* cr, FontEngine& fonts, const DrawCommands& commands)
     GlyphBatch batch;
     for (const DrawCommand& command : commands) {
         if (const auto* text = std::get_if<TextCommand>(&command); text && !text->clip) {
-            const auto shaped = fonts.Shape(text->font, text->text);
+            const auto shaped = fonts.Shape(*text->font, text->text);
             if (shaped->batchable) {
-                batch.Add(cr, *shaped, text->colour, text->at.x, text->at.y + fonts.Metrics(text->font).tmAscent);
+                batch.Add(cr, *shaped, text->colour, text->at.x, text->at.y + fonts.Metrics(*text->font).tmAscent);
                 continue;
             }
         }

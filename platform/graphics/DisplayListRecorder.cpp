@@ -23,7 +23,9 @@ Size DisplayListRecorder::GetTextExtent(const LogicalFont& font, std::wstring_vi
 
 void DisplayListRecorder::DrawText(const LogicalFont& font, std::uint32_t colour, std::wstring_view text, Point at,
                                    const std::optional<Rect>& clip) {
-    if (Usable()) commands_->push_back(TextCommand{font, colour, std::wstring(text), at, clip});
+    if (!Usable()) return;
+    if (!lastFont_ || *lastFont_ != font) lastFont_ = std::make_shared<const LogicalFont>(font);
+    commands_->push_back(TextCommand{lastFont_, colour, std::wstring(text), at, clip});
 }
 
 void DisplayListRecorder::FillRect(const Rect& rect, std::uint32_t colour) {

@@ -28,6 +28,7 @@ private:
 
     std::shared_ptr<IFontMetrics> metrics_;
     std::shared_ptr<DrawCommands> commands_;
+    std::shared_ptr<const LogicalFont> lastFont_;  // shared by the texts that follow in it
     bool closed_ = false;
     std::uint32_t error_ = 0;
 };

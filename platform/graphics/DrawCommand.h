@@ -5,6 +5,7 @@
 #include "platform/graphics/Rect.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,12 +17,23 @@ namespace platform::graphics {
 // One drawing call of a page as it was made, for playing later (and for comparing: two pages
 // drawn alike hold equal commands). Colours are 0x00BBGGRR.
 struct TextCommand {
-    LogicalFont font;
-    std::uint32_t colour = 0;
+    TextCommand(std::shared_ptr<const LogicalFont> font, std::uint32_t colour, std::wstring text, Point at,
+                std::optional<Rect> clip)
+        : font(std::move(font)), text(std::move(text)), at(at), clip(clip), colour(colour) {}
+    TextCommand(LogicalFont font, std::uint32_t colour, std::wstring text, Point at, std::optional<Rect> clip)
+        : TextCommand(std::make_shared<const LogicalFont>(std::move(font)), colour, std::move(text), at, clip) {}
+
+    // Shared by the texts of a page in one font: a page holds thousands of words.
+    std::shared_ptr<const LogicalFont> font;
     std::wstring text;
     Point at;                  // the top-left corner of the text's cell
     std::optional<Rect> clip;  // only for text that passes its rectangle
-    bool operator==(const TextCommand&) const = default;
+    std::uint32_t colour = 0;
+
+    bool operator==(const TextCommand& other) const {
+        return (font == other.font || (font && other.font && *font == *other.font)) && text == other.text &&
+               at == other.at && clip == other.clip && colour == other.colour;
+    }
 };
 
 struct FillCommand {
@@ -40,6 +52,8 @@ struct PictureCommand {
 };
 
 using DrawCommand = std::variant<TextCommand, FillCommand, PictureCommand>;
-using DrawCommands = std::vector<DrawCommand>;
+// A deque: a page of thousands of commands grows in small blocks, never copied into a block twice
+// its size.
+using DrawCommands = std::deque<DrawCommand>;
 
 }  // namespace platform::graphics

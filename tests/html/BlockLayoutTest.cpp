@@ -132,9 +132,9 @@ TEST_F(BlockLayoutTest, RestoringTheFontStateBringsBackTheSwitches) {
     document->DrawText(L"x", {0, 0, 1000, 1000}, 0);
     const auto texts = Texts(*device->Recordings().at(1)->commands);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].font.weight, 700);
-    EXPECT_TRUE(texts[0].font.italic);
-    EXPECT_FALSE(texts[0].font.underline);
+    EXPECT_EQ(texts[0].font->weight, 700);
+    EXPECT_TRUE(texts[0].font->italic);
+    EXPECT_FALSE(texts[0].font->underline);
 }
 
 TEST_F(BlockLayoutTest, EveryCopyPrintsTheSamePages) {

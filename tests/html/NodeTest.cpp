@@ -69,13 +69,13 @@ TEST_F(NodeLayoutTest, FontTagsTakeTheirColourOrTheCurrentOne) {
     const auto texts = Texts(pages[0].commands);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].colour, 0x0000FFu);
-    EXPECT_EQ(texts[0].font.face, L"Arial");
-    EXPECT_EQ(texts[0].font.height, 400);
+    EXPECT_EQ(texts[0].font->face, L"Arial");
+    EXPECT_EQ(texts[0].font->height, 400);
     EXPECT_EQ(texts[1].colour, 0x0000FFu) << "no color attribute: the colour of the font around it";
-    EXPECT_EQ(texts[1].font.face, L"Times New Roman") << "no face attribute: the default family";
-    EXPECT_EQ(texts[1].font.height, 250);
+    EXPECT_EQ(texts[1].font->face, L"Times New Roman") << "no face attribute: the default family";
+    EXPECT_EQ(texts[1].font->height, 250);
     EXPECT_EQ(texts[2].colour, 0x000000u);
-    EXPECT_EQ(texts[2].font.height, 350) << "a closing tag too many leaves the default font";
+    EXPECT_EQ(texts[2].font->height, 350) << "a closing tag too many leaves the default font";
 }
 
 TEST_F(NodeLayoutTest, ParagraphsBreaksAndPageBreaks) {

@@ -219,9 +219,9 @@ TEST_F(TableLayoutTest, HeaderCellsAreBoldAndCentred) {
     const auto texts = Texts(pages.at(0).commands);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1].text, L"head");
-    EXPECT_EQ(texts[1].font.weight, 700);
+    EXPECT_EQ(texts[1].font->weight, 700);
     EXPECT_EQ(t.cells[0]->GetAlignment(), 2);
-    EXPECT_EQ(texts[2].font.weight, 700) << "the bold before the table goes on after it";
+    EXPECT_EQ(texts[2].font->weight, 700) << "the bold before the table goes on after it";
 
     TableBuilder plain;
     TreeBuilder headText;
@@ -231,8 +231,8 @@ TEST_F(TableLayoutTest, HeaderCellsAreBoldAndCentred) {
     after.Block(plain.table).Words(L"plain");
     const auto texts2 = Texts(Print(after.Root()).at(0).commands);
     ASSERT_EQ(texts2.size(), 2u);
-    EXPECT_EQ(texts2[0].font.weight, 700);
-    EXPECT_EQ(texts2[1].font.weight, 400);
+    EXPECT_EQ(texts2[0].font->weight, 700);
+    EXPECT_EQ(texts2[1].font->weight, 400);
 }
 
 TEST_F(TableLayoutTest, VerticalAlignment) {
@@ -340,7 +340,7 @@ TEST_F(TableLayoutTest, TwoCopiesMakeTheSameCalls) {
     const auto texts = Texts(first.back().commands);
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[texts.size() - 3].text, L"after");
-    EXPECT_EQ(texts[texts.size() - 3].font.height, 350);
+    EXPECT_EQ(texts[texts.size() - 3].font->height, 350);
     EXPECT_EQ(texts.back().at.x - texts[texts.size() - 2].at.x, 3 * 175 + 175) << "measured as drawn";
 }
 
