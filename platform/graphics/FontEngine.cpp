@@ -246,7 +246,9 @@ struct FontEngine::Impl {
 FontEngine::FontEngine() : impl_(std::make_unique<Impl>()) {}
 FontEngine::~FontEngine() = default;
 
-std::vector<std::wstring> FontEngine::Families() const {
+namespace {
+
+std::vector<std::wstring> ListFamilies() {
     std::set<std::string> names;
     const Owned<FcPattern> all(FcPatternCreate());
     const Owned<FcObjectSet> wanted(FcObjectSetBuild(FC_FAMILY, nullptr));
@@ -274,6 +276,15 @@ std::vector<std::wstring> FontEngine::Families() const {
             families.push_back(ToWide(core, CP_UTF8));
         }
     }
+    return families;
+}
+
+}  // namespace
+
+std::vector<std::wstring> FontEngine::Families() const {
+    // Listed once per thread, like the thread's font map: every print asks, and fontconfig's
+    // substitutions for the core names cost more than laying out a short mail.
+    thread_local const std::vector<std::wstring> families = ListFamilies();
     return families;
 }
 
