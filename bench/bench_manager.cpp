@@ -61,6 +61,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -119,6 +120,27 @@ void EndChild(pid_t pid, std::chrono::milliseconds grace = 5000ms) {
         std::this_thread::sleep_for(10ms);
     }
 }
+
+// A child of ours, ended when the owner goes, also when a benchmark fails half-way.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ~ChildProcess() {
+        if (pid_ > 0) EndChild(pid_);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess& operator=(ChildProcess&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        return *this;
+    }
+
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
 
 // The end of a program's output, for an error message (the root goes when the program ends).
 std::string OutputOf(const fs::path& output) {
@@ -183,8 +205,8 @@ public:
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         UniqueFd reader(ends[0]);
         UniqueFd writer(ends[1]);
-        server_ = Spawn("/usr/bin/Xvfb", {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, log,
-                        writer.Get());
+        server_ = ChildProcess(Spawn("/usr/bin/Xvfb", {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                                     log, writer.Get()));
         writer.Reset();
         std::string number;
         char c;
@@ -193,7 +215,11 @@ public:
         name_ = ":" + number;
 
         connection_ = xcb_connect(name_.c_str(), nullptr);
-        if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot connect to " + name_);
+        if (xcb_connection_has_error(connection_)) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+            throw std::runtime_error("cannot connect to " + name_);
+        }
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         // Substructure: the maps of top-level windows. Structure: Qt sends its ping answers to the
         // root window for StructureNotify (and SubstructureRedirect, which only a window manager
@@ -207,7 +233,6 @@ public:
     }
     ~XDisplay() {
         if (connection_) xcb_disconnect(connection_);
-        if (server_ > 0) EndChild(server_);
     }
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -281,7 +306,7 @@ private:
         return static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
     }
 
-    pid_t server_ = -1;
+    ChildProcess server_;
     std::string name_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
@@ -405,6 +430,16 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// Stops the service when it goes, so that no service outlives the bench's private root.
+struct ServiceStopper {
+    ~ServiceStopper() {
+        try {
+            StopService();
+        } catch (...) {
+        }
+    }
+};
+
 class Environment {
 public:
     Environment() : root_("bench-manager"), display_(root_.Path() / "xvfb.log") {
@@ -431,13 +466,6 @@ public:
         StartService();
         CheckAllAccounts(nullptr);
     }
-    ~Environment() {
-        try {
-            StopService();
-        } catch (...) {
-        }
-    }
-
     RunFigures Run() {
         // A fresh service with an empty database finds every message new again.
         StopService();
@@ -447,11 +475,8 @@ public:
         RunFigures figures;
         const auto start = Clock::now();
         const fs::path output = root_.Path() / "manager.log";
-        const pid_t manager = Spawn(manager_, {}, output);
-        struct Ender {
-            pid_t pid;
-            ~Ender() { EndChild(pid); }
-        } ender{manager};
+        const ChildProcess process(Spawn(manager_, {}, output));
+        const pid_t manager = process.Pid();
 
         const auto window = display_.WaitForWindowOf(manager, start + 30s);
         if (!window) throw std::runtime_error("the manager showed no window: " + OutputOf(output));
@@ -518,6 +543,7 @@ private:
     bench::BenchRoot root_;
     XDisplay display_;
     EventCheckMail checkMail_;
+    ServiceStopper stopper_;
     fs::path manager_;
 };
 
