@@ -1,0 +1,20 @@
+#!/bin/sh
+# The compiler launcher (see CMakeLists.txt): runs the compiler through ccache and, when the output is
+# a precompiled header, writes its checksum beside it as NAME.gch.sum. ccache, told to trust that
+# file, hashes the small checksum instead of the header itself for every file compiled with it; the
+# headers are about 100 MB each, and hashing one took seconds of every cache hit.
+# Usage: ccache-launcher.sh CCACHE COMPILER ARG...
+out=
+prev=
+for arg in "$@"; do
+  if [ "$prev" = "-o" ]; then out="$arg"; fi
+  prev="$arg"
+done
+case "$out" in
+  *.gch) ;;
+  *) exec "$@" ;;
+esac
+rm -f "$out.sum"
+"$@" || exit
+sum="$(md5sum <"$out")" || exit
+printf '%s\n' "$sum" >"$out.sum.tmp" && mv -f "$out.sum.tmp" "$out.sum"
