@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config git ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ccache lld clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the manager benchmark watches the manager's window over X
   libxcb1-dev
