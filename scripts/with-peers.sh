@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Runs a command with the test peers (Dovecot, CUPS, SMTP, HTTP) started on their standard ports in a
-# private network namespace, so runs never clash with each other or with the host.
+# private network namespace, so runs never clash with each other or with the host, and in a private
+# PID namespace whose first process is this script: when it ends, the kernel ends every process still
+# in there, so no peer or stray child outlives the run holding descriptors it inherited.
 # Each scripts/peers/NAME.sh takes "start DIR" (printing KEY=VALUE lines to export) and "stop DIR".
 # Usage: scripts/with-peers.sh COMMAND [ARG...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/as-root.sh"
-need_root "the private network and mount namespace of the test peers" "$@"
+need_root "the private network, mount and PID namespaces of the test peers" "$@"
 
 if [ -z "${TAVREL_IN_NAMESPACE:-}" ]; then
-  exec unshare --net --mount --propagation private env TAVREL_IN_NAMESPACE=1 "$0" "$@"
+  # --kill-child: should unshare itself be killed, the namespace goes with it.
+  exec unshare --net --mount --propagation private --pid --kill-child --mount-proc \
+    env TAVREL_IN_NAMESPACE=1 "$0" "$@"
 fi
+# As the namespace's first process this shell ignores signals it has no handler for.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 ip link set lo up
 work="$(mktemp -d /tmp/tavrel-peers-XXXXXX)"
