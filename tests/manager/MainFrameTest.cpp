@@ -62,8 +62,9 @@ public:
         if (!frame.GetHwnd()) return;
         frame.Destroy();
         // The quit that the window posted ends this loop; run outside one it would end the next
-        // dialog's at once.
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        // dialog's at once. The fallback only keeps a lost quit from hanging the test: on a loaded
+        // two-core machine the quit has come later than 5 s.
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
     // A command as a menu item or a button gives it, also one that is disabled at the moment (the
