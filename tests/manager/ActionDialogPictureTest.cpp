@@ -32,10 +32,7 @@ QString PictureOfEditor(IAction& action, const QString& name, const ActionEditCo
                         QString* title = nullptr) {
     QString path;
     WhenModal([&](QWidget* window) {
-        prepare(window);
-        QTest::qWait(200);
-        if (title) *title = window->windowTitle();
-        path = SavePicture(window, name);
+        path = PictureOfModal(window, name, prepare, title);
         if (auto* box = qobject_cast<QMessageBox*>(window)) {
             box->button(QMessageBox::No)->click();
         } else {

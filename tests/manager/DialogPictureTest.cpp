@@ -36,10 +36,7 @@ template <class Prepare>
 QString Picture(Dialog& dialog, const QString& name, Prepare prepare, QString* title = nullptr) {
     QString path;
     WhenModal([&](QWidget* window) {
-        prepare(window);
-        QTest::qWait(200);
-        if (title) *title = window->windowTitle();
-        path = SavePicture(window, name);
+        path = PictureOfModal(window, name, prepare, title);
         dialog.EndDialog(IDCANCEL);
     });
     dialog.DoModal();

@@ -43,6 +43,16 @@ Widget* Find(QWidget* window, int id);
 // path. Meant for runs under Xvfb, where the window is drawn by the real X server.
 QString SavePicture(QWidget* window, const QString& name);
 
+// Readies the modal `window` with `prepare`, lets it draw, keeps its title in `title` when given
+// and saves its picture as NAME.png; returns the picture's path.
+template <class Prepare>
+QString PictureOfModal(QWidget* window, const QString& name, Prepare prepare, QString* title = nullptr) {
+    prepare(window);
+    QTest::qWait(200);
+    if (title) *title = window->windowTitle();
+    return SavePicture(window, name);
+}
+
 inline QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
 }  // namespace managertest
