@@ -116,10 +116,16 @@ TEST_F(ServiceControlTest, APauseFollowedByAStopReportsPausedOnceMore) {
     ASSERT_EQ(Svc("pause"), 0);
     svc::Status status;
     ASSERT_EQ(Code(svc::ControlService(svc::kControlStop), status), 0u);
-    EXPECT_EQ(status.currentState, svc::kStopPending);
+    // The loop's "paused once more" may overwrite the stop-pending state before the reply reads it.
+    EXPECT_TRUE(status.currentState == svc::kStopPending || status.currentState == svc::kPaused)
+        << status.currentState;
     ASSERT_TRUE(WaitForText(LogPath(), "Stopping", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service paused"), 2u);
     EXPECT_EQ(CountIn(LogPath(), "Service resumed"), 0u);
+    // Whatever the reply said, the stop is carried out.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (ServicePid() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(Query().currentState, svc::kStopped);
 }
 
 // What systemd does to stop a unit, and what a shutdown does to the launcher's service.
