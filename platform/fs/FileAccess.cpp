@@ -24,12 +24,16 @@ Result<UniqueFd> OpenForReading(const std::filesystem::path& path, Links links) 
 }
 
 Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path) {
-    auto fd = OpenForReading(path);
-    if (!fd) return fd;
-    const auto status = StatusOf(fd->Get());
+    // Opened without waiting: opening a FIFO waits for a writer, and a device or terminal may do
+    // anything; neither is let past the type check.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return LastSystemError();
+    const auto status = StatusOf(fd.Get());
     if (!status) return status.GetError();
     if (status->isFolder) return Error{EISDIR, std::strerror(EISDIR)};
     if (!status->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return LastSystemError();
     return fd;
 }
 

@@ -22,7 +22,7 @@ enum class Links { Follow, Refuse };
 Result<UniqueFd> OpenForReading(const std::filesystem::path& path, Links links = Links::Follow);
 
 // A regular file, opened for reading: EISDIR for a folder, EINVAL for anything else that is no
-// regular file.
+// regular file (a FIFO or a device fails at once, without waiting on it).
 Result<UniqueFd> OpenRegularFile(const std::filesystem::path& path);
 
 // A file made, or emptied, for writing; a new one gets `permissions`.

@@ -13,9 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 namespace {
@@ -139,6 +146,35 @@ TEST_F(SoundTest, AFileOrDeviceThatCannotPlayFailsWithTheSystemError) {
             EXPECT_EQ(e.GetCode(), c.code);
             EXPECT_TRUE(e.GetMessage().ends_with(L" " + std::to_wstring(c.code) + L" (879 actions)")) << ToNarrow(e.GetMessage());
         }
+        EXPECT_FALSE(ProcessPlayer().IsPlaying());
+    }
+}
+
+// A path that names no regular file fails at once: opening a FIFO would otherwise wait for a
+// writer and hold the service's thread for good.
+TEST_F(SoundTest, AFifoOrDeviceFailsAtOnceWithoutWaiting) {
+    const auto fifo = dir_.Path() / "sound.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    ProcessPlayer().SetDevice("null");
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(file.string());
+        auto run = std::async(std::launch::async, [&] {
+            try {
+                Run(file);
+            } catch (const Exception& e) {
+                return e.GetCode();
+            }
+            return std::uint32_t{0};
+        });
+        if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release the waiting open so that the test can end with its failure.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            run.wait();
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the action waited on the file";
+            continue;
+        }
+        EXPECT_EQ(run.get(), std::uint32_t{EINVAL});
         EXPECT_FALSE(ProcessPlayer().IsPlaying());
     }
 }
