@@ -27,7 +27,7 @@ void RegisterTemplate() {
 
 MoveIMAPMessageDialog::MoveIMAPMessageDialog(QWidget* owner, MoveIMAPMessageSettings& settings,
                                              const std::vector<std::wstring>* mailboxes)
-    : Dialog(kTemplate, owner), mailboxes_(mailboxes) {
+    : Dialog(kTemplate, owner), mailboxes_(mailboxes), stored_(settings.mailbox) {
     RegisterTemplate();
     AddDataTransfer(std::make_shared<StringDataTransfer>(&settings.mailbox, kMailbox));
 }
@@ -37,6 +37,8 @@ bool MoveIMAPMessageDialog::OnInitDialog() {
     if (list && mailboxes_) {
         for (const std::wstring& mailbox : *mailboxes_) AddListEntry(list, mailbox);
     }
+    // Without an entry of its own the stored folder could not be selected, and OK would store none.
+    if (list && !stored_.empty() && FindListEntry(list, stored_) < 0) AddListEntry(list, stored_);
     return Dialog::OnInitDialog();
 }
 

@@ -7,8 +7,9 @@
 struct MoveIMAPMessageSettings;
 
 // Edits a move action: the folder to move the message to, chosen from the account's mailboxes
-// (sorted). The stored folder is selected when the list holds it, ignoring case; without a list
-// (none given, or empty) nothing can be chosen.
+// (sorted). The stored folder is selected when the list holds it, ignoring case; one the list
+// lacks (renamed or gone on the server, or no list could be read) is offered too and stays
+// selected, so that OK keeps it unless the user picks another.
 class MoveIMAPMessageDialog : public Dialog {
 public:
     static constexpr int kTemplate = 150;
@@ -23,4 +24,5 @@ public:
 
 private:
     const std::vector<std::wstring>* mailboxes_;
+    std::wstring stored_;
 };

@@ -136,6 +136,39 @@ private slots:
         QVERIFY(desktop->Boxes().empty());
     }
 
+    // A move action's folder that the server no longer has is offered beside the listed ones and
+    // kept through OK and Finish: the account's setting changes only when the user picks another.
+    void moveKeepsAFolderTheServerLacks() {
+        DesktopScope desktop;
+        auto account = mailtest::NewAccount();
+        mailtest::CreateMailbox(account, "Archive");
+        auto queue = std::make_shared<IMAPQueue>();
+        queue->Actions().Add(std::make_shared<MoveIMAPMessage>(MoveIMAPMessageSettings{L"Old Archive"}));
+        QStringList offered;
+        QString selected;
+        WhenModal([&](QWidget* modal) {
+            QWizard* wizard = AsWizard(modal);
+            FillNameAndDetails(wizard, account);
+            for (int i = 0; i < 4; ++i) wizard->next();
+            WhenModal([&](QWidget* dialog) {
+                auto* list = Find<QComboBox>(dialog, MoveIMAPMessageDialog::kMailbox);
+                offered = Entries(list);
+                selected = list->currentText();
+                Find<QPushButton>(dialog, IDOK)->click();
+            });
+            Find<QListWidget>(wizard->currentPage(), ActionsPage::kList)->setCurrentRow(0);
+            Find<QPushButton>(wizard->currentPage(), ActionsPage::kEdit)->click();
+            wizard->button(QWizard::FinishButton)->click();
+        });
+        QVERIFY(queue->RunWizard(nullptr));
+        QCOMPARE(offered, (QStringList{"Archive", "INBOX", "Old Archive"}));
+        QCOMPARE(selected, QString("Old Archive"));
+        auto move = OnlyMove(*queue);
+        QVERIFY(move);
+        QCOMPARE(Q(move->Fields().mailbox), QString("Old Archive"));
+        QVERIFY(desktop->Boxes().empty());
+    }
+
     // Spaces at both ends of the password: the check passes, the account keeps them, and the
     // service logs in with them and moves the waiting message.
     void serviceLogsInWithThePasswordAsTyped() {

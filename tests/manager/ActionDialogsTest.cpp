@@ -317,26 +317,38 @@ private slots:
         QVERIFY(desktop->calls.empty());
     }
 
+    // A stored folder the list lacks (renamed or gone on the server, or no list read) is offered
+    // and stays selected: OK must not drop the account's setting unless the user picks another.
     void moveOffersTheMailboxesSorted_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("mailboxes");  // "-" alone: no list given
+        QTest::addColumn<QString>("picked");         // chosen before OK; empty: none
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("storedAfterOk");
         const QStringList imap{QStringLiteral("Sent"), QStringLiteral("INBOX"), QStringLiteral("archive"),
                                QStringLiteral("Drafts")};
         const QStringList sorted{QStringLiteral("archive"), QStringLiteral("Drafts"), QStringLiteral("INBOX"),
                                  QStringLiteral("Sent")};
-        QTest::newRow("stored, other case") << QStringLiteral("inbox") << imap << sorted << QStringLiteral("INBOX");
-        QTest::newRow("stored folder gone") << QStringLiteral("Trash") << imap << sorted << QString();
-        QTest::newRow("empty list") << QStringLiteral("INBOX") << QStringList() << QStringList() << QString();
-        QTest::newRow("no list") << QStringLiteral("INBOX") << QStringList{QStringLiteral("-")} << QStringList()
-                                 << QString();
+        const QStringList withTrash = sorted + QStringList{QStringLiteral("Trash")};
+        const QString inbox = QStringLiteral("INBOX");
+        const QString trash = QStringLiteral("Trash");
+        QTest::newRow("stored, other case") << QStringLiteral("inbox") << imap << QString() << sorted << inbox << inbox;
+        QTest::newRow("stored folder gone") << trash << imap << QString() << withTrash << trash << trash;
+        QTest::newRow("stored folder gone, another picked")
+            << trash << imap << QStringLiteral("Sent") << withTrash << QStringLiteral("Sent") << QStringLiteral("Sent");
+        QTest::newRow("empty list") << inbox << QStringList() << QString() << QStringList{inbox} << inbox << inbox;
+        QTest::newRow("no list") << inbox << QStringList{QStringLiteral("-")} << QString() << QStringList{inbox}
+                                 << inbox << inbox;
+        QTest::newRow("nothing stored") << QString() << imap << QString() << sorted << QString() << QString();
     }
     void moveOffersTheMailboxesSorted() {
         QFETCH(QString, stored);
         QFETCH(QStringList, mailboxes);
+        QFETCH(QString, picked);
         QFETCH(QStringList, entries);
         QFETCH(QString, selected);
+        QFETCH(QString, storedAfterOk);
         DesktopScope desktop;
         MoveIMAPMessage action(MoveIMAPMessageSettings{stored.toStdWString()});
         std::optional<ActionEditContext> context;
@@ -349,14 +361,14 @@ private slots:
         WhenModal([&](QWidget* window) {
             auto* list = Find<QComboBox>(window, MoveIMAPMessageDialog::kMailbox);
             for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+            if (!picked.isEmpty()) Enter(window, MoveIMAPMessageDialog::kMailbox, picked.toStdWString());
             current = Q(GetControlText(list));
             Find<QPushButton>(window, IDOK)->click();
         });
         QVERIFY(action.Edit(nullptr, context ? &*context : nullptr));
         QCOMPARE(shown, entries);
         QCOMPARE(current, selected);
-        // The list's selection is what OK stores, nothing when there is none.
-        QCOMPARE(Q(action.Fields().mailbox), selected);
+        QCOMPARE(Q(action.Fields().mailbox), storedAfterOk);
     }
 
     void deleteAsksOnceWhenAdded() {
