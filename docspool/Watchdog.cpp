@@ -1,8 +1,8 @@
 #include "Watchdog.h"
 
 #include "TavrelPdf.h"
+#include "platform/process/Alarm.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,11 +63,7 @@ void OnAlarm(int) {
 }  // namespace
 
 void StartWatchdog(unsigned seconds) {
-    struct sigaction action {};
-    action.sa_handler = OnAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    alarm(seconds);
+    platform::process::ArmAlarm(seconds, OnAlarm);
     if (seconds <= CancelMarginSeconds) {
         return;
     }

@@ -1,12 +1,11 @@
 #include "PageJob.h"
 
 #include "Failure.h"
-#include "platform/fs/DescriptorIo.h"
+#include "platform/print/CupsJob.h"
 #include "tavrelpdf/CairoFdStream.h"
 
 #include <cairo-pdf.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +16,7 @@ namespace pagespool {
 namespace {
 
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
-constexpr int ConnectTimeoutMs = 10000;
 
-struct HttpCloser {
-    void operator()(http_t* http) const { httpClose(http); }
-};
 struct OptionsDeleter {
     int count;
     void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
@@ -141,50 +136,19 @@ void PageJob::Print(const std::string& title) {
     }
     const std::unique_ptr<cups_option_t, OptionsDeleter> options(raw, OptionsDeleter{count});
 
-    // A connection of its own: closing it in the middle of the document makes the scheduler drop
-    // the unfinished document instead of printing what it got.
-    std::unique_ptr<http_t, HttpCloser> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                          cupsEncryption(), 1, ConnectTimeoutMs,
-                                                          nullptr));
-    if (!http) {
-        throw Failure(PrintingFailed, std::string("cannot reach the printing system: ") +
-                                          cupsLastErrorString());
-    }
-    int job = 0;
-    if (cupsCreateDestJob(http.get(), dest_.get(), info_.get(), &job, title.c_str(), count, options.get()) !=
-            IPP_STATUS_OK ||
-        job <= 0) {
-        throw Failure(PrintingFailed, std::string("the printer refused the job: ") + cupsLastErrorString());
-    }
+    platform::print::CupsJob job(dest_.get(), info_.get());
     const auto fail = [&](const std::string& what) {
         const std::string reason = cupsLastErrorString();
-        http.reset();
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_.get(), job);
+        job.Cancel();
         throw Failure(PrintingFailed, what + ": " + reason);
     };
-    if (cupsStartDestDocument(http.get(), dest_.get(), info_.get(), job, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
-                              1) != HTTP_STATUS_CONTINUE) {
+    if (!job.Create(title.c_str(), count, options.get())) {
+        fail(job.Connected() ? "the printer refused the job" : "cannot reach the printing system");
+    }
+    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF) || !job.WriteFile(output_.Get())) {
         fail("cannot send the document");
     }
-    if (lseek(output_.Get(), 0, SEEK_SET) != 0) {
-        fail("cannot read the document");
-    }
-    char buffer[65536];
-    for (;;) {
-        const auto got = platform::fs::ReadFull(output_.Get(), buffer, sizeof buffer);
-        if (!got) {
-            fail("cannot read the document");
-        }
-        if (*got == 0) {
-            break;
-        }
-        if (cupsWriteRequestData(http.get(), buffer, *got) != HTTP_STATUS_CONTINUE) {
-            fail("cannot send the document");
-        }
-    }
-    if (cupsFinishDestDocument(http.get(), dest_.get(), info_.get()) != IPP_STATUS_OK) {
-        fail("the printer did not accept the document");
-    }
+    if (!job.Finish()) fail("the printer did not accept the document");
 }
 
 }  // namespace pagespool

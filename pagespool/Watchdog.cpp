@@ -1,8 +1,8 @@
 #include "Watchdog.h"
 
 #include "Failure.h"
+#include "platform/process/Alarm.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace pagespool {
@@ -17,12 +17,6 @@ void OnAlarm(int) {
 
 }  // namespace
 
-void StartWatchdog(unsigned seconds) {
-    struct sigaction action {};
-    action.sa_handler = OnAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    alarm(seconds);
-}
+void StartWatchdog(unsigned seconds) { platform::process::ArmAlarm(seconds, OnAlarm); }
 
 }  // namespace pagespool

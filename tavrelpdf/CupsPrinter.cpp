@@ -1,7 +1,7 @@
 #include "CupsPrinter.h"
 
 #include "TavrelPdf.h"
-#include "platform/fs/DescriptorIo.h"
+#include "platform/print/CupsJob.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,6 @@ namespace tavrelpdf {
 namespace {
 
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
-constexpr int ConnectTimeoutMs = 10000;
 // A cancel comes when the program is about to end; the server gets little time to take it.
 constexpr int CancelTimeoutMs = 1500;
 
@@ -88,46 +87,14 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     if (info_ == nullptr) {
         return TavrelPdfErrorPrinter;
     }
-    // A connection of its own: closing it in the middle of the document makes the scheduler drop
-    // the unfinished document instead of printing what it got.
-    Connection http = Connect(ConnectTimeoutMs);
-    if (!http) {
+    platform::print::CupsJob job(dest_, info_);
+    if (!job.Create(title.c_str(), 0, nullptr)) {
         return TavrelPdfErrorPrinter;
     }
-    int job = 0;
-    if (cupsCreateDestJob(http.get(), dest_, info_, &job, title.c_str(), 0, nullptr) !=
-            IPP_STATUS_OK ||
-        job <= 0) {
+    const Submitting submitting(dest_->name, job.Id());
+    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF) || !job.WriteFile(fd) || !job.Finish()) {
+        job.Cancel();
         return TavrelPdfErrorPrinter;
-    }
-    const Submitting submitting(dest_->name, job);
-    const auto cancel = [&] {
-        http.reset();
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job);
-        return TavrelPdfErrorPrinter;
-    };
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        return cancel();
-    }
-    if (cupsStartDestDocument(http.get(), dest_, info_, job, title.c_str(), CUPS_FORMAT_PDF, 0,
-                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
-        return cancel();
-    }
-    char buffer[65536];
-    for (;;) {
-        const auto got = platform::fs::ReadFull(fd, buffer, sizeof buffer);
-        if (!got) {
-            return cancel();
-        }
-        if (*got == 0) {
-            break;
-        }
-        if (cupsWriteRequestData(http.get(), buffer, *got) != HTTP_STATUS_CONTINUE) {
-            return cancel();
-        }
-    }
-    if (cupsFinishDestDocument(http.get(), dest_, info_) != IPP_STATUS_OK) {
-        return cancel();
     }
     return TavrelPdfNoError;
 }

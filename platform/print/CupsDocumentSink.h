@@ -2,6 +2,7 @@
 // Inside platform/ only.
 #include "platform/graphics/IDocumentSink.h"
 #include "platform/print/CupsDestination.h"
+#include "platform/print/CupsJob.h"
 
 #include <memory>
 #include <string>
@@ -24,14 +25,10 @@ public:
     Result<void> Close() override;
 
 private:
-    void Cancel();
-
     std::shared_ptr<CupsDestination> destination_;
     std::vector<PrintOption> options_;
     std::string format_;
-    http_t* http_ = nullptr;
-    int job_ = 0;
-    bool closed_ = false;
+    CupsJob job_;  // after destination_: cancelled before the destination goes
 };
 
 }  // namespace platform::print
