@@ -161,7 +161,12 @@ void AllowOwnFaultHandlers() {
 
 void ForgiveFontconfigLeakInChildren() {
     const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
-    std::ofstream(suppressions) << "leak:FcInitLoadConfigAndFonts\n";
+    // Test programs run side by side and share the file: each writes a copy of its own and renames it
+    // into place, so a child starting meanwhile never reads it truncated (and reports the leak).
+    auto copy = suppressions;
+    copy += "." + std::to_string(::getpid());
+    std::ofstream(copy) << "leak:FcInitLoadConfigAndFonts\n";
+    std::filesystem::rename(copy, suppressions);
     const char* asan = std::getenv("ASAN_OPTIONS");
     ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
     ::setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
