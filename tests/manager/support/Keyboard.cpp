@@ -28,7 +28,11 @@ QWidget* FocusedControl() {
     return front;
 }
 
+// Once the test has failed the keys are not pressed: each would wait for a window that may never
+// become active again, and a walk with Tab would add that wait forty times.
+
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QTest::currentTestFailed()) return;
     QWidget* target = FocusedControl();
     QVERIFY2(target, "no focus widget");
     QTest::keyClick(target, key, modifiers);
@@ -37,18 +41,21 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TypeKeys(const QString& text) {
+    if (QTest::currentTestFailed()) return;
     QWidget* target = FocusedControl();
     QVERIFY2(target, "no focus widget");
     QTest::keyClicks(target, text);
 }
 
 bool TabTo(QWidget* control) {
-    for (int i = 0; i < 40 && QApplication::focusWidget() != control; ++i) Press(Qt::Key_Tab);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != control && !QTest::currentTestFailed(); ++i)
+        Press(Qt::Key_Tab);
     return QApplication::focusWidget() == control;
 }
 
 void ChooseMenuItem(Qt::Key title, Qt::Key item) {
     Press(title, Qt::AltModifier);
+    if (QTest::currentTestFailed()) return;
     QVERIFY2(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000), "no menu opened");
     Press(item);
 }
