@@ -22,28 +22,54 @@ trap 'exit 143' TERM
 ip link set lo up
 work="$(mktemp -d /tmp/tavrel-peers-XXXXXX)"
 chmod 755 "$work"
-started=()
+peers=()
+for peer in "$here"/peers/*.sh; do
+  [ -e "$peer" ] && peers+=("$(basename "$peer" .sh)")
+done
 stop_all() {
-  for ((i=${#started[@]}-1; i>=0; i--)); do
-    "${started[$i]}" stop "$work/$(basename "${started[$i]}" .sh)" >/dev/null 2>&1 || true
+  # Side by side: each waits for its own server to end. Stopping one that never started is harmless.
+  for name in "${peers[@]}"; do
+    "$here/peers/$name.sh" stop "$work/$name" >/dev/null 2>&1 &
   done
+  wait
   rm -rf "$work"
 }
 trap stop_all EXIT
 
-for peer in "$here"/peers/*.sh; do
-  [ -e "$peer" ] || continue
-  name="$(basename "$peer" .sh)"
-  mkdir -p "$work/$name"
-  if ! out="$("$peer" start "$work/$name")"; then
-    echo "with-peers: $name did not start" >&2
-    exit 1
+# Starts the named peers side by side, then exports the settings each printed.
+start_peers() {
+  local name pids=() failed=0
+  for name in "$@"; do
+    mkdir -p "$work/$name"
+    "$here/peers/$name.sh" start "$work/$name" >"$work/$name.env" &
+    pids+=($!)
+  done
+  for ((i=0; i<${#pids[@]}; i++)); do
+    if ! wait "${pids[$i]}"; then
+      echo "with-peers: ${@:i+1:1} did not start" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" = 0 ] || exit 1
+  for name in "$@"; do
+    while IFS= read -r line; do
+      [[ "$line" == *=* ]] && export "$line"
+    done <"$work/$name.env"
+  done
+}
+# A peer whose certificate the Dovecot peer's test CA signs (it reads TAVREL_DOVECOT_DIR) starts once
+# that CA is there; the others start at once.
+first=()
+after_ca=()
+for name in "${peers[@]}"; do
+  if [ "$name" != dovecot ] && grep -q TAVREL_DOVECOT_DIR "$here/peers/$name.sh"; then
+    after_ca+=("$name")
+  else
+    first+=("$name")
   fi
-  started+=("$peer")
-  while IFS= read -r line; do
-    [[ "$line" == *=* ]] && export "$line"
-  done <<<"$out"
 done
+start_peers "${first[@]}"
+[ ${#after_ca[@]} -eq 0 ] || start_peers "${after_ca[@]}"
 # A peer's test CA joins the system's trusted store, in this mount namespace only, so the programs
 # under test trust exactly what an installed system trusts, plus the peers.
 if [ -n "${TAVREL_TEST_CA:-}" ]; then

@@ -70,14 +70,9 @@ mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$
 chmod 1777 "$dir/output"
 
 # Programs: the system's filters and drivers, and a backend folder that holds the capture backend.
-for sub in /usr/lib/cups/*; do
-  name="$(basename "$sub")"
-  [ "$name" = backend ] && continue
-  ln -sfn "$sub" "$dir/lib/$name"
-done
-for be in /usr/lib/cups/backend/*; do
-  ln -sfn "$be" "$dir/lib/backend/$(basename "$be")"
-done
+# One link command per folder: a command per program took seconds on a loaded machine.
+find /usr/lib/cups -mindepth 1 -maxdepth 1 ! -name backend -exec ln -sf -t "$dir/lib" {} +
+ln -sf -t "$dir/lib/backend" /usr/lib/cups/backend/*
 # Mode 0700: cupsd runs a backend without group or world access as root, so it can write the output.
 cat >"$dir/lib/backend/tavrelcapture" <<EOF
 #!/bin/sh

@@ -28,16 +28,18 @@ conf="$dir/dovecot.conf"
 
 doveadm_() { doveadm -c "$conf" "$@"; }
 
+# Elliptic-curve keys: made in milliseconds, where the two RSA keys took most of the peer's start.
 make_ca() {
   local d="$dir/tls"
+  local key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1)
   mkdir -p "$d"
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Tavrel Test CA" \
+  openssl req -x509 "${key[@]}" -nodes -days 3650 -subj "/CN=Tavrel Test CA" \
     -keyout "$d/ca.key" -out "$dir/ca.pem" \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
     >/dev/null 2>&1
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+  openssl req "${key[@]}" -nodes -subj "/CN=localhost" \
     -keyout "$d/server.key" -out "$d/server.csr" >/dev/null 2>&1
-  printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=digitalSignature,keyEncipherment" \
+  printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=digitalSignature" \
     "extendedKeyUsage=serverAuth" "subjectAltName=DNS:localhost" >"$d/server.ext"
   openssl x509 -req -in "$d/server.csr" -CA "$dir/ca.pem" -CAkey "$d/ca.key" -CAcreateserial \
     -days 3650 -extfile "$d/server.ext" -out "$d/server.pem" >/dev/null 2>&1

@@ -203,7 +203,8 @@ public:
 TEST_F(ImapSessionTest, CertificatesOfOtherAuthoritiesAreRefusedBeforeLogin) {
     tvtest::TempDir dir;
     const auto otherCa = (dir.Path() / "other-ca.pem").string();
-    mailtest::Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Other CA' -keyout " +
+    mailtest::Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                  "-subj '/CN=Other CA' -keyout " +
                   (dir.Path() / "other-ca.key").string() + " -out " + otherCa);
     auto account = mailtest::NewAccount();
     for (const std::string& trusted : {otherCa}) {

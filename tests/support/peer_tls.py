@@ -7,12 +7,16 @@ import subprocess
 import tempfile
 
 
+# Elliptic-curve keys: made in milliseconds, where an RSA key took a good part of each server's start.
+NEW_KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"]
+
+
 def server_context(address, ca_dir=None, untrusted=False):
     work = tempfile.mkdtemp()
     quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     if untrusted:
         ca_pem, ca_key = os.path.join(work, "ca.pem"), os.path.join(work, "ca.key")
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+        subprocess.run(["openssl", "req", "-x509", *NEW_KEY, "-nodes", "-days", "2",
                         "-subj", "/CN=Nobody's CA", "-keyout", ca_key, "-out", ca_pem,
                         "-addext", "basicConstraints=critical,CA:TRUE",
                         "-addext", "keyUsage=critical,keyCertSign,cRLSign"], **quiet)
@@ -22,7 +26,7 @@ def server_context(address, ca_dir=None, untrusted=False):
     with open(ext, "w") as f:
         f.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:%s,DNS:localhost\n"
                 "extendedKeyUsage=serverAuth\n" % address)
-    subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + address,
+    subprocess.run(["openssl", "req", *NEW_KEY, "-nodes", "-subj", "/CN=" + address,
                     "-keyout", key, "-out", csr], **quiet)
     subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key,
                     "-CAcreateserial", "-CAserial", os.path.join(work, "ca.srl"), "-days", "2",
