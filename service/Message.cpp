@@ -27,8 +27,9 @@ bool Contains(std::wstring_view text, std::wstring_view what) { return text.find
 
 Message::Message(const char* raw, std::size_t length, std::uint32_t index) : index_(index) {
     Check(mime::Initialise(), kLineInitialise);
-    mime_ = std::make_unique<mime::MimeMessage>();
-    Check(mime_->Parse(std::string_view(raw ? raw : "", raw ? length : 0)), kLineImport);
+    auto parsed = mime::MimeMessage::FromText(std::string_view(raw ? raw : "", raw ? length : 0));
+    if (!parsed) Check(parsed.GetError(), kLineImport);
+    mime_ = std::move(*parsed);
     ReadHeaders();
 }
 

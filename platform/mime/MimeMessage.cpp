@@ -160,6 +160,25 @@ Result<GObjectPtr<GMimeMessage>> ParseText(std::string_view text) {
     return MimeError(kErrorParse);
 }
 
+// The header block alone, parsed as one part: every header in one list, with the values a message
+// parse gives them, but without the objects a message makes of its addresses, date and body.
+Result<GObjectPtr<GMimeObject>> ParseHeaderBlock(std::string_view text) {
+    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
+    auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    GMimeObject* part = g_mime_parser_construct_part(parser.get(), detail::ParserOptions());
+    if (!part) return MimeError(kErrorParse);
+    auto owned = Adopt(part);
+    GMimeHeaderList* list = g_mime_object_get_header_list(part);
+    if (list && g_mime_header_list_get_count(list) > 0) return owned;
+    return MimeError(kErrorParse);
+}
+
+// A message keeps the headers named "Content-..." with its body, apart from its own.
+bool IsContentHeader(std::string_view name) {
+    return name.size() >= 8 && g_ascii_strncasecmp(name.data(), "Content-", 8) == 0;
+}
+
 // The message parsed from the whole text, up to the part limit, and the whole body when the limit
 // cut it (else empty).
 Result<std::pair<GObjectPtr<GMimeMessage>, std::string>> ParseWhole(std::string_view raw) {
@@ -198,6 +217,8 @@ std::string NormaliseLineBreaks(std::string_view text) {
 
 struct MimeMessage::Holder {
     GObjectPtr<GMimeMessage> message;
+    // While only the header block is parsed: that block as one part, in place of the message.
+    GObjectPtr<GMimeObject> headers;
     // The whole body of a message whose parse stopped at the part limit; empty otherwise.
     std::string fullBody;
     // While only the header block is parsed: the raw text, parsed whole when more than the
@@ -211,12 +232,21 @@ MimeMessage::MimeMessage() : holder_(std::make_unique<Holder>()) {
     Reset(g_mime_message_new(FALSE));
 }
 
+MimeMessage::MimeMessage(Unset) : holder_(std::make_unique<Holder>()) {}
+
 MimeMessage::~MimeMessage() = default;
+
+Result<std::unique_ptr<MimeMessage>> MimeMessage::FromText(std::string_view raw) {
+    auto message = std::make_unique<MimeMessage>(Unset{});
+    if (auto parsed = message->Parse(raw); !parsed) return parsed.GetError();
+    return message;
+}
 
 void MimeMessage::Reset(GMimeMessage* message) {
     holder_->fullBody.clear();
     holder_->unparsed.reset();
     holder_->headersSet.clear();
+    holder_->headers.reset();
     parts_.clear();
     selected_ = 0;
     holder_->message = Adopt(message);
@@ -225,6 +255,10 @@ void MimeMessage::Reset(GMimeMessage* message) {
 
 void MimeMessage::IndexParts() const {
     parts_.clear();
+    if (holder_->headers) {
+        parts_.push_back(holder_->headers.get());
+        return;
+    }
     GMimeMessage* message = holder_->message.get();
     if (!message) return;
     parts_.push_back(GMIME_OBJECT(message));
@@ -246,6 +280,11 @@ void MimeMessage::IndexParts() const {
     if (selected_ >= static_cast<std::int32_t>(parts_.size())) selected_ = 0;
 }
 
+GMimeObject* MimeMessage::Top() const {
+    if (holder_->headers) return holder_->headers.get();
+    return holder_->message ? GMIME_OBJECT(holder_->message.get()) : nullptr;
+}
+
 GMimeObject* MimeMessage::Selected() const {
     if (selected_ < 0 || selected_ >= static_cast<std::int32_t>(parts_.size())) return nullptr;
     return parts_[static_cast<std::size_t>(selected_)];
@@ -260,10 +299,12 @@ Result<void> MimeMessage::Parse(std::string_view raw) {
     // as from the whole text. A header block that the part limit could cut is parsed whole now.
     const std::size_t bodyStart = BodyStart(raw);
     if (bodyStart < raw.size() && DelimiterLines(raw.substr(0, bodyStart)) <= kMaxDelimiters) {
-        auto headers = ParseText(raw.substr(0, bodyStart));
+        auto headers = ParseHeaderBlock(raw.substr(0, bodyStart));
         if (!headers) return headers.GetError();
-        Reset(headers->release());
+        Reset(nullptr);
+        holder_->headers = std::move(*headers);
         holder_->unparsed.emplace(raw);
+        IndexParts();
         return {};
     }
     auto whole = ParseWhole(raw);
@@ -278,14 +319,23 @@ void MimeMessage::ParseBody() const {
     const std::string raw = std::move(*holder_->unparsed);
     holder_->unparsed.reset();
     auto whole = ParseWhole(raw);
-    // The header block parsed, so the whole text does too; were it not to, the message would
-    // keep its headers and have no body.
-    if (!whole) return;
-    GMimeObject* object = GMIME_OBJECT(whole->first.get());
+    GObjectPtr<GMimeMessage> message;
+    std::string fullBody;
+    if (whole) {
+        message = std::move(whole->first);
+        fullBody = std::move(whole->second);
+    } else if (auto headers = ParseText(raw.substr(0, BodyStart(raw)))) {
+        // The header block parsed, so the whole text does too; were it not to, the message
+        // keeps its headers and has no body.
+        message = std::move(*headers);
+    }
+    if (!message) return;
+    GMimeObject* object = GMIME_OBJECT(message.get());
     for (const auto& [name, value] : holder_->headersSet) g_mime_object_set_header(object, name.c_str(), value.c_str(), "utf-8");
     holder_->headersSet.clear();
-    holder_->message = std::move(whole->first);
-    holder_->fullBody = std::move(whole->second);
+    holder_->headers.reset();
+    holder_->message = std::move(message);
+    holder_->fullBody = std::move(fullBody);
     IndexParts();
 }
 
@@ -303,12 +353,12 @@ void MimeMessage::Prepare() {
 }
 
 Result<void> MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
-    GMimeMessage* message = holder_->message.get();
-    if (!message) return MimeError(kErrorInitialise);
+    GMimeObject* top = Top();
+    if (!top) return MimeError(kErrorInitialise);
     const std::string narrowName = ToNarrow(name, CP_UTF8);
     if (!IsHeaderName(narrowName)) return MimeError(kErrorHeaderName);
     const std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
-    g_mime_object_set_header(GMIME_OBJECT(message), narrowName.c_str(), narrowValue.c_str(), "utf-8");
+    g_mime_object_set_header(top, narrowName.c_str(), narrowValue.c_str(), "utf-8");
     if (holder_->unparsed) holder_->headersSet.emplace_back(narrowName, narrowValue);
     IndexParts();
     return {};
@@ -334,8 +384,7 @@ Result<void> MimeMessage::SetBodyText(std::wstring_view text) {
 }
 
 std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const {
-    GMimeMessage* message = holder_->message.get();
-    GMimeHeader* header = FindHeader(message ? GMIME_OBJECT(message) : nullptr, ToNarrow(name, CP_UTF8));
+    GMimeHeader* header = FindHeader(Top(), ToNarrow(name, CP_UTF8));
     if (!header) return std::nullopt;
     return ToWide(HeaderValue(header), CP_UTF8);
 }
@@ -390,7 +439,12 @@ std::vector<std::string> MimeMessage::GetPartHeaderNames() const {
         }
     }
     // Part 0's own and content headers, back in the order in which they were written.
-    if (ordered) std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.offset < b.offset; });
+    if (ordered) {
+        std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.offset < b.offset; });
+    } else if (Selected() && Selected() == holder_->headers.get()) {
+        // Part 0 of a parsed message lists its own headers before its body's.
+        std::stable_partition(names.begin(), names.end(), [](const Named& n) { return !IsContentHeader(n.name); });
+    }
     std::vector<std::string> result;
     result.reserve(names.size());
     for (auto& entry : names) result.push_back(std::move(entry.name));

@@ -75,6 +75,9 @@ public:
     // parsed here; the body is parsed, with the same result, when first needed (parts, content,
     // export).
     Result<void> Parse(std::string_view raw);
+    // A new message parsed from the raw bytes as Parse does, without first making the empty
+    // message that Parse would replace.
+    static Result<std::unique_ptr<MimeMessage>> FromText(std::string_view raw);
 
     // Building: date, message identifier and MIME version of a new message.
     void Prepare();
@@ -112,6 +115,15 @@ public:
     Result<std::string> GetPartText() const;
 
 private:
+    struct Unset {};
+
+public:
+    // For FromText only: the tag type is private.
+    explicit MimeMessage(Unset);
+
+private:
+    // Part 0's object: the message, or its header block while only that is parsed.
+    GMimeObject* Top() const;
     GMimeObject* Selected() const;
     void Reset(GMimeMessage* message);
     void IndexParts() const;

@@ -114,6 +114,8 @@ TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
         {"delimiters in the header block",
          "Content-Type: multipart/mixed; boundary=b\n--b\n--b\nSubject: x\n\n--b\n\npart\n--b--\n"},
         {"repeated names", "Subject: one\nSubject: two\nX-A: 1\nx-a: 2\n\nbody\n"},
+        {"content headers among others",
+         "From: a@example.org\ncontent-type: text/plain\nSubject: s\nContent-Transfer-Encoding: 7bit\nX-After: 1\n\nbody\n"},
     };
     for (const auto& entry : std::filesystem::directory_iterator(tvtest::SourcePath("tests/fixtures/messages"))) {
         cases.emplace_back(entry.path().filename().string(), tvtest::ReadBytes(entry.path()));
