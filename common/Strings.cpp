@@ -167,11 +167,13 @@ bool IsValidUtf8(std::string_view bytes) {
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
 std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
-    std::string bytes;
+    // At most two units of two bytes per character; written in place and cut to size at the end.
+    std::string bytes(2 * std::min(2 * text.size(), maxUnits), '\0');
     std::size_t units = 0;
+    std::size_t used = 0;
     const auto put = [&](char32_t unit) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>((unit >> 8) & 0xFF);
+        bytes[used++] = static_cast<char>(unit & 0xFF);
+        bytes[used++] = static_cast<char>((unit >> 8) & 0xFF);
     };
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t c = utf8::NextCodePoint(text, pos);
@@ -185,6 +187,7 @@ std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
         }
         units += needed;
     }
+    bytes.resize(used);
     return bytes;
 }
 

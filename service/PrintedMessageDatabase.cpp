@@ -81,7 +81,12 @@ std::string_view FieldText(const char* record, std::size_t offset) {
     return std::string_view(field, length);
 }
 
-std::string EncodeField(std::wstring_view identifier) { return EncodeUtf16LE(db::StoredIdentifier(identifier)); }
+std::string EncodeField(std::wstring_view identifier) {
+    // Encoded once: an identifier that fits, as nearly all do, is stored as it is.
+    std::string bytes = EncodeUtf16LE(identifier.substr(0, identifier.find(L'\0')));
+    if (bytes.size() / 2 <= db::kMaxFieldUnits) return bytes;
+    return EncodeUtf16LE(db::StoredIdentifier(identifier));
+}
 
 std::uint32_t DeletedFlag(const char* record) {
     const auto* p = reinterpret_cast<const unsigned char*>(record + db::kDeletedOffset);
@@ -145,8 +150,10 @@ void ForEachRecord(DatabaseFile& file, Visit visit) {
     }
 }
 
-Index& CurrentIndex(const std::filesystem::path& path, DatabaseFile& file) {
-    Index& index = gIndexes[path.lexically_normal().string()];
+std::string IndexKey(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+Index& CurrentIndex(const std::string& key, DatabaseFile& file) {
+    Index& index = gIndexes[key];
     const fs::FileStatus& now = file.Status();
     if (index.valid && index.identity.IsSameVersion(now)) return index;
     index = Index{};
@@ -219,7 +226,8 @@ std::wstring db::StoredIdentifier(std::wstring_view identifier) {
 
 // ---- PrintedMessageDatabase -------------------------------------------------------------------
 
-PrintedMessageDatabase::PrintedMessageDatabase(std::filesystem::path path) : path_(std::move(path)) {}
+PrintedMessageDatabase::PrintedMessageDatabase(std::filesystem::path path)
+    : path_(std::move(path)), indexKey_(IndexKey(path_)) {}
 
 std::filesystem::path PrintedMessageDatabase::GetPath() const {
     return path_.empty() ? PathFromWide(GetDatabasePath()) : path_;
@@ -249,27 +257,29 @@ void PrintedMessageDatabase::Release() {
 template <typename Operation>
 auto PrintedMessageDatabase::WithFile(bool write, Operation operation) {
     const auto path = GetPath();
+    // A fixed path's index key is worked out once: normalising it cost more than the look-up.
+    const std::string key = path_.empty() ? IndexKey(path) : indexKey_;
     std::lock_guard lock(gIndexMutex);
     if (hold_) {
         if (!held_) held_ = std::make_unique<HeldFile>(path);
-        return operation(path, held_->file);
+        return operation(key, held_->file);
     }
     DatabaseFile file(path, write ? DatabaseFile::Access::ReadWrite : DatabaseFile::Access::Read);
-    return operation(path, file);
+    return operation(key, file);
 }
 
 bool PrintedMessageDatabase::Find(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
     const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
-    return WithFile(false, [&](const std::filesystem::path& path, DatabaseFile& file) {
-        return FindIn(file, CurrentIndex(path, file), u, k, a);
+    return WithFile(false, [&](const std::string& key, DatabaseFile& file) {
+        return FindIn(file, CurrentIndex(key, file), u, k, a);
     });
 }
 
 void PrintedMessageDatabase::Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
     const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
     // Look-up and append under one hold of the file, so nobody adds the same message in between.
-    WithFile(true, [&](const std::filesystem::path& path, DatabaseFile& file) {
-        Index& index = CurrentIndex(path, file);
+    WithFile(true, [&](const std::string& key, DatabaseFile& file) {
+        Index& index = CurrentIndex(key, file);
         if (FindIn(file, index, u, k, a)) return;
 
         Record record{};
@@ -287,8 +297,8 @@ void PrintedMessageDatabase::Add(std::wstring_view uid, std::wstring_view messag
 
 void PrintedMessageDatabase::MarkDeleted(std::wstring_view uid, std::wstring_view accountKey) {
     const std::string u = EncodeField(uid), a = EncodeField(accountKey);
-    WithFile(true, [&](const std::filesystem::path& path, DatabaseFile& file) {
-        Index& index = CurrentIndex(path, file);
+    WithFile(true, [&](const std::string& key, DatabaseFile& file) {
+        Index& index = CurrentIndex(key, file);
 
         // The first record in file order with this uid for the account (or a legacy record).
         std::uint64_t first = UINT64_MAX;
@@ -344,7 +354,7 @@ void PrintedMessageDatabase::CompactDatabase() {
     // The new file replaces the old one in one step: a crash leaves one or the other, whole.
     Check(replacement->Commit(), kLineReplace);
 
-    Index& index = gIndexes[path.lexically_normal().string()];
+    Index& index = gIndexes[IndexKey(path)];
     if (const auto status = replacement->Status()) {
         compacted.identity = *status;
         compacted.valid = true;
@@ -362,7 +372,7 @@ void PrintedMessageDatabase::DeleteFile() {
     const auto fd = fs::OpenForReading(path);
     if (!fd || !fs::Lock(fd->Get(), fs::LockMode::ExclusiveNow)) return;
     [[maybe_unused]] const auto removed = fs::RemoveFile(path);
-    gIndexes.erase(path.lexically_normal().string());
+    gIndexes.erase(IndexKey(path));
 }
 
 void PrintedMessageDatabase::ImportLegacyPrintedList() { ImportLegacyPrintedList(GetLegacyListPath()); }

@@ -63,6 +63,7 @@ private:
     auto WithFile(bool write, Operation operation);
 
     std::filesystem::path path_;
+    std::string indexKey_;  // of path_, when given
     bool hold_ = false;
     std::unique_ptr<HeldFile> held_;
 };
