@@ -6,6 +6,7 @@
 #include "common/Strings.h"
 #include "common/VersionInfo.h"
 #include "platform/fs/AppendingFile.h"
+#include "platform/paths/Root.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,9 +103,19 @@ void Log::SendMsg(std::wstring_view text) {
 
 void Log::AppendToFile(const std::string& line) {
     if (!file_) file_ = std::make_unique<platform::fs::AppendingFile>();
-    if (const auto appended = file_->Append(PathFromWide(GetLogPath()), line, 0640, kMaxFileSize); !appended) {
-        throw Exception(appended.GetError().code, TV_HERE);
+    // Finding the data folder looks at the disk twice: the path is kept while the root stays,
+    // and found again (the folder made anew) when the folder has gone.
+    const std::filesystem::path root = platform::paths::Root();
+    if (path_.empty() || root != pathRoot_) {
+        path_ = PathFromWide(GetLogPath());
+        pathRoot_ = root;
     }
+    auto appended = file_->Append(path_, line, 0640, kMaxFileSize);
+    if (!appended && appended.GetError().code == ENOENT) {
+        path_ = PathFromWide(GetLogPath());
+        appended = file_->Append(path_, line, 0640, kMaxFileSize);
+    }
+    if (!appended) throw Exception(appended.GetError().code, TV_HERE);
 }
 
 void Log::ConnectClient() {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,9 @@ private:
     std::unique_ptr<NamedPipe> pipe_;
     // Kept open between lines; reopened when the file was removed or replaced.
     std::unique_ptr<platform::fs::AppendingFile> file_;
+    // The file's path and the platform root it was worked out under.
+    std::filesystem::path path_;
+    std::filesystem::path pathRoot_;
     std::int32_t buildNumber_ = 0;
     Clock clock_;
 };

@@ -112,6 +112,14 @@ TEST_F(LogFileTest, TheNextLineFollowsALogMovedAwayOrReplaced) {
     EXPECT_EQ(ReadFile(path_), "other\r\n" + Stamp() + "third\r\n");
 }
 
+// The path is kept between lines, but a data folder that has gone is made again.
+TEST_F(LogFileTest, ALineAfterTheDataFolderWentMakesItAgain) {
+    Log::Instance().SendMsg(L"first");
+    std::filesystem::remove_all(path_.parent_path());
+    Log::Instance().SendMsg(L"second");
+    EXPECT_EQ(ReadFile(path_), Stamp() + "second\r\n");
+}
+
 // A log file that cannot be written (full or read-only data folder) does not take the line from
 // the standard output, which is the journal under systemd.
 TEST_F(LogFileTest, FileFailureStillWritesTheLineToStandardOutput) {
