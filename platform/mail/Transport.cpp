@@ -304,6 +304,13 @@ ssize_t Transport::Read(void* buffer, std::size_t size) {
         return -1;
     }
     if (readBudget_ && size > *readBudget_) size = *readBudget_;
+    // Right after a request a receive finds nothing: waiting first saves that system call.
+    if (answerDue_) {
+        answerDue_ = false;
+        const bool buffered = tls_ && (tls_->socket.begin != tls_->socket.end ||
+                                       gnutls_record_check_pending(tls_->session) > 0);
+        if (!buffered && !Wait(POLLIN)) return -1;
+    }
     for (;;) {
         ssize_t n;
         short direction = POLLIN;
@@ -370,6 +377,7 @@ ssize_t Transport::Write(const void* buffer, std::size_t size) {
             }
         }
         if (n >= 0) {
+            if (n > 0) answerDue_ = true;
             if (trace_) trace_->Data(true, buffer, static_cast<std::size_t>(n));
             return n;
         }

@@ -84,6 +84,9 @@ private:
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<TlsSession> tls_;
     std::optional<std::size_t> readBudget_;
+    // A request went out since the last read: its answer is not there yet, so the next read
+    // waits before it tries the socket.
+    bool answerDue_ = false;
     std::uint32_t failureCode_ = 0;
     std::string failureDetail_;
 };
