@@ -15,8 +15,9 @@
 //                                     BM_Check over a mailbox of realistic sizes (70% plain text of
 //                                     1.5-5 KB, 20% text + HTML alternatives of 12-28 KB, 10% with a
 //                                     55-95 KB binary attachment in base64), plain and over TLS
-//   BM_Minimal/<protocol>             the reference: a bare client of that mailbox over the plain
-//                                     port, one FETCH BODY.PEEK[] or RETR per message, bytes dropped
+//   BM_Minimal/<protocol>/<security>  the reference: a bare client of that mailbox, one FETCH
+//                                     BODY.PEEK[] or RETR per message, bytes dropped; over TLS
+//                                     through our transport with no mail library above it
 //
 // Counters: msgs_per_s, cpu_ms_per_msg (user + system time of the process per message) and
 // peak_rss_MiB.
@@ -45,6 +46,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -361,7 +363,16 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
 // the answer scanned for its end, its bytes dropped.
 class MinimalClient {
 public:
-    MinimalClient(std::uint16_t port) {
+    // Over TLS the bytes go through our transport (the TLS library and its read-ahead), with no
+    // mail protocol library above it.
+    MinimalClient(std::uint16_t port, bool secure) {
+        if (secure) {
+            auto opened = platform::mail::Transport::Open("localhost", port, true, std::chrono::seconds(60),
+                                                          std::make_shared<platform::mail::CancelSignal>(), nullptr);
+            if (!opened) throw std::runtime_error("minimal client: " + opened.GetError().text);
+            tls_ = std::move(*opened);
+            return;
+        }
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -371,12 +382,18 @@ public:
             throw std::runtime_error("minimal client: cannot connect to port " + std::to_string(port));
         }
     }
-    ~MinimalClient() { ::close(fd_); }
+    ~MinimalClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     MinimalClient(const MinimalClient&) = delete;
     MinimalClient& operator=(const MinimalClient&) = delete;
 
     void Send(const std::string& line) {
         const std::string text = line + "\r\n";
+        if (tls_) {
+            if (!tls_->WriteAll(text.data(), text.size())) throw std::runtime_error("minimal client: send failed");
+            return;
+        }
         if (::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
             throw std::runtime_error("minimal client: send failed");
         }
@@ -413,12 +430,13 @@ private:
             begin_ = 0;
         }
         if (end_ == sizeof buffer_) throw std::runtime_error("minimal client: line too long");
-        const ssize_t n = ::recv(fd_, buffer_ + end_, sizeof buffer_ - end_, 0);
+        const ssize_t n = tls_ ? tls_->Read(buffer_ + end_, sizeof buffer_ - end_) : ::recv(fd_, buffer_ + end_, sizeof buffer_ - end_, 0);
         if (n <= 0) throw std::runtime_error("minimal client: connection closed");
         end_ += static_cast<std::size_t>(n);
     }
 
     int fd_ = -1;
+    std::unique_ptr<platform::mail::Transport> tls_;
     char buffer_[64 * 1024];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -440,8 +458,8 @@ void ImapCommand(MinimalClient& client, const std::string& tag, const std::strin
     }
 }
 
-void ReadImap(const Login& login, int count) {
-    MinimalClient client(143);
+void ReadImap(const Login& login, int count, bool secure) {
+    MinimalClient client(secure ? 993 : 143, secure);
     client.Line();
     ImapCommand(client, "l", "LOGIN " + login.user + " " + login.password);
     ImapCommand(client, "s", "SELECT INBOX");
@@ -458,8 +476,8 @@ void Pop3Command(MinimalClient& client, const std::string& command, bool multili
     }
 }
 
-void ReadPop3(const Login& login, int count) {
-    MinimalClient client(110);
+void ReadPop3(const Login& login, int count, bool secure) {
+    MinimalClient client(secure ? 995 : 110, secure);
     client.Line();
     Pop3Command(client, "USER " + login.user, false);
     Pop3Command(client, "PASS " + login.password, false);
@@ -467,10 +485,12 @@ void ReadPop3(const Login& login, int count) {
     Pop3Command(client, "QUIT", false);
 }
 
-void BM_Minimal(benchmark::State& state, Protocol protocol) {
+void BM_Minimal(benchmark::State& state, Protocol protocol, bool secure) {
     Account& account = TheAccount(protocol, Mailbox::Mixed);
     const int count = MessageCount();
-    const auto read = [&] { protocol == Protocol::Pop3 ? ReadPop3(account.login, count) : ReadImap(account.login, count); };
+    const auto read = [&] {
+        protocol == Protocol::Pop3 ? ReadPop3(account.login, count, secure) : ReadImap(account.login, count, secure);
+    };
     if (!account.warm) {
         read();
         account.warm = true;
@@ -654,10 +674,13 @@ void RegisterAll() {
     // The mixed mailbox: each protocol's reference client first, then the check beside it.
     for (const Protocol protocol : {Protocol::Imap, Protocol::Pop3}) {
         const std::string name = protocol == Protocol::Pop3 ? "pop3" : "imap";
-        benchmark::RegisterBenchmark(("BM_Minimal/" + name).c_str(), [protocol](benchmark::State& s) { BM_Minimal(s, protocol); })
-            ->Iterations(2)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        for (const bool secure : {false, true}) {
+            benchmark::RegisterBenchmark(("BM_Minimal/" + name + (secure ? "/tls" : "/plain")).c_str(),
+                                         [protocol, secure](benchmark::State& s) { BM_Minimal(s, protocol, secure); })
+                ->Iterations(2)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
         for (const Mode mode : {Mode::First, Mode::Restart}) {
             for (const bool secure : {false, true}) {
                 const std::string full = "BM_Mixed/" + name + (mode == Mode::First ? "/first" : "/restart") + (secure ? "/tls" : "/plain");
