@@ -63,8 +63,12 @@ public:
         frame.Destroy();
         // The quit that the window posted ends this loop; run outside one it would end the next
         // dialog's at once. The fallback only keeps a lost quit from hanging the test: on a loaded
-        // two-core machine the quit has come later than 5 s.
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+        // two-core machine the quit has come later than 5 s. It goes with this call: left running,
+        // it would end whatever loop runs 30 s later, a later test's dialog or window.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        fallback.start(30000);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
     // A command as a menu item or a button gives it, also one that is disabled at the moment (the
