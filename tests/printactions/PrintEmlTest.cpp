@@ -52,7 +52,8 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
     WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
     const auto file = SavedMessage(printactions::MultipartMessage(
         "Saved " + token_, "the body", {{"sheet.pdf", "application/pdf", printactions::TextPdf("sheet " + token_)}}));
-    EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0) << errors_;
+    EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
+        << errors_ << ReadFile(LogPath());
     const auto body = NewJob([&](const printtest::CapturedJob& job) {
         return job.info.at("title") == "Tavrel Message" &&
                printtest::PdfText(job.data).find("Subject: Saved " + token_) != std::string::npos;
