@@ -33,8 +33,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
+# One query for the whole list: a query per package took seconds on a loaded machine.
+declare -A status=()
+while IFS=' ' read -r name state; do
+  [ -n "$name" ] && status["$name"]="$state"
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ "${status[$p]:-}" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done
