@@ -146,32 +146,34 @@ std::size_t DelimiterLines(std::string_view text) {
     return count;
 }
 
-// The message in the text, or kErrorParse when the parser finds no header at all.
-Result<GObjectPtr<GMimeMessage>> ParseText(std::string_view text) {
+// A parser of a message in the text; it holds the stream over the text itself.
+GObjectPtr<GMimeParser> ParserOver(std::string_view text) {
     auto stream = Adopt(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
     auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    GMimeMessage* message = g_mime_parser_construct_message(parser.get(), detail::ParserOptions());
-    if (!message) return MimeError(kErrorParse);
-    auto owned = Adopt(message);
-    for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(message))) {
+    return parser;
+}
+
+// The parsed object when one of its header lists has a header, else kErrorParse.
+template <typename T>
+Result<GObjectPtr<T>> WithHeaders(T* parsed) {
+    if (!parsed) return MimeError(kErrorParse);
+    auto owned = Adopt(parsed);
+    for (GMimeHeaderList* list : HeaderLists(GMIME_OBJECT(parsed))) {
         if (list && g_mime_header_list_get_count(list) > 0) return owned;
     }
     return MimeError(kErrorParse);
 }
 
+// The message in the text, or kErrorParse when the parser finds no header at all.
+Result<GObjectPtr<GMimeMessage>> ParseText(std::string_view text) {
+    return WithHeaders(g_mime_parser_construct_message(ParserOver(text).get(), detail::ParserOptions()));
+}
+
 // The header block alone, parsed as one part: every header in one list, with the values a message
 // parse gives them, but without the objects a message makes of its addresses, date and body.
 Result<GObjectPtr<GMimeObject>> ParseHeaderBlock(std::string_view text) {
-    auto stream = Adopt(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
-    auto parser = Adopt(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    GMimeObject* part = g_mime_parser_construct_part(parser.get(), detail::ParserOptions());
-    if (!part) return MimeError(kErrorParse);
-    auto owned = Adopt(part);
-    GMimeHeaderList* list = g_mime_object_get_header_list(part);
-    if (list && g_mime_header_list_get_count(list) > 0) return owned;
-    return MimeError(kErrorParse);
+    return WithHeaders(g_mime_parser_construct_part(ParserOver(text).get(), detail::ParserOptions()));
 }
 
 // A message keeps the headers named "Content-..." with its body, apart from its own.
