@@ -125,9 +125,11 @@ inline std::vector<CapturedJob> CapturedJobs() {
     return jobs;
 }
 
-// Waits until a captured job satisfies the test; nothing when none did within the time.
+// Waits until a captured job satisfies the test; nothing when none did within the time. The test
+// server prints one job of a queue at a time, so under parallel tests a job taken at once may wait
+// behind the others' for a while before it is captured.
 inline std::optional<CapturedJob> WaitForJob(const std::function<bool(const CapturedJob&)>& test,
-                                             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+                                             std::chrono::milliseconds limit = std::chrono::seconds(120)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
         for (const auto& job : CapturedJobs()) {
