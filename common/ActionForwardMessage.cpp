@@ -1,12 +1,5 @@
 #include "common/ActionForwardMessage.h"
 
-#include "common/Log.h"
-#include "service/BuildTemplateVariables.h"
-#include "service/Config.h"
-#include "service/MimeBuilder.h"
-#include "service/SmtpClient.h"
-#include "service/Template.h"
-
 namespace {
 constexpr ActionField<ForwardMessage::Settings> kFields[] = {
     {L"to", &ForwardMessage::Settings::to},
@@ -20,33 +13,4 @@ const ActionTable<ForwardMessage::Settings> ForwardMessage::kTable{L"forward", k
 
 std::wstring ForwardMessage::GetName(bool detailed) const {
     return detailed ? L"Forward message to " + settings_.to : L"Forward message";
-}
-
-void ForwardMessage::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config& config) {
-    Log::Instance().SendMsg(L"Forwarding message");
-    SmtpClient client;
-    client.Connect(config.smtpServer, config.smtpAuthenticated, config.smtpSecure);
-    if (config.smtpAuthenticated) client.Authenticate(config.smtpUserName, config.smtpPassword);
-
-    const TemplateVariables variables = BuildTemplateVariables(*message);
-    Template field(settings_.to);
-    const std::wstring to = field.Evaluate(variables);
-    field.Compile(settings_.from);
-    const std::wstring from = field.Evaluate(variables);
-    field.Compile(settings_.subject);
-    const std::wstring subject = field.Evaluate(variables);
-    field.Compile(settings_.body);
-    const std::wstring body = field.Evaluate(variables);
-
-    MimeBuilder outgoing;
-    outgoing.Prepare();
-    outgoing.SetHeader(L"To", to);
-    outgoing.SetHeader(L"From", from);
-    outgoing.SetHeader(L"Subject", subject);
-    // Marks the message as sent by a program, so that an auto-responder at the far end does not
-    // answer it and two of them cannot loop.
-    outgoing.SetHeader(L"Auto-Submitted", L"auto-replied");
-    outgoing.SetText(body);
-    // A To that holds no address fails here, before anything is sent.
-    client.Send(outgoing);
 }

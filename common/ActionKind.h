@@ -1,6 +1,7 @@
 #pragma once
 #include "common/ActionEditors.h"
 #include "common/ActionField.h"
+#include "common/ActionRunners.h"
 #include "common/IAction.h"
 
 #include <memory>
@@ -9,8 +10,9 @@
 
 // What every action kind with stored settings shares. `Kind` names its element and fields in
 //   static const ActionTable<Settings> kTable;
-// and supplies its name, icon, description and Run. Create and Clone both copy the settings; Edit
-// runs the editor the manager registered for the kind.
+// and supplies its name, icon, description, and either its own Run or the Perform that ActionRunners
+// registers for it. Create and Clone both copy the settings; Edit runs the editor the manager
+// registered for the kind.
 template <class Kind, class KindSettings>
 class ActionKind : public IAction {
 public:
@@ -34,6 +36,9 @@ public:
     bool IsEditable() const override { return true; }
     bool Edit(EditParent* parent, const ActionEditContext* context) override {
         return ActionEditors::Edit(*this, parent, context);
+    }
+    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override {
+        ActionRunners::Run(*this, message, protocol, config);
     }
 
     Settings& Fields() { return settings_; }

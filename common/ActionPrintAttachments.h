@@ -33,7 +33,8 @@ public:
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 127; }
     std::wstring GetDescription() const override { return L"Print all the message attachments"; }
-    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
+    // The work of Run, registered with ActionRunners by the programs that run actions.
+    void Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config);
 
     void SetPrinterName(const wchar_t* name) { settings_.printername = name ? name : L""; }
     std::wstring GetPrinterName() const { return settings_.printername; }

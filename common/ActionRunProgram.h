@@ -30,5 +30,6 @@ public:
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 145; }
     std::wstring GetDescription() const override { return L"Run an external program"; }
-    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
+    // The work of Run, registered with ActionRunners by the programs that run actions.
+    void Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config);
 };

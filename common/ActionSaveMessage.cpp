@@ -1,97 +1,13 @@
 #include "common/ActionSaveMessage.h"
 
-#include "common/Exception.h"
-#include "common/Files.h"
-#include "common/Log.h"
-#include "platform/fs/FileSystem.h"
-#include "platform/fs/NewFile.h"
-#include "service/BuildTemplateVariables.h"
-#include "service/Message.h"
-#include "service/Template.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <vector>
-
 namespace {
-
 constexpr ActionField<SaveMessage::Settings> kFields[] = {
     {L"path", &SaveMessage::Settings::path},
 };
-
-[[noreturn]] void ThrowPathFormat() { throw Exception(L"Error in path format in Write File action", 28, L"../common/path"); }
-
-// A value from the message names no folder: separators become "_", control characters go, and a
-// value of dots alone ("." or "..") becomes underscores.
-std::wstring HarmlessValue(const std::wstring& value) {
-    std::wstring harmless;
-    for (const wchar_t c : value) {
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) continue;
-        harmless += (c == L'/' || c == L'\\') ? L'_' : c;
-    }
-    if (!harmless.empty() && harmless.find_first_not_of(L'.') == std::wstring::npos) harmless.assign(harmless.size(), L'_');
-    return harmless;
-}
-
-// The elements of the path with "." and ".." resolved, without the empty one of a trailing slash.
-std::vector<std::filesystem::path> Elements(const std::filesystem::path& path) {
-    std::vector<std::filesystem::path> elements;
-    for (const auto& element : path.lexically_normal()) {
-        if (!element.empty()) elements.push_back(element);
-    }
-    return elements;
-}
-
-// The file to write: literal text with "\" turned into "/", values made harmless. Only an absolute
-// path is taken (a relative one would depend on the service's working folder; drive and network
-// forms, "C:\" and "\\server\share", have no meaning here: a share is mounted), and the file must
-// lie below the folder that the literal text names before the first value.
-std::wstring MakeFilePath(const TextPieces& pieces) {
-    std::wstring path;
-    std::size_t firstValue = std::wstring::npos;
-    for (const TextPiece& piece : pieces) {
-        if (piece.literal) {
-            std::wstring text = piece.text;
-            std::replace(text.begin(), text.end(), L'\\', L'/');
-            path += text;
-        } else {
-            if (firstValue == std::wstring::npos) firstValue = path.size();
-            path += HarmlessValue(piece.text);
-        }
-    }
-    if (path.size() < 2 || path[0] != L'/' || path[1] == L'/' || path.back() == L'/') ThrowPathFormat();
-    const std::wstring literal = path.substr(0, std::min(firstValue, path.size()));
-    const auto folder = Elements(PathFromWide(literal.substr(0, literal.rfind(L'/') + 1)));
-    const auto file = Elements(PathFromWide(path));
-    if (file.size() <= folder.size() || !std::equal(folder.begin(), folder.end(), file.begin()) || file.back() == "..") {
-        ThrowPathFormat();
-    }
-    return path;
-}
-
-// Makes the folders of the path from the top down; one that exists is fine.
-void CreateFolders(const std::wstring& path) {
-    for (std::size_t separator = path.find(L'/', 1); separator != std::wstring::npos; separator = path.find(L'/', separator + 1)) {
-        if (auto made = platform::fs::MakeFolder(PathFromWide(path.substr(0, separator)), 0777); !made) {
-            throw Exception(L"Problem creating folder " + path + L"error: " + std::to_wstring(made.GetError().code));
-        }
-    }
-}
-
 }  // namespace
 
 const ActionTable<SaveMessage::Settings> SaveMessage::kTable{L"savemessage", kFields};
 
 std::wstring SaveMessage::GetName(bool detailed) const {
     return detailed ? L"Save Message (" + settings_.path + L")" : L"Save Message";
-}
-
-void SaveMessage::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
-    const Template path(settings_.path);
-    const std::wstring file = MakeFilePath(path.EvaluatePieces(BuildTemplateVariables(*message)));
-    CreateFolders(file);
-    const std::filesystem::path target = PathFromWide(file);
-    auto written = platform::fs::WriteNewFile(target.parent_path(), target.filename(), message->Export());
-    if (!written) throw Exception(written.GetError().code, TV_HERE);
-    Log::Instance().SendMsg(L"Writing file: " + WideFromPath(*written));
 }

@@ -18,5 +18,6 @@ public:
     std::wstring GetName(bool detailed) const override;
     int GetIconId() const override { return 121; }
     std::wstring GetDescription() const override { return L"Play a sound file"; }
-    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
+    // The work of Run, registered with ActionRunners by the programs that run actions.
+    void Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config);
 };

@@ -1,0 +1,110 @@
+#include "common/ActionPrintAttachments.h"
+
+#include "common/Exception.h"
+#include "common/Files.h"
+#include "common/Log.h"
+#include "common/Programs.h"
+#include "common/Strings.h"
+#include "common/TempFile.h"
+#include "platform/fs/FileAccess.h"
+#include "service/Message.h"
+#include "service/RawPrint.h"
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+constexpr std::chrono::milliseconds kDocspoolWait{32000};
+
+// The helper programs are taken from beside the service program only, never from PATH.
+std::wstring HelperProgram(const wchar_t* name) { return GetInstallFolder() + name; }
+
+void PrintTiff(Message& message, const std::string& name, const std::wstring& printer, const PrinterDevMode& settings) {
+    const TempFile tiff;
+    message.SavePartToFile(tiff.GetPath());
+    // pagespool reads the stored settings as their hexadecimal text, one byte a character; an empty
+    // file means the printer's defaults.
+    const TempFile settingsFile;
+    const std::string hex = ToNarrow(settings.WriteHex(), CP_UTF8);
+    if (auto written = platform::fs::AppendToFile(PathFromWide(settingsFile.GetPath()), hex, 0600); !written) {
+        throw Exception(written.GetError().code, TV_HERE);
+    }
+    Log::Instance().SendMsg(L"Printing tiff attachment " + ToWide(name));
+    ExecuteAndWait(HelperProgram(L"pagespool"), {printer, tiff.GetPath(), settingsFile.GetPath()});
+}
+
+void PrintPrinterReady(Message& message, const std::string& name, const std::wstring& printer) {
+    Log::Instance().SendMsg(L"Direct printing attachment: " + ToWide(name));
+    const TempFile file;
+    message.SavePartToFile(file.GetPath());
+    RawPrintFile(file.GetPath(), printer);
+}
+
+void ThrowDocspoolResult(std::uint32_t code) {
+    switch (code) {
+        case 0: return;
+        case 1: throw Exception(L"Incorrect parameters calling Docspool", 364, L"actions");
+        case 2: throw Exception(L"Error loading QuickPDF library.", 366, L"actions");
+        case 3: throw Exception(L"Error reading PDF document.", 368, L"actions");
+        case 4: throw Exception(L"Error printing PDF document.", 370, L"actions");
+        case 6: throw Exception(L"Unable to analyse PDF document.", 374, L"actions");
+        default: throw Exception(L"Unknown return code from Docspool.", 377, L"actions");
+    }
+}
+
+void PrintPdf(Message& message, const std::string& name, const std::wstring& printer) {
+    Log::Instance().SendMsg(L"Printing PDF attachment: " + ToWide(name));
+    // The copy keeps the attachment's name, which docspool shows as the job's document. It outlives
+    // this call: a docspool that overran its time may still be reading it.
+    auto copy = std::make_shared<TempFile>(GetTempFolder(), ToWide(name));
+    message.SavePartToFile(copy->GetPath());
+    DeferTempFileDeletion(copy);
+    std::optional<StartedProgram> docspool;
+    try {
+        docspool.emplace(HelperProgram(L"docspool"), std::vector<std::wstring>{printer, copy->GetPath()});
+    } catch (const Exception& e) {
+        throw Exception(e.GetCode(), 339, L"actions");
+    }
+    // One that overruns is left running; it ends by itself.
+    if (!docspool->WaitFor(kDocspoolWait)) throw Exception(L"Timeout calling docspool.exe.", 350, L"actions");
+    ThrowDocspoolResult(docspool->GetExitCode());
+}
+
+}  // namespace
+
+void PrintAttachments::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
+    // One attachment that fails does not keep the others from the printer. Failures after the
+    // first are logged here; the first ends the action once every attachment has had its turn, so
+    // the action list reports it as the action's failure.
+    std::optional<Exception> firstFailure;
+    const std::int32_t count = message->GetPartCount();
+    for (std::int32_t part = 0; part < count; ++part) {
+        try {
+            message->SelectPart(part);
+            if (!message->IsAttachment()) continue;
+            const std::string name = message->GetPartFileName();
+            const std::string lower = ToLowerNarrow(name);
+            const auto dot = lower.rfind('.');
+            if (dot == std::string::npos) continue;
+            const std::string type = lower.substr(dot + 1);
+            if (type == "tif" || type == "tiff") {
+                PrintTiff(*message, name, settings_.printername, settings_.devmode);
+            } else if (type == "ps" || type == "pcl" || type == "prn" || type == "raw") {
+                PrintPrinterReady(*message, name, settings_.printername);
+            } else if (type == "pdf") {
+                PrintPdf(*message, name, settings_.printername);
+            } else {
+                Log::Instance().SendMsg(L"Unsupported attachment type: " + ToWide(type));
+            }
+        } catch (const Exception& e) {
+            if (firstFailure) {
+                Log::Instance().SendMsg(e.GetMessage());
+            } else {
+                firstFailure = e;
+            }
+        }
+    }
+    message->SelectPart(0);
+    if (firstFailure) throw *firstFailure;
+}
