@@ -40,11 +40,3 @@ std::wstring FileNameFromPath(std::wstring_view path) {
 std::wstring FileNameFromPath(const wchar_t* path) {
     return path ? FileNameFromPath(std::wstring_view(path)) : std::wstring();
 }
-
-namespace tv {
-std::wstring SourceName(std::string_view path) {
-    if (const auto slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-    return std::wstring(path.begin(), path.end());
-}
-}  // namespace tv

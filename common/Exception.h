@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,11 +40,35 @@ std::wstring FileNameFromPath(std::wstring_view path);
 
 namespace tv {
 // Base name of a source file without folder and extension, as exception texts carry it.
-std::wstring SourceName(std::string_view path);
+constexpr std::string_view SourceBaseName(std::string_view path) {
+    if (const auto slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    return path;
 }
 
+// A source's base name as wide text made by the compiler: TV_HERE sits on paths run for every
+// node of a parse (type tests of the tree), where building the name at run time cost more than
+// the test itself.
+template <std::size_t N>
+struct SourceNameText {
+    wchar_t text[N] = {};
+    std::size_t size = 0;
+    constexpr std::wstring_view View() const { return {text, size}; }
+};
+template <std::size_t N>
+consteval SourceNameText<N> MakeSourceName(const char (&path)[N]) {
+    SourceNameText<N> name;
+    for (const char c : SourceBaseName(std::string_view(path, N - 1))) name.text[name.size++] = static_cast<wchar_t>(c);
+    return name;
+}
+}  // namespace tv
+
 // Line and file of the calling source, for the line-and-file exception forms.
-#define TV_HERE static_cast<std::uint32_t>(__LINE__), ::tv::SourceName(__FILE__)
+#define TV_HERE                                                               \
+    static_cast<std::uint32_t>(__LINE__), ([] {                               \
+        static constexpr auto tvSourceName = ::tv::MakeSourceName(__FILE__);  \
+        return tvSourceName.View();                                           \
+    }())
 
 // Throws the system-error form for the current errno.
 #define TV_THROW_ERRNO() throw ::Exception(static_cast<std::uint32_t>(errno), TV_HERE)
