@@ -5,11 +5,12 @@
 #include "platform/graphics/SourceColour.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace platform::graphics {
 namespace {
 
-void Paint(cairo_t* cr, FontEngine& fonts, const TextCommand& text) {
+void Paint(cairo_t* cr, FontEngine& fonts, const TextCommandView& text) {
     cairo_save(cr);
     if (text.clip) {
         const Rect& clip = *text.clip;
@@ -17,7 +18,7 @@ void Paint(cairo_t* cr, FontEngine& fonts, const TextCommand& text) {
         cairo_clip(cr);
     }
     SetSourceColour(cr, text.colour);
-    fonts.Show(cr, *text.font, text.text, text.at.x, text.at.y + fonts.Metrics(*text.font).tmAscent);
+    fonts.Show(cr, text.font, text.text, text.at.x, text.at.y + fonts.Metrics(text.font).tmAscent);
     cairo_restore(cr);
 }
 
@@ -68,17 +69,20 @@ void Paint(cairo_t* cr, FontEngine&, const PictureCommand& command) {
 
 void PaintCommands(cairo_t* cr, FontEngine& fonts, const DrawCommands& commands) {
     GlyphBatch batch;
-    for (const DrawCommand& command : commands) {
-        if (const auto* text = std::get_if<TextCommand>(&command); text && !text->clip) {
-            const auto shaped = fonts.Shape(*text->font, text->text);
-            if (shaped->batchable) {
-                batch.Add(cr, *shaped, text->colour, text->at.x, text->at.y + fonts.Metrics(*text->font).tmAscent);
-                continue;
+    commands.Visit([&](const auto& command) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(command)>, TextCommandView>) {
+            if (!command.clip) {
+                const auto shaped = fonts.Shape(command.font, command.text);
+                if (shaped->batchable) {
+                    batch.Add(cr, *shaped, command.text, command.colour, command.at.x,
+                              command.at.y + fonts.Metrics(command.font).tmAscent);
+                    return;
+                }
             }
         }
         batch.Flush(cr);
-        std::visit([&](const auto& c) { Paint(cr, fonts, c); }, command);
-    }
+        Paint(cr, fonts, command);
+    });
     batch.Flush(cr);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Inside platform/ only.
-#include "platform/graphics/DrawCommand.h"
+#include "platform/graphics/DrawCommands.h"
 #include "platform/graphics/FontEngine.h"
 
 #include <cairo.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/graphics/DrawCommand.h"
+#include "platform/graphics/DrawCommands.h"
 #include "platform/graphics/IRecording.h"
 
 #include <memory>

@@ -23,17 +23,15 @@ Size DisplayListRecorder::GetTextExtent(const LogicalFont& font, std::wstring_vi
 
 void DisplayListRecorder::DrawText(const LogicalFont& font, std::uint32_t colour, std::wstring_view text, Point at,
                                    const std::optional<Rect>& clip) {
-    if (!Usable()) return;
-    if (!lastFont_ || *lastFont_ != font) lastFont_ = std::make_shared<const LogicalFont>(font);
-    commands_->push_back(TextCommand{lastFont_, colour, std::wstring(text), at, clip});
+    if (Usable()) commands_->AddText(font, colour, text, at, clip);
 }
 
 void DisplayListRecorder::FillRect(const Rect& rect, std::uint32_t colour) {
-    if (Usable()) commands_->push_back(FillCommand{rect, colour});
+    if (Usable()) commands_->AddFill(rect, colour);
 }
 
 void DisplayListRecorder::DrawPicture(const std::shared_ptr<const Picture>& picture, const Rect& rect) {
-    if (Usable() && picture) commands_->push_back(PictureCommand{picture, rect});
+    if (Usable() && picture) commands_->AddPicture(picture, rect);
 }
 
 std::shared_ptr<const IRecording> DisplayListRecorder::Close() {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/graphics/DrawCommand.h"
+#include "platform/graphics/DrawCommands.h"
 #include "platform/graphics/IFontMetrics.h"
 #include "platform/graphics/IPageRecorder.h"
 
@@ -28,7 +28,6 @@ private:
 
     std::shared_ptr<IFontMetrics> metrics_;
     std::shared_ptr<DrawCommands> commands_;
-    std::shared_ptr<const LogicalFont> lastFont_;  // shared by the texts that follow in it
     bool closed_ = false;
     std::uint32_t error_ = 0;
 };

@@ -5,27 +5,26 @@
 #include "platform/graphics/Rect.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
-#include <vector>
 
 namespace platform::graphics {
 
 // One drawing call of a page as it was made, for playing later (and for comparing: two pages
-// drawn alike hold equal commands). Colours are 0x00BBGGRR.
+// drawn alike hold equal commands). Colours are 0x00BBGGRR. A page keeps its commands packed
+// (DrawCommands); these are the values it gives and takes.
 struct TextCommand {
-    TextCommand(std::shared_ptr<const LogicalFont> font, std::uint32_t colour, std::wstring text, Point at,
+    TextCommand(std::shared_ptr<const LogicalFont> font, std::uint32_t colour, std::string text, Point at,
                 std::optional<Rect> clip)
         : font(std::move(font)), text(std::move(text)), at(at), clip(clip), colour(colour) {}
-    TextCommand(LogicalFont font, std::uint32_t colour, std::wstring text, Point at, std::optional<Rect> clip)
+    TextCommand(LogicalFont font, std::uint32_t colour, std::string text, Point at, std::optional<Rect> clip)
         : TextCommand(std::make_shared<const LogicalFont>(std::move(font)), colour, std::move(text), at, clip) {}
 
-    // Shared by the texts of a page in one font: a page holds thousands of words.
     std::shared_ptr<const LogicalFont> font;
-    std::wstring text;
+    std::string text;          // UTF-8, as the fonts take it
     Point at;                  // the top-left corner of the text's cell
     std::optional<Rect> clip;  // only for text that passes its rectangle
     std::uint32_t colour = 0;
@@ -52,8 +51,14 @@ struct PictureCommand {
 };
 
 using DrawCommand = std::variant<TextCommand, FillCommand, PictureCommand>;
-// A deque: a page of thousands of commands grows in small blocks, never copied into a block twice
-// its size.
-using DrawCommands = std::deque<DrawCommand>;
+
+// A text command as its page holds it, for playing without copying: valid while the page is.
+struct TextCommandView {
+    const LogicalFont& font;
+    std::uint32_t colour;
+    std::string_view text;  // UTF-8
+    Point at;
+    const Rect* clip;  // null when the text is not clipped
+};
 
 }  // namespace platform::graphics

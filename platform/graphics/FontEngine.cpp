@@ -101,7 +101,7 @@ PangoFontMap* ThreadFontMap() {
 // Finds texts by a view of them without making a string.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 struct FontEngine::Impl {
@@ -110,7 +110,7 @@ struct FontEngine::Impl {
         Owned<PangoAttrList> attributes;
         TextMetrics metrics;
         std::wstring faceFamily;
-        std::unordered_map<std::wstring, std::shared_ptr<const ShapedText>, TextHash, std::equal_to<>> shaped;
+        std::unordered_map<std::string, std::shared_ptr<const ShapedText>, TextHash, std::equal_to<>> shaped;
     };
 
     GObjectPtr<PangoFontMap> fontMap{Share(ThreadFontMap())};
@@ -121,7 +121,7 @@ struct FontEngine::Impl {
     // the space after it, and each is measured when laid out and shaped again when drawn. All are
     // dropped when there are too many, so they stay small.
     static constexpr std::size_t kMostShaped = 8192;
-    static constexpr std::size_t kLongestCachedText = 32;
+    static constexpr std::size_t kLongestCachedText = 32;  // bytes of UTF-8
     std::size_t shapedCount = 0;
 
     Impl() {
@@ -182,26 +182,25 @@ struct FontEngine::Impl {
         return fonts.emplace(font, std::move(resolved)).first->second;
     }
 
-    // The shared layout holding one line of the text in the font.
-    PangoLayoutLine* Line(const LogicalFont& font, std::wstring_view text) {
+    // The shared layout holding one line of the UTF-8 text in the font.
+    PangoLayoutLine* Line(const LogicalFont& font, std::string_view utf8) {
         const Resolved& resolved = Resolve(font);
         pango_layout_set_font_description(layout.get(), resolved.description.get());
         pango_layout_set_attributes(layout.get(), resolved.attributes.get());
-        const std::string utf8 = Utf8(text);
         pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
         return pango_layout_get_line_readonly(layout.get(), 0);
     }
 
-    std::shared_ptr<const ShapedText> ShapeUncached(const LogicalFont& font, std::wstring_view text) {
+    std::shared_ptr<const ShapedText> ShapeUncached(const LogicalFont& font, std::string_view text) {
         auto result = std::make_shared<ShapedText>();
         PangoLayoutLine* line = Line(font, text);
         PangoRectangle logical{};
         pango_layout_line_get_extents(line, nullptr, &logical);
         result->width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
         result->batchable = !font.underline;
-        const char* utf8 = pango_layout_get_text(layout.get());
         // The runs in visual order, each placed after the one before it, as pango draws a line.
         std::int32_t x = 0;
+        result->runs.reserve(g_slist_length(line->runs));
         for (GSList* node = line->runs; node; node = node->next) {
             const auto* run = static_cast<const PangoGlyphItem*>(node->data);
             const PangoItem* item = run->item;
@@ -216,7 +215,11 @@ struct FontEngine::Impl {
                 continue;
             }
             shaped.font.reset(cairo_scaled_font_reference(scaled));
-            shaped.utf8.assign(utf8 + item->offset, static_cast<std::size_t>(item->length));
+            shaped.offset = static_cast<std::uint32_t>(item->offset);
+            shaped.length = static_cast<std::uint32_t>(item->length);
+            // Sized once: a cached word would otherwise keep the room of its vectors' growth.
+            shaped.glyphs.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
+            shaped.clusters.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
             std::int32_t position = 0;
             for (int i = 0; i < glyphs->num_glyphs; ++i) {
                 const PangoGlyphInfo& glyph = glyphs->glyphs[i];
@@ -292,7 +295,7 @@ std::wstring FontEngine::FaceFamily(const LogicalFont& font) { return impl_->Res
 
 TextMetrics FontEngine::Metrics(const LogicalFont& font) { return impl_->Resolve(font).metrics; }
 
-std::shared_ptr<const ShapedText> FontEngine::Shape(const LogicalFont& font, std::wstring_view text) {
+std::shared_ptr<const ShapedText> FontEngine::Shape(const LogicalFont& font, std::string_view text) {
     if (text.size() > Impl::kLongestCachedText) return impl_->ShapeUncached(font, text);
     auto& cache = impl_->Resolve(font).shaped;
     if (const auto found = cache.find(text); found != cache.end()) return found->second;
@@ -308,10 +311,10 @@ std::shared_ptr<const ShapedText> FontEngine::Shape(const LogicalFont& font, std
 
 Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
     const std::int32_t height = impl_->Resolve(font).metrics.tmHeight;
-    return Size{Shape(font, text)->width, height};
+    return Size{Shape(font, Utf8(text))->width, height};
 }
 
-void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline) {
+void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::string_view text, double x, double baseline) {
     PangoLayoutLine* line = impl_->Line(font, text);
     cairo_move_to(cr, x, baseline);
     pango_cairo_show_layout_line(cr, line);
@@ -319,7 +322,7 @@ void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::wstring_view te
 
 int FontEngine::GlyphCount(const LogicalFont& font, std::wstring_view text) {
     int count = 0;
-    for (GSList* run = impl_->Line(font, text)->runs; run; run = run->next) {
+    for (GSList* run = impl_->Line(font, Utf8(text))->runs; run; run = run->next) {
         count += static_cast<PangoGlyphItem*>(run->data)->glyphs->num_glyphs;
     }
     return count;

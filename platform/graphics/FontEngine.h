@@ -35,12 +35,12 @@ public:
 
     TextMetrics Metrics(const LogicalFont& font) override;
     Size Extent(const LogicalFont& font, std::wstring_view text) override;
-    // The text on one line as it is measured and drawn. Short texts are kept once shaped (a
+    // The UTF-8 text on one line as it is measured and drawn. Short texts are kept once shaped (a
     // bounded number of them), so a word is shaped once for measuring and drawing.
-    std::shared_ptr<const ShapedText> Shape(const LogicalFont& font, std::wstring_view text);
-    // Draws the text's one line with its baseline starting at (x, baseline) in the user space of
-    // `cr` and in cr's current source, through its pango layout.
-    void Show(cairo_t* cr, const LogicalFont& font, std::wstring_view text, double x, double baseline);
+    std::shared_ptr<const ShapedText> Shape(const LogicalFont& font, std::string_view utf8);
+    // Draws the UTF-8 text's one line with its baseline starting at (x, baseline) in the user
+    // space of `cr` and in cr's current source, through its pango layout.
+    void Show(cairo_t* cr, const LogicalFont& font, std::string_view utf8, double x, double baseline);
     // The glyphs one line of the text is shaped into (tests: no ligatures).
     int GlyphCount(const LogicalFont& font, std::wstring_view text);
 

@@ -6,7 +6,8 @@
 
 namespace platform::graphics {
 
-void GlyphBatch::Add(cairo_t* cr, const ShapedText& text, std::uint32_t colour, double x, double baseline) {
+void GlyphBatch::Add(cairo_t* cr, const ShapedText& text, std::string_view utf8, std::uint32_t colour, double x,
+                     double baseline) {
     // Through the current point, as pango starts a line: cairo keeps it in fixed point, and the
     // glyphs should not move by its rounding.
     cairo_move_to(cr, x, baseline);
@@ -23,7 +24,7 @@ void GlyphBatch::Add(cairo_t* cr, const ShapedText& text, std::uint32_t colour, 
             glyphs_.push_back({glyph.index, start + static_cast<double>(glyph.x) / PANGO_SCALE,
                                glyph.y == 0 ? baseline : baseline + static_cast<double>(glyph.y) / PANGO_SCALE});
         }
-        utf8_ += run.utf8;
+        utf8_ += utf8.substr(run.offset, run.length);
         clusters_.insert(clusters_.end(), run.clusters.begin(), run.clusters.end());
     }
 }

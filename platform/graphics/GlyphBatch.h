@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::graphics {
@@ -15,9 +16,10 @@ namespace platform::graphics {
 // pango would have put them.
 class GlyphBatch {
 public:
-    // Adds a batchable text whose line starts at (x, baseline) in cr's user space; draws what was
-    // gathered first when the face or colour changes.
-    void Add(cairo_t* cr, const ShapedText& text, std::uint32_t colour, double x, double baseline);
+    // Adds a batchable text, shaped from `utf8`, whose line starts at (x, baseline) in cr's user
+    // space; draws what was gathered first when the face or colour changes.
+    void Add(cairo_t* cr, const ShapedText& text, std::string_view utf8, std::uint32_t colour, double x,
+             double baseline);
     // Draws what was gathered. Needed before anything else is drawn on cr, and at the end.
     void Flush(cairo_t* cr);
 

@@ -3,7 +3,6 @@
 #include "platform/graphics/CairoPtr.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace platform::graphics {
@@ -12,17 +11,19 @@ namespace platform::graphics {
 struct ShapedRun {
     ScaledFontPtr font;
     std::int32_t x = 0;  // where the run starts, in pango units from the text's start
+    // The run's characters: bytes of the text's UTF-8.
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
     struct Glyph {
-        unsigned long index = 0;
+        std::uint32_t index = 0;
         std::int32_t x = 0;  // offset from the run's start, pango units
         std::int32_t y = 0;  // from the baseline, pango units
     };
     std::vector<Glyph> glyphs;                    // empty glyphs left out
-    std::string utf8;                              // the run's characters
     std::vector<cairo_text_cluster_t> clusters;  // characters to glyphs, so the PDF keeps the text
 };
 
-// A text shaped once, for measuring and for drawing. `batchable`: every run can go out through
+// A text shaped once, for measuring and for drawing (many are kept: each is sized to fit). `batchable`: every run can go out through
 // cairo_show_text_glyphs as it is (left to right, no box for a missing glyph, nothing for the
 // renderer to add such as an underline); otherwise the text is drawn through its pango layout.
 struct ShapedText {

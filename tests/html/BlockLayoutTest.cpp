@@ -90,7 +90,7 @@ TEST_F(BlockLayoutTest, ARunTallerThanAPageGoesOnAtALineBoundary) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const auto texts = Texts(pages[p].commands);
         for (const auto& text : texts) {
-            EXPECT_EQ(text.text, L"w" + std::to_wstring(10000 + index).substr(1)) << "page " << p + 1;
+            EXPECT_EQ(text.text, "w" + std::to_string(10000 + index).substr(1)) << "page " << p + 1;
             EXPECT_LE(text.at.y + 385, kPageHeight) << text.text << " passes the bottom of page " << p + 1;
             EXPECT_FALSE(text.clip) << text.text;
             ++index;

@@ -218,7 +218,7 @@ TEST_F(TableLayoutTest, HeaderCellsAreBoldAndCentred) {
     const auto pages = Print(root.Root());
     const auto texts = Texts(pages.at(0).commands);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1].text, L"head");
+    EXPECT_EQ(texts[1].text, "head");
     EXPECT_EQ(texts[1].font->weight, 700);
     EXPECT_EQ(t.cells[0]->GetAlignment(), 2);
     EXPECT_EQ(texts[2].font->weight, 700) << "the bold before the table goes on after it";
@@ -339,7 +339,7 @@ TEST_F(TableLayoutTest, TwoCopiesMakeTheSameCalls) {
     // What a cell leaves open applies once: "after" follows in the font the cell's font tag closed.
     const auto texts = Texts(first.back().commands);
     ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[texts.size() - 3].text, L"after");
+    EXPECT_EQ(texts[texts.size() - 3].text, "after");
     EXPECT_EQ(texts[texts.size() - 3].font->height, 350);
     EXPECT_EQ(texts.back().at.x - texts[texts.size() - 2].at.x, 3 * 175 + 175) << "measured as drawn";
 }

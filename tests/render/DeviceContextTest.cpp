@@ -49,10 +49,10 @@ TEST_F(DeviceContextTest, TextIsDrawnLiterallyAndClippedOnlyWhenItPassesItsRecta
     dc.DrawText(L"AT&T", {100, 200, 799, 549}, DT_NOCLIP);
     EXPECT_EQ(dc.DrawText(L"", {0, 0, 10, 10}, 0), 0) << "nothing to draw";
     EXPECT_EQ(Calls(),
-              (DrawCommands{TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt},
-                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 799, 550}},
-                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, Rect{100, 200, 800, 549}},
-                         TextCommand{font, 0x0000FF, L"AT&T", {100, 200}, std::nullopt}}));
+              (DrawCommands{TextCommand{font, 0x0000FF, "AT&T", {100, 200}, std::nullopt},
+                         TextCommand{font, 0x0000FF, "AT&T", {100, 200}, Rect{100, 200, 799, 550}},
+                         TextCommand{font, 0x0000FF, "AT&T", {100, 200}, Rect{100, 200, 800, 549}},
+                         TextCommand{font, 0x0000FF, "AT&T", {100, 200}, std::nullopt}}));
     EXPECT_EQ(dc.GetTextExtent(L"AT&T"), (Size{700, 350})) << "measured with the same characters";
 }
 

@@ -121,11 +121,11 @@ TEST_F(DocumentTest, EachPageKeepsTheFontAndColourItWasGiven) {
 
     LogicalFont bold = big;
     bold.weight = 700;
-    EXPECT_EQ(PageCalls(0), (DrawCommands{TextCommand{normal, 0x000000, L"a", {0, 0}, {}},
-                                       TextCommand{big, 0x0000FF, L"b", {0, 0}, {}},
-                                       TextCommand{big, 0x0000FF, L"d", {0, 0}, {}},
-                                       TextCommand{normal, 0x000000, L"e", {0, 0}, {}}}));
-    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{bold, 0x0000FF, L"c", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(0), (DrawCommands{TextCommand{normal, 0x000000, "a", {0, 0}, {}},
+                                       TextCommand{big, 0x0000FF, "b", {0, 0}, {}},
+                                       TextCommand{big, 0x0000FF, "d", {0, 0}, {}},
+                                       TextCommand{normal, 0x000000, "e", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{bold, 0x0000FF, "c", {0, 0}, {}}}));
     EXPECT_EQ(document->GetCurrentFont()->GetFace(), L"Times New Roman");
 }
 
@@ -140,7 +140,7 @@ TEST_F(DocumentTest, RestoringTheFontStateSelectsTheSavedFontOnTheNewPage) {
     EXPECT_EQ(document->GetCurrentFont()->GetFace(), L"Times New Roman");
     // The colour is not set again: the moved child starts in the colour the page had.
     document->DrawText(L"x", {0, 0, 1000, 1000}, 0);
-    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0xFF0000, L"x", {0, 0}, {}}}));
+    EXPECT_EQ(PageCalls(1), (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0xFF0000, "x", {0, 0}, {}}}));
 }
 
 TEST_F(DocumentTest, PagesAreMadeWhenSomethingGoesThere) {
@@ -233,7 +233,7 @@ TEST_F(DocumentTest, TwoCopiesGiveIdenticalPages) {
     ASSERT_EQ(device->Jobs()[0].pages.size(), 3u);
     EXPECT_EQ(device->Jobs()[0].pages, device->Jobs()[1].pages);
     EXPECT_EQ(device->Jobs()[0].pages[2].commands,
-              (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0, L"three", {0, 0}, {}}}));
+              (DrawCommands{TextCommand{{L"Times New Roman", 350}, 0, "three", {0, 0}, {}}}));
 
     PrintWithDocument(tree, L"fake", nullptr, 2, device->Opener());
     EXPECT_EQ(device->Jobs().at(2).pages.size(), 2u);

@@ -14,7 +14,7 @@ void PrintTo(const Rect& rect, std::ostream* out) {
 
 void PrintTo(const TextCommand& command, std::ostream* out) {
     const LogicalFont& font = *command.font;
-    *out << "Text(\"" << ToNarrow(command.text, CP_UTF8) << "\" in " << ToNarrow(font.face, CP_UTF8) << " "
+    *out << "Text(\"" << command.text << "\" in " << ToNarrow(font.face, CP_UTF8) << " "
          << font.height << (font.weight >= 700 ? " bold" : "") << (font.italic ? " italic" : "")
          << (font.underline ? " underline" : "") << ", colour " << std::hex << command.colour << std::dec << " at ("
          << command.at.x << ", " << command.at.y << ")";

@@ -10,7 +10,7 @@
 //   PrintWithDocument(root, L"fake", nullptr, 999, device->Opener());
 //   EXPECT_EQ(device->Jobs().at(0).pages.size(), 2u);
 #include "platform/errors/SystemErrorText.h"
-#include "platform/graphics/DrawCommand.h"
+#include "platform/graphics/DrawCommands.h"
 #include "platform/graphics/IDevice.h"
 #include "platform/graphics/IFontMetrics.h"
 #include "platform/print/PrinterDevice.h"
