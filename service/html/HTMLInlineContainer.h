@@ -13,6 +13,8 @@ public:
     explicit HTMLInlineContainer(int alignment = 0) : m_Alignment(alignment) {}
 
     void AddItem(std::shared_ptr<IHTMLInlineNode> item) { m_Items.push_back(std::move(item)); }
+    // Gives back the room kept for more items; for when the run is complete.
+    void ShrinkToFit() { m_Items.shrink_to_fit(); }
     const std::vector<std::shared_ptr<IHTMLInlineNode>>& GetItems() const { return m_Items; }
     int GetAlignment() const { return m_Alignment; }
 

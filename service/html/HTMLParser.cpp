@@ -48,6 +48,7 @@ HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     m_Position = text.data();
     m_End = text.data() + text.size();
     Scan();
+    while (m_Stack.size() > 1) Pop();
     m_Position = m_End = nullptr;
     return &m_Root;
 }
@@ -74,7 +75,10 @@ void HTMLParser::Scan() {
                 break;
             }
             // Inside style or script the word is kept, but the line still breaks.
-            if (!word.empty() && !m_InStyle && !m_InScript) AddText(std::exchange(word, {}));
+            if (!word.empty() && !m_InStyle && !m_InScript) {
+                AddText(word);
+                word.clear();
+            }
             OnBreak();
             m_LineStart = true;
             break;
@@ -107,7 +111,7 @@ void HTMLParser::Scan() {
 }
 
 void HTMLParser::Flush(std::wstring& word) {
-    if (!word.empty() && !m_InStyle && !m_InScript) AddText(std::move(word));
+    if (!word.empty() && !m_InStyle && !m_InScript) AddText(word);
     word.clear();
 }
 
@@ -280,6 +284,9 @@ void HTMLParser::Push(HTMLNode* node) {
 void HTMLParser::Pop() {
     if (m_Stack.size() <= 1) return;
     if (IsTop<HTMLTable>()) --m_OpenTables;
+    // A closed run gets no more items: a long mail's runs would otherwise keep up to half again
+    // their size in spare room until printed.
+    if (auto* line = CheckedCastOrNull<HTMLInlineContainer>(m_Stack.back(), TV_HERE)) line->ShrinkToFit();
     m_Stack.pop_back();
 }
 
@@ -311,4 +318,4 @@ void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
     m_LastBlock.reset();
 }
 
-void HTMLParser::AddText(std::wstring word) { AddInlineNode(std::make_shared<HTMLText>(std::move(word))); }
+void HTMLParser::AddText(std::wstring_view word) { AddInlineNode(std::make_shared<HTMLText>(word)); }

@@ -60,7 +60,7 @@ private:
     void EnsureInlineContainer();
     void AddBlockNode(std::shared_ptr<HTMLNode> node);
     void AddInlineNode(std::shared_ptr<IHTMLInlineNode> node);
-    void AddText(std::wstring word);
+    void AddText(std::wstring_view word);
 
     // The scan: the current character and the end of the text; valid only during Parse.
     const wchar_t* m_Position = nullptr;

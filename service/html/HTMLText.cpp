@@ -1,10 +1,15 @@
 #include "service/html/HTMLText.h"
 
+#include "common/Strings.h"
 #include "service/Document.h"
+
+HTMLText::HTMLText(std::wstring_view text) : m_Text(ToNarrow(text, CP_UTF8)) {}
+
+std::wstring HTMLText::GetText() const { return ToWide(m_Text.View(), CP_UTF8); }
 
 Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
     m_SpaceWidth = document->GetTextExtent(L" ").cx;
-    m_Width = document->GetTextExtent(m_Text).cx;
+    m_Width = document->GetTextExtent(GetText()).cx;
     const TextMetrics metrics = document->GetTextMetrics();
     m_Ascent = metrics.tmAscent;
     m_Height = metrics.tmHeight + metrics.tmExternalLeading;
@@ -12,6 +17,6 @@ Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
     return m_Rect;
 }
 
-void HTMLText::Draw(Document* document) { document->DrawText(m_Text, m_Rect, DT_TOP | DT_LEFT); }
+void HTMLText::Draw(Document* document) { document->DrawText(GetText(), m_Rect, DT_TOP | DT_LEFT); }
 
-int HTMLText::GetMinWidth(Document* document) { return document->GetTextExtent(m_Text).cx; }
+int HTMLText::GetMinWidth(Document* document) { return document->GetTextExtent(GetText()).cx; }

@@ -1,13 +1,15 @@
 #pragma once
 #include "service/html/IHTMLInlineNode.h"
+#include "service/html/WordText.h"
 
 #include <string>
+#include <string_view>
 
 // One word. The space after it is not part of it: a word is followed on its line by one space of its
 // own font. Its measures are those of its last layout.
 class HTMLText : public IHTMLInlineNode {
 public:
-    explicit HTMLText(std::wstring text) : m_Text(std::move(text)) {}
+    explicit HTMLText(std::wstring_view text);
 
     // Measures the word in the current font; returns the area (its line places it later).
     platform::graphics::Rect Layout(Document* document, const platform::graphics::Rect* area, int pageHeight,
@@ -23,10 +25,10 @@ public:
     int GetSpaceWidth(Document*) override { return m_SpaceWidth; }
     int GetAscent(Document*) override { return m_Ascent; }
 
-    const std::wstring& GetText() const { return m_Text; }
+    std::wstring GetText() const;
 
 private:
-    std::wstring m_Text;
+    WordText m_Text;
     int m_SpaceWidth = 0;
     int m_Width = 0;
     int m_Height = 0;

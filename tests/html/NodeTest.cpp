@@ -24,6 +24,18 @@ TEST(HtmlNodes, ParseAlignment) {
     EXPECT_EQ(HTMLParagraph({{L"align", L"right"}}, true).GetAlignment(), alignment::kRight);
 }
 
+TEST(HtmlNodes, AWordKeepsItsTextWhateverItsLength) {
+    // Short words are kept inside the node, longer ones apart: both sides of the border.
+    const std::wstring words[] = {L"",
+                                  L"a",
+                                  L"fifteen-letters",
+                                  L"sixteen-letters!",
+                                  L"Gr\u00FC\u00DFe",
+                                  L"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8",
+                                  std::wstring(1 << 20, L'w')};
+    for (const auto& word : words) EXPECT_EQ(HTMLText(word).GetText(), word) << word.size();
+}
+
 TEST(HtmlNodes, PixelsAndTheLenientNumber) {
     EXPECT_EQ(HtmlPixelsToUnits(0), 0);
     EXPECT_EQ(HtmlPixelsToUnits(2), 52);
