@@ -116,8 +116,10 @@ TEST_F(ServiceControlTest, APauseFollowedByAStopReportsPausedOnceMore) {
     ASSERT_EQ(Svc("pause"), 0);
     svc::Status status;
     ASSERT_EQ(Code(svc::ControlService(svc::kControlStop), status), 0u);
-    // The loop's "paused once more" may overwrite the stop-pending state before the reply reads it.
-    EXPECT_TRUE(status.currentState == svc::kStopPending || status.currentState == svc::kPaused)
+    // The reply reads the state after the handler: by then the loop may have reported "paused"
+    // once more, or the service may already have stopped.
+    EXPECT_TRUE(status.currentState == svc::kStopPending || status.currentState == svc::kPaused ||
+                status.currentState == svc::kStopped)
         << status.currentState;
     ASSERT_TRUE(WaitForText(LogPath(), "Stopping", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service paused"), 2u);
