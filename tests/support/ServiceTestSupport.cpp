@@ -1,6 +1,7 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/Event.h"
+#include "platform/fs/FileReplacement.h"
 #include "platform/ipc/EventObject.h"
 #include "platform/paths/Root.h"
 
@@ -161,12 +162,15 @@ void AllowOwnFaultHandlers() {
 
 void ForgiveFontconfigLeakInChildren() {
     const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
-    // Test programs run side by side and share the file: each writes a copy of its own and renames it
-    // into place, so a child starting meanwhile never reads it truncated (and reports the leak).
-    auto copy = suppressions;
-    copy += "." + std::to_string(::getpid());
-    std::ofstream(copy) << "leak:FcInitLoadConfigAndFonts\n";
-    std::filesystem::rename(copy, suppressions);
+    // Test programs run side by side and share the file: it is replaced whole, so a child starting
+    // meanwhile never reads it truncated (and reports the leak). Children of other users read it too.
+    platform::fs::FileReplacement::Options options;
+    options.temporaryName = ".tavrel-fontconfig.supp.XXXXXX";
+    options.permissions = 0644;
+    options.durable = false;
+    if (const auto written = platform::fs::ReplaceFileAtomically(suppressions, "leak:FcInitLoadConfigAndFonts\n", options);
+        !written)
+        throw std::runtime_error("cannot write " + suppressions.string() + ": " + written.GetError().text);
     const char* asan = std::getenv("ASAN_OPTIONS");
     ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
     ::setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
