@@ -97,7 +97,7 @@ std::int32_t Imap::GetMessageCount() {
 std::shared_ptr<Message> Imap::GetMessage(std::int32_t number) {
     auto text = client_.FetchMessage(ToNumber(number));
     if (!text) throw ImapException(text.GetError(), 326, L"mail");
-    return std::make_shared<Message>(text->data(), text->size(), static_cast<std::uint32_t>(number));
+    return std::make_shared<Message>(std::move(*text), static_cast<std::uint32_t>(number));
 }
 
 void Imap::EnableTrace() {

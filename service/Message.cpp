@@ -25,9 +25,12 @@ bool Contains(std::wstring_view text, std::wstring_view what) { return text.find
 
 }  // namespace
 
-Message::Message(const char* raw, std::size_t length, std::uint32_t index) : index_(index) {
+Message::Message(const char* raw, std::size_t length, std::uint32_t index)
+    : Message(std::string(raw ? raw : "", raw ? length : 0), index) {}
+
+Message::Message(std::string&& raw, std::uint32_t index) : index_(index) {
     Check(mime::Initialise(), kLineInitialise);
-    auto parsed = mime::MimeMessage::FromText(std::string_view(raw ? raw : "", raw ? length : 0));
+    auto parsed = mime::MimeMessage::FromText(std::move(raw));
     if (!parsed) Check(parsed.GetError(), kLineImport);
     mime_ = std::move(*parsed);
     ReadHeaders();

@@ -23,6 +23,8 @@ class Message {
 public:
     // Parses the raw bytes; throws Exception (source "message") when they hold no message.
     Message(const char* raw, std::size_t length, std::uint32_t index);
+    // The same, keeping the text itself rather than a copy.
+    Message(std::string&& raw, std::uint32_t index);
     ~Message();
     Message(const Message&) = delete;
     Message& operator=(const Message&) = delete;

@@ -92,8 +92,8 @@ std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
     const std::size_t room = 2 * std::size_t{*size};
     auto text = client_.Retrieve(ToNumber(number), *size);
     if (!text) throw PopException(text.GetError(), 154, L"mail");
-    const std::size_t length = std::min(text->size(), room);
-    return std::make_shared<Message>(text->data(), length, static_cast<std::uint32_t>(number));
+    if (text->size() > room) text->resize(room);
+    return std::make_shared<Message>(std::move(*text), static_cast<std::uint32_t>(number));
 }
 
 void Pop3::EnableTrace() {

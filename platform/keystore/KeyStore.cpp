@@ -7,6 +7,8 @@
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
@@ -46,6 +48,36 @@ std::optional<std::uint32_t> ParseNumber(const std::string& text) {
     return value;
 }
 
+// The files of one value: its key's folder, the key's lock file and the value's file.
+struct ValuePaths {
+    std::filesystem::path folder;
+    std::filesystem::path lock;
+    std::filesystem::path value;
+};
+
+// The paths of a value, worked out again only when the key, the value or the platform root
+// differs from the last call: the serial counter asks for the same value for every handled
+// message, and building its paths cost more than the counter's own file work.
+std::shared_ptr<const ValuePaths> PathsOf(std::wstring_view keyPath, std::wstring_view valueName) {
+    struct Last {
+        std::string root;
+        std::wstring key;
+        std::wstring name;
+        std::shared_ptr<const ValuePaths> paths;
+    };
+    static std::mutex mutex;
+    static std::optional<Last> last;
+    std::string root = platform::paths::Root().native();
+    std::lock_guard lock(mutex);
+    if (last && last->root == root && last->key == keyPath && last->name == valueName) return last->paths;
+    const auto folder = KeyFolder(keyPath);
+    const auto name = SafeComponent(valueName);
+    if (!folder || !name) return nullptr;
+    last = Last{std::move(root), std::wstring(keyPath), std::wstring(valueName),
+                std::make_shared<const ValuePaths>(ValuePaths{*folder, *folder / ".lock", *folder / *name})};
+    return last->paths;
+}
+
 bool IsFolder(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -54,43 +86,40 @@ bool IsFolder(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::uint32_t> ReadNumber(std::wstring_view keyPath, std::wstring_view valueName) {
-    const auto folder = KeyFolder(keyPath);
-    const auto name = SafeComponent(valueName);
-    if (!folder || !name) return std::nullopt;
+    const auto paths = PathsOf(keyPath, valueName);
+    if (!paths) return std::nullopt;
     // Values are written in place under the key's lock; reading under it too never catches a write
     // half done. A key nobody has written to yet has no lock file and nothing to wait for.
-    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const fs::UniqueFd lock(::open(paths->lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (lock && !fs::Lock(lock.Get(), fs::LockMode::Shared)) return std::nullopt;
     // A value is a few digits; anything of 32 bytes or more is no value of ours.
-    const auto text = fs::ReadWholeFile(*folder / *name, 31, fs::Links::Refuse);
+    const auto text = fs::ReadWholeFile(paths->value, 31, fs::Links::Refuse);
     if (!text || text->empty()) return std::nullopt;
     return ParseNumber(*text);
 }
 
 bool WriteNumber(std::wstring_view keyPath, std::wstring_view valueName, std::uint32_t value) {
-    const auto folder = KeyFolder(keyPath);
-    const auto name = SafeComponent(valueName);
-    if (!folder || !name || !IsFolder(*folder)) return false;
+    const auto paths = PathsOf(keyPath, valueName);
+    if (!paths || !IsFolder(paths->folder)) return false;
 
-    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const fs::UniqueFd lock(::open(paths->lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock || !fs::Lock(lock.Get(), fs::LockMode::Exclusive)) return false;
 
     // In place rather than a new file renamed over the old one: the serial counter is written for
     // every handled message, and a new inode and a rename each time cost more than the rest of
     // the message's handling. Readers hold the lock shared, so none sees a write half done. No
     // flush to the disk: the counter is no record worth one each time.
-    return static_cast<bool>(fs::OverwriteFile(*folder / *name, std::to_string(value) + "\n", 0644));
+    return static_cast<bool>(fs::OverwriteFile(paths->value, std::to_string(value) + "\n", 0644));
 }
 
 bool IncrementNumber(std::wstring_view keyPath, std::wstring_view valueName) {
-    const auto folder = KeyFolder(keyPath);
-    const auto name = SafeComponent(valueName);
-    if (!folder || !name || !IsFolder(*folder)) return false;
+    const auto paths = PathsOf(keyPath, valueName);
+    if (!paths || !IsFolder(paths->folder)) return false;
 
-    const fs::UniqueFd lock(::open((*folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const fs::UniqueFd lock(::open(paths->lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock || !fs::Lock(lock.Get(), fs::LockMode::Exclusive)) return false;
     // Read and written through one descriptor: the counter moves for every handled message.
-    const auto done = fs::RewriteFile(*folder / *name, 31, 0644, [](std::string_view text) {
+    const auto done = fs::RewriteFile(paths->value, 31, 0644, [](std::string_view text) {
         const std::uint32_t value = text.empty() ? 0 : ParseNumber(std::string(text)).value_or(0);
         return std::to_string(static_cast<std::uint32_t>(value + 1)) + "\n";
     });

@@ -38,20 +38,31 @@ std::size_t DotUnstuffer::Feed(std::string_view input) {
             ++used;
         }
         atLineStart_ = false;
-        const std::size_t lineEnd = input.find('\n', used);
-        if (lineEnd == std::string_view::npos) {
-            // A carriage return at the end may begin the line end: it waits for the next byte.
-            std::size_t end = input.size();
-            if (input[end - 1] == '\r') --end;
-            Append(input.substr(used, end - used));
-            used = end;
-            break;
+        // Lines that already end in CRLF and are not followed by a dot go over in one append.
+        std::size_t at = used;
+        for (;;) {
+            const std::size_t lineEnd = input.find('\n', at);
+            if (lineEnd == std::string_view::npos) {
+                // A carriage return at the end may begin the line end: it waits for the next byte.
+                std::size_t end = input.size();
+                if (input[end - 1] == '\r') --end;
+                Append(input.substr(used, end - used));
+                return end;
+            }
+            if (lineEnd == at || input[lineEnd - 1] != '\r') {
+                // A bare LF becomes CRLF.
+                Append(input.substr(used, lineEnd - used));
+                Append("\r\n");
+                used = lineEnd + 1;
+                break;
+            }
+            at = lineEnd + 1;
+            if (at == input.size() || input[at] == '.') {
+                Append(input.substr(used, at - used));
+                used = at;
+                break;
+            }
         }
-        std::size_t contentEnd = lineEnd;
-        if (contentEnd > used && input[contentEnd - 1] == '\r') --contentEnd;
-        Append(input.substr(used, contentEnd - used));
-        Append("\r\n");
-        used = lineEnd + 1;
         atLineStart_ = true;
     }
     return used;

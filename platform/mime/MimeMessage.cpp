@@ -238,9 +238,9 @@ MimeMessage::MimeMessage(Unset) : holder_(std::make_unique<Holder>()) {}
 
 MimeMessage::~MimeMessage() = default;
 
-Result<std::unique_ptr<MimeMessage>> MimeMessage::FromText(std::string_view raw) {
+Result<std::unique_ptr<MimeMessage>> MimeMessage::FromText(std::string&& raw) {
     auto message = std::make_unique<MimeMessage>(Unset{});
-    if (auto parsed = message->Parse(raw); !parsed) return parsed.GetError();
+    if (auto parsed = message->Parse(raw, &raw); !parsed) return parsed.GetError();
     return message;
 }
 
@@ -292,7 +292,9 @@ GMimeObject* MimeMessage::Selected() const {
     return parts_[static_cast<std::size_t>(selected_)];
 }
 
-Result<void> MimeMessage::Parse(std::string_view raw) {
+Result<void> MimeMessage::Parse(std::string_view raw) { return Parse(raw, nullptr); }
+
+Result<void> MimeMessage::Parse(std::string_view raw, std::string* owner) {
     if (auto ready = Initialise(); !ready) return ready;
     if (raw.empty()) return MimeError(kErrorEmptyMessage);
     // The key, header rules and log lines need the top-level headers only, and parsing the body
@@ -305,7 +307,8 @@ Result<void> MimeMessage::Parse(std::string_view raw) {
         if (!headers) return headers.GetError();
         Reset(nullptr);
         holder_->headers = std::move(*headers);
-        holder_->unparsed.emplace(raw);
+        // Last use of `raw`, which the move may leave pointing nowhere.
+        holder_->unparsed.emplace(owner ? std::move(*owner) : std::string(raw));
         IndexParts();
         return {};
     }

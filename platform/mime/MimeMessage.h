@@ -76,8 +76,9 @@ public:
     // export).
     Result<void> Parse(std::string_view raw);
     // A new message parsed from the raw bytes as Parse does, without first making the empty
-    // message that Parse would replace.
-    static Result<std::unique_ptr<MimeMessage>> FromText(std::string_view raw);
+    // message that Parse would replace, and keeping the text itself for the body's later parse
+    // instead of a copy of it.
+    static Result<std::unique_ptr<MimeMessage>> FromText(std::string&& raw);
 
     // Building: date, message identifier and MIME version of a new message.
     void Prepare();
@@ -127,6 +128,8 @@ private:
     GMimeObject* Selected() const;
     void Reset(GMimeMessage* message);
     void IndexParts() const;
+    // Parse; `owner`, when given, holds `raw` and is taken over rather than copied.
+    Result<void> Parse(std::string_view raw, std::string* owner);
     // Parses the whole text when only its header block is parsed yet.
     void ParseBody() const;
 

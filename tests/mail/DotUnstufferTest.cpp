@@ -50,6 +50,7 @@ TEST(DotUnstuffer, EveryWayOfSplittingGivesTheSameText) {
         {"a\rb\r\n\r\n.\r\n", "a\rb\r\n\r\n"},
         {"a.\r\n x.\r\n.\r\n", "a.\r\n x.\r\n"},
         {"\r\r\n.\r\n", "\r\r\n"},
+        {"one\r\ntwo\r\n..three\r\nfour\nfive\r\n\nsix\r\n.\r\n", "one\r\ntwo\r\n.three\r\nfour\r\nfive\r\n\r\nsix\r\n"},
         {std::string(5000, 'x') + "\r\n.\r\n", std::string(5000, 'x') + "\r\n"},
     };
     for (const Case& c : cases) {
