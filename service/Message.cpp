@@ -44,7 +44,7 @@ void Message::Check(const platform::Result<void>& done, std::uint32_t line) {
 
 void Message::ReadHeaders() {
     Check(mime_->SelectPart(0), kLineSelectFirstPart);
-    for (const std::string& name : mime_->GetPartHeaderNames()) headers_[name] = GetPartHeader(name);
+    for (auto& [name, value] : mime_->GetPartHeaderValues()) headers_.try_emplace(std::move(name), std::move(value));
 }
 
 std::int32_t Message::GetPartCount() { return mime_->GetPartCount(); }

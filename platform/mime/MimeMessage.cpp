@@ -68,6 +68,20 @@ GMimeHeader* FindHeader(GMimeObject* object, const std::string& name) {
     return nullptr;
 }
 
+// Calls `visit` with every header that has a name, list by list in the order FindHeader searches.
+template <typename Visit>
+void ForEachNamedHeader(GMimeObject* object, Visit visit) {
+    for (GMimeHeaderList* list : HeaderLists(object)) {
+        if (!list) continue;
+        const int count = g_mime_header_list_get_count(list);
+        for (int i = 0; i < count; ++i) {
+            GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+            const char* name = header ? g_mime_header_get_name(header) : nullptr;
+            if (name) visit(header, name);
+        }
+    }
+}
+
 std::string HeaderValue(GMimeHeader* header) {
     const char* value = g_mime_header_get_value(header);
     return value ? std::string(value) : std::string();
@@ -431,18 +445,11 @@ std::vector<std::string> MimeMessage::GetPartHeaderNames() const {
     };
     std::vector<Named> names;
     bool ordered = true;
-    for (GMimeHeaderList* list : HeaderLists(Selected())) {
-        if (!list) continue;
-        const int count = g_mime_header_list_get_count(list);
-        for (int i = 0; i < count; ++i) {
-            GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
-            const char* name = header ? g_mime_header_get_name(header) : nullptr;
-            if (!name) continue;
-            const gint64 offset = g_mime_header_get_offset(header);
-            if (offset < 0) ordered = false;
-            names.push_back({offset, name});
-        }
-    }
+    ForEachNamedHeader(Selected(), [&](GMimeHeader* header, const char* name) {
+        const gint64 offset = g_mime_header_get_offset(header);
+        if (offset < 0) ordered = false;
+        names.push_back({offset, name});
+    });
     // Part 0's own and content headers, back in the order in which they were written.
     if (ordered) {
         std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.offset < b.offset; });
@@ -460,6 +467,25 @@ std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) con
     GMimeHeader* header = FindHeader(Selected(), std::string(name));
     if (!header) return std::nullopt;
     return HeaderValue(header);
+}
+
+std::vector<std::pair<std::string, std::string>> MimeMessage::GetPartHeaderValues() const {
+    std::vector<std::pair<std::string, std::string>> values;
+    // The first header of each name, without case, in the order FindHeader searches: a name's
+    // value is that header's; a message has few distinct names.
+    std::vector<std::pair<const char*, std::size_t>> firsts;
+    ForEachNamedHeader(Selected(), [&](GMimeHeader* header, const char* name) {
+        const auto first = std::find_if(firsts.begin(), firsts.end(),
+                                        [name](const auto& seen) { return g_ascii_strcasecmp(seen.first, name) == 0; });
+        if (first != firsts.end()) {
+            std::string value = values[first->second].second;
+            values.emplace_back(name, std::move(value));
+            return;
+        }
+        firsts.emplace_back(name, values.size());
+        values.emplace_back(name, *name ? HeaderValue(header) : std::string());
+    });
+    return values;
 }
 
 std::string MimeMessage::GetPartFileName() const {

@@ -104,6 +104,9 @@ public:
     std::vector<std::string> GetPartHeaderNames() const;
     // Decoded value of the selected part's header (name case-insensitive); nullopt when absent.
     std::optional<std::string> GetPartHeader(std::string_view name) const;
+    // Every header name of the selected part as written, repeats included, each with the value
+    // GetPartHeader gives for it, in one pass rather than a search per name.
+    std::vector<std::pair<std::string, std::string>> GetPartHeaderValues() const;
     // File name of the selected part: the content-disposition "filename" (RFC 2231 continuations
     // and charsets decoded) or else the content-type "name"; empty when it has neither.
     std::string GetPartFileName() const;

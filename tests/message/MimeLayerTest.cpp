@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -98,6 +99,16 @@ std::vector<std::pair<std::string, std::optional<std::string>>> TopLevelHeaders(
     return headers;
 }
 
+// The one-pass read of the headers gives what a search per name gives.
+void ExpectOnePassReadAsSearched(mime::MimeMessage& message) {
+    auto searched = TopLevelHeaders(message);
+    std::vector<std::pair<std::string, std::optional<std::string>>> passed;
+    for (auto& [name, value] : message.GetPartHeaderValues()) passed.emplace_back(name, value);
+    std::sort(searched.begin(), searched.end());
+    std::sort(passed.begin(), passed.end());
+    EXPECT_EQ(passed, searched);
+}
+
 }  // namespace
 
 // The body is parsed only when first needed: what is read before must equal a whole parse, and a
@@ -133,12 +144,16 @@ TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
         const std::int32_t parts = whole.GetPartCount();
         ASSERT_TRUE(whole.SelectPart(0));
         EXPECT_EQ(TopLevelHeaders(lazy), TopLevelHeaders(whole));
+        ExpectOnePassReadAsSearched(lazy);
+        ExpectOnePassReadAsSearched(whole);
         EXPECT_EQ(lazy.GetHeader(L"subject"), whole.GetHeader(L"subject"));
 
         ASSERT_TRUE(lazy.SetHeader(L"QueueName", L"Queue \u00e9"));
         ASSERT_TRUE(whole.SetHeader(L"QueueName", L"Queue \u00e9"));
         EXPECT_EQ(lazy.GetPartCount(), parts);
         EXPECT_EQ(TopLevelHeaders(lazy), TopLevelHeaders(whole));
+        ExpectOnePassReadAsSearched(lazy);
+        ExpectOnePassReadAsSearched(whole);
         const auto lazyText = lazy.Export();
         const auto wholeText = whole.Export();
         ASSERT_TRUE(lazyText && wholeText);
