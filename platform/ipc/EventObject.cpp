@@ -261,7 +261,9 @@ std::optional<std::size_t> EventObject::WaitAny(std::span<EventObject* const> ev
                 } else if (state->signalled) {
                     if (!state->manualReset) state->signalled = 0;
                     found = i;
-                } else {
+                } else if (timeoutMs != 0) {
+                    // A look without a wait is never reached by a pulse: it takes no waiter slot,
+                    // which costs a system call for the slot's process identifier.
                     if (slots[i] == kNotRegistered) slots[i] = Register(state);
                     bells[i] = FutexWaitv{LoadBell(state), reinterpret_cast<std::uint64_t>(&state->bell), kFutex32, 0};
                 }
@@ -271,7 +273,7 @@ std::optional<std::size_t> EventObject::WaitAny(std::span<EventObject* const> ev
                 unregisterAll();
                 return found;
             }
-            if (pastDeadline()) {
+            if (timeoutMs == 0 || pastDeadline()) {
                 unregisterAll();
                 return std::nullopt;
             }
