@@ -3,15 +3,21 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 
 // The work of the action kinds that need the engine's facilities (printing, mail, programs,
-// sound). ActionRuns.cpp registers it in every program that runs actions; the manager, which only
-// edits them, links none of it and so none of the libraries behind it.
+// sound), and of the service's "print" command. ActionRuns.cpp registers it: linked into a test
+// program, before main; in the service, from the module "tavrel-actions.so" beside the program,
+// loaded when a kind's work is first wanted, so that a check without actions never loads the
+// printing, drawing, sound and web libraries behind it. The manager, which only edits actions,
+// has none of it.
 class ActionRunners {
 public:
     using Runner = std::function<void(IAction& action, std::shared_ptr<Message>& message,
                                       std::shared_ptr<MailProtocol>& protocol, Config& config)>;
+    using HtmlPrinter = std::function<void(const std::wstring& html, const std::wstring& printer)>;
+    using SoundStop = std::function<void()>;
 
     template <class Kind>
     static bool Register(void (Kind::*perform)(std::shared_ptr<Message>&, std::shared_ptr<MailProtocol>&, Config&)) {
@@ -21,8 +27,15 @@ public:
         return true;
     }
     static void Register(std::type_index kind, Runner runner);
+    static bool RegisterHtmlPrinter(HtmlPrinter printer);
+    static bool RegisterSoundStop(SoundStop stop);
 
-    // Runs the work registered for the action's kind. Throws when there is none.
+    // Runs the work registered for the action's kind, loading the module first when nothing is.
+    // Throws when the module cannot be loaded or has no work for the kind.
     static void Run(IAction& action, std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol,
                     Config& config);
+    // Prints an HTML document on the printer, as Run finds its work.
+    static void PrintHtml(const std::wstring& html, const std::wstring& printer);
+    // Ends a sound that an action started. Loads nothing: without the work, no sound was started.
+    static void StopSound();
 };

@@ -1,5 +1,5 @@
-// Registers the work of the action kinds. Its library is linked whole into the programs that run
-// actions, so this runs before main there without anything naming it.
+// Registers the work of the action kinds and of the "print" command. Linked into a program or
+// loaded as the module, it runs before main or at the load without anything naming it.
 #include "common/ActionForwardMessage.h"
 #include "common/ActionPrintAttachments.h"
 #include "common/ActionPrintBody.h"
@@ -7,9 +7,21 @@
 #include "common/ActionRunners.h"
 #include "common/ActionSaveMessage.h"
 #include "common/ActionSound.h"
+#include "platform/sound/SoundPlayer.h"
+#include "service/PrintWithDocument.h"
+#include "service/html/HTMLParser.h"
 
 namespace {
+
+void PrintHtml(const std::wstring& html, const std::wstring& printer) {
+    // The parser owns the tree: it lives until the job is done.
+    HTMLParser parser;
+    PrintWithDocument(*parser.Parse(html), printer.c_str(), nullptr, 999);
+}
+
 const bool kRegistered = ActionRunners::Register(&PrintBody::Perform) && ActionRunners::Register(&PrintAttachments::Perform) &&
                          ActionRunners::Register(&ForwardMessage::Perform) && ActionRunners::Register(&SaveMessage::Perform) &&
-                         ActionRunners::Register(&RunProgram::Perform) && ActionRunners::Register(&Sound::Perform);
+                         ActionRunners::Register(&RunProgram::Perform) && ActionRunners::Register(&Sound::Perform) &&
+                         ActionRunners::RegisterHtmlPrinter(&PrintHtml) &&
+                         ActionRunners::RegisterSoundStop([] { platform::sound::ProcessPlayer().Stop(); });
 }  // namespace

@@ -1,5 +1,6 @@
 #include "service/ServiceProgram.h"
 
+#include "common/ActionRunners.h"
 #include "common/Exception.h"
 #include "common/Event.h"
 #include "common/Log.h"
@@ -9,7 +10,6 @@
 #include "platform/fault/FaultTranslator.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
-#include "platform/sound/SoundPlayer.h"
 
 #include <array>
 #include <cerrno>
@@ -229,7 +229,7 @@ bool ServiceProgram::IsTraceWanted() {
 void ServiceProgram::RunService() {
     // A sound an action started ends with the run, also when the run ends in an error.
     struct StopSound {
-        ~StopSound() { platform::sound::ProcessPlayer().Stop(); }
+        ~StopSound() { ActionRunners::StopSound(); }
     } stopSound;
     Log& log = Log::Instance();
     log.SendMsg(L"Starting");

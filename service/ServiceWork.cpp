@@ -1,13 +1,12 @@
 #include "common/ActionPrintAttachments.h"
 #include "common/ActionPrintBody.h"
+#include "common/ActionRunners.h"
 #include "common/TempFile.h"
 #include "service/Config.h"
 #include "service/Imap.h"
 #include "service/Message.h"
-#include "service/PrintWithDocument.h"
 #include "service/PrintedMessageDatabase.h"
 #include "service/ServiceWork.h"
-#include "service/html/HTMLParser.h"
 
 namespace {
 
@@ -23,9 +22,7 @@ public:
     void CompactDatabase() override { database_.CompactDatabase(); }
 
     void PrintHtml(const std::wstring& html, const std::wstring& printer) override {
-        // The parser owns the tree: it lives until the job is done.
-        HTMLParser parser;
-        PrintWithDocument(*parser.Parse(html), printer.c_str(), nullptr, 999);
+        ActionRunners::PrintHtml(html, printer);
     }
 
     void PrintSavedMessage(const std::vector<char>& bytes, const std::wstring& printer) override {

@@ -134,6 +134,47 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 6u * 516u);
 }
 
+// The service takes the work of the actions from the module beside it when an action first runs.
+// A copy of the program without it logs the failure of those actions alone: the others of the
+// message, and the next messages, go on.
+TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
+    auto account = mailtest::NewAccount();
+    mailtest::CreateMailbox(account, "Archive");
+    const auto saved = output_.Path() / "saved";
+    Config config;
+    auto imap = MakeQueue<IMAPQueue>(account, L"Saving");
+    imap->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(saved.string()) + L"/? subject ?.eml"}));
+    MoveIMAPMessage::Settings archive;
+    archive.mailbox = L"Archive";
+    imap->Actions().Add(std::make_shared<MoveIMAPMessage>(archive));
+    config.GetQueues().Add(imap);
+    SaveConfig(config);
+
+    const tvtest::TempDir bare;
+    const auto copy = bare.Path() / "tavrel-service";
+    std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), copy);
+    const std::string loadError = "Unable to load the actions' work from " + (bare.Path() / "tavrel-actions.so").string();
+    EventCheckMail checkMail;
+    const struct {
+        std::filesystem::path program;
+        std::vector<std::string> subjects;
+        std::size_t loadErrors;  // in the whole log so far
+    } runs[] = {{copy, {"bare1", "bare2"}, 2}, {tvtest::BinaryPath("tavrel-service"), {"built1"}, 2}};
+    std::size_t finished = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.program.string());
+        for (const auto& subject : run.subjects) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+        auto child = StartService(run.program);
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, ++finished)) << servicetest::ReadFile(LogPath());
+        child->Terminate();
+        EXPECT_EQ(CountIn(LogPath(), loadError), run.loadErrors) << servicetest::ReadFile(LogPath());
+    }
+    EXPECT_EQ(CountIn(LogPath(), "Moved message to: Archive"), 3u) << servicetest::ReadFile(LogPath());
+    EXPECT_FALSE(std::filesystem::exists(saved / "bare1.eml"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved / "built1.eml"));
+}
+
 TEST_F(ServiceEndToEndTest, AccountsAreCheckedOnTheirIntervals) {
     auto account = mailtest::NewAccount();
     Config config;

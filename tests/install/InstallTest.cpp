@@ -2,6 +2,7 @@
 // and the folders and keys that installation alone makes are there for the programs' own code.
 #include "common/SerialNumber.h"
 #include "platform/crypto/SecretBox.h"
+#include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,22 @@ TEST_F(InstallTest, InstalledDocspoolLoadsItsLibraryFromBesideIt) {
     const Outcome notPdf = RunProgram({docspool.string(), "tavrel-pdf", letter.string()});
     EXPECT_EQ(notPdf.exitCode, 6) << notPdf.out;
     EXPECT_EQ(notPdf.out, "Unable to analyse file\n");
+}
+
+// Started through its link in sbin, the service takes the work of printing from the module in its
+// own folder.
+TEST_F(InstallTest, TheInstalledServicePrintsThroughTheActionModuleBesideIt) {
+    servicetest::ForgiveFontconfigLeakInChildren();
+    const auto service = Under("/usr/sbin/tavrel-service");
+    EXPECT_TRUE(fs::is_regular_file(fs::canonical(service).parent_path() / "tavrel-actions.so"));
+    const tvtest::TempDir files;
+    const auto page = files.Path() / "page.html";
+    std::ofstream(page) << "<p>Installed</p>";
+    const Outcome print =
+        RunProgram({service.string(), "print", page.string(), tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE")});
+    EXPECT_EQ(print.exitCode, 0) << print.out;
+    const std::string log = servicetest::ReadFile(servicetest::LogPath());
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 }
 
 TEST_F(InstallTest, TheSerialCounterAdvancesAndPasswordsUseTheInstalledMachineKey) {

@@ -88,6 +88,7 @@ TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
         const tvtest::TempDir install;
         const auto program = install.Path() / "tavrel-service";
         std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), program);
+        std::filesystem::copy_file(tvtest::BinaryPath("tavrel-actions.so"), install.Path() / "tavrel-actions.so");
         if (c.standIn) {
             printtest::WriteBytes(install.Path() / "docspool", c.standIn);
             std::filesystem::permissions(install.Path() / "docspool", std::filesystem::perms::owner_all);
