@@ -18,7 +18,8 @@ constexpr wchar_t kModuleName[] = L"tavrel-actions.so";
 // thread while others run actions: every access holds the lock.
 struct Registry {
     std::mutex lock;
-    bool filled = false;  // the program has work: its own, or the module's
+    bool filled = false;   // the program has work: its own, or the whole module's
+    bool loading = false;  // the module is registering its work: not whole yet
     std::map<std::type_index, ActionRunners::Runner> runners;
     ActionRunners::HtmlPrinter htmlPrinter;
     ActionRunners::SoundStop soundStop;
@@ -29,13 +30,24 @@ Registry& TheRegistry() {
     return registry;
 }
 
-// Loads the module beside the program. Two threads that want work at once load it once; a module
-// that failed is tried again next time (a repaired installation needs no restart).
-void LoadModule() {
+// Loads the module beside the program. Two threads that want work at once load it once, and
+// neither sees its work before all of it is registered. A module that failed is tried again next
+// time (a repaired installation needs no restart).
+void LoadModule(Registry& registry) {
     static std::mutex loading;
     const std::lock_guard lock(loading);
+    {
+        const std::lock_guard registering(registry.lock);
+        if (registry.filled) return;
+        registry.loading = true;
+    }
     const std::wstring path = GetInstallFolder() + kModuleName;
     const auto loaded = platform::module::LoadForProcessLifetime(ToNarrow(path, CP_UTF8));
+    {
+        const std::lock_guard registering(registry.lock);
+        registry.loading = false;
+        registry.filled = loaded.HasValue();
+    }
     if (!loaded) {
         throw Exception(L"Unable to load the actions' work from " + path + L": " + ToWide(loaded.GetError().text, CP_UTF8),
                         TV_HERE);
@@ -50,9 +62,19 @@ Work FindWork(const Find& find) {
         const std::lock_guard lock(registry.lock);
         if (registry.filled) return find(registry);
     }
-    LoadModule();
+    LoadModule(registry);
     const std::lock_guard lock(registry.lock);
     return find(registry);
+}
+
+// Puts registered work in its place; the program has work from now on.
+template <class Work>
+bool Store(Work Registry::*place, Work work) {
+    auto& registry = TheRegistry();
+    const std::lock_guard lock(registry.lock);
+    registry.*place = std::move(work);
+    registry.filled = !registry.loading;
+    return true;
 }
 
 }  // namespace
@@ -61,24 +83,12 @@ void ActionRunners::Register(std::type_index kind, Runner runner) {
     auto& registry = TheRegistry();
     const std::lock_guard lock(registry.lock);
     registry.runners[kind] = std::move(runner);
-    registry.filled = true;
+    registry.filled = !registry.loading;
 }
 
-bool ActionRunners::RegisterHtmlPrinter(HtmlPrinter printer) {
-    auto& registry = TheRegistry();
-    const std::lock_guard lock(registry.lock);
-    registry.htmlPrinter = std::move(printer);
-    registry.filled = true;
-    return true;
-}
+bool ActionRunners::RegisterHtmlPrinter(HtmlPrinter printer) { return Store(&Registry::htmlPrinter, std::move(printer)); }
 
-bool ActionRunners::RegisterSoundStop(SoundStop stop) {
-    auto& registry = TheRegistry();
-    const std::lock_guard lock(registry.lock);
-    registry.soundStop = std::move(stop);
-    registry.filled = true;
-    return true;
-}
+bool ActionRunners::RegisterSoundStop(SoundStop stop) { return Store(&Registry::soundStop, std::move(stop)); }
 
 void ActionRunners::Run(IAction& action, std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol,
                         Config& config) {
