@@ -140,10 +140,12 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
 TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
     auto account = mailtest::NewAccount();
     mailtest::CreateMailbox(account, "Archive");
+    const std::string tag = root_.Path().filename().string();
     const auto saved = output_.Path() / "saved";
     Config config;
     auto imap = MakeQueue<IMAPQueue>(account, L"Saving");
     imap->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(saved.string()) + L"/? subject ?.eml"}));
+    imap->Actions().Add(std::make_shared<ForwardMessage>());
     MoveIMAPMessage::Settings archive;
     archive.mailbox = L"Archive";
     imap->Actions().Add(std::make_shared<MoveIMAPMessage>(archive));
@@ -158,8 +160,8 @@ TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
     const struct {
         std::filesystem::path program;
         std::vector<std::string> subjects;
-        std::size_t loadErrors;  // in the whole log so far
-    } runs[] = {{copy, {"bare1", "bare2"}, 2}, {tvtest::BinaryPath("tavrel-service"), {"built1"}, 2}};
+        std::size_t loadErrors;  // in the whole log so far: the save and the forward of each message
+    } runs[] = {{copy, {"bare1 " + tag, "bare2 " + tag}, 4}, {tvtest::BinaryPath("tavrel-service"), {"built " + tag}, 4}};
     std::size_t finished = 0;
     for (const auto& run : runs) {
         SCOPED_TRACE(run.program.string());
@@ -171,8 +173,16 @@ TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
         EXPECT_EQ(CountIn(LogPath(), loadError), run.loadErrors) << servicetest::ReadFile(LogPath());
     }
     EXPECT_EQ(CountIn(LogPath(), "Moved message to: Archive"), 3u) << servicetest::ReadFile(LogPath());
-    EXPECT_FALSE(std::filesystem::exists(saved / "bare1.eml"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(saved / "built1.eml"));
+    EXPECT_FALSE(std::filesystem::exists(saved / ("bare1 " + tag + ".eml")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved / ("built " + tag + ".eml")));
+    std::map<std::string, int> forwarded;
+    for (const auto& entry : std::filesystem::directory_iterator(tvtest::PeerSetting("TAVREL_SMTP_OUTPUT"))) {
+        const std::string data = servicetest::ReadFile(entry.path());
+        for (const auto& subject : {"bare1 " + tag, "built " + tag}) {
+            if (data.find("Subject: Re: " + subject + "\r\n") != std::string::npos) ++forwarded[subject];
+        }
+    }
+    EXPECT_EQ(forwarded, (std::map<std::string, int>{{"built " + tag, 1}}));
 }
 
 TEST_F(ServiceEndToEndTest, AccountsAreCheckedOnTheirIntervals) {
