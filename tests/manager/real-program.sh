@@ -24,37 +24,49 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 exec 3>"$work/display"
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+deadline=$((SECONDS + 60))
+while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-# Window ids of a title (an exact match), waiting up to 20 s for the first.
+# Every wait is bounded by the clock, not by a number of tries: on a loaded machine one xdotool call
+# can take seconds, and a count of tries then outlasted the test's own time-out, which ended the
+# script without saying what it was waiting for. An X call that never answers ends after 10 s.
+x() { timeout 10 xdotool "$@"; }
+
+# Window ids of a title (an exact match), waiting up to 60 s for the first. With `pid`, gives up
+# as soon as that process has ended.
 wait_window() {
-  local title="$1" ids
-  for _ in $(seq 200); do
-    if ids="$(xdotool search --name "^${title}\$" 2>/dev/null)" && [ -n "$ids" ]; then
+  local title="$1" pid="${2:-}" ids deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if ids="$(x search --name "^${title}\$" 2>/dev/null)" && [ -n "$ids" ]; then
       echo "$ids"
       return 0
+    fi
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      echo "process $pid ended before the window \"$title\" came" >&2
+      return 1
     fi
     sleep 0.1
   done
   return 1
 }
 # Presses Return in a box until its process `pid` has ended (a box found by its title may not take
-# keys yet), for up to 20 s.
+# keys yet), for up to 60 s.
 dismiss() {
-  local window="$1" pid="$2"
-  for _ in $(seq 40); do
+  local window="$1" pid="$2" deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || return 0
-    timeout 5 xdotool windowfocus "$window" 2>/dev/null || true
-    timeout 5 xdotool key --clearmodifiers Return 2>/dev/null || true
+    x windowfocus "$window" 2>/dev/null || true
+    x key --clearmodifiers Return 2>/dev/null || true
     sleep 0.5
   done
 }
-# Sets `code` to the exit code of a background process, waiting up to 20 s.
+# Sets `code` to the exit code of a background process, waiting up to 60 s.
 wait_exit() {
-  local pid="$1"
-  for _ in $(seq 200); do
+  local pid="$1" deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -69,13 +81,13 @@ mkdir -p "$TAVREL_ROOT"
 "$manager" >"$work/first.log" 2>&1 &
 first=$!
 pids+=("$first")
-wait_window 'Tavrel 2\.0 \(1\)' >/dev/null || fail "the first manager shows no main window"
+wait_window 'Tavrel 2\.0 \(1\)' "$first" >/dev/null || { cat "$work/first.log" >&2; fail "the first manager shows no main window"; }
 "$manager" >"$work/second.log" 2>&1 &
 second=$!
 pids+=("$second")
-box="$(wait_window 'Tavrel Error')" || fail "the second manager shows no box"
+box="$(wait_window 'Tavrel Error' "$second")" || { cat "$work/second.log" >&2; fail "the second manager shows no box"; }
 [ "$(echo "$box" | wc -l)" -eq 1 ] || fail "more than one box"
-[ "$(xdotool search --name '^Tavrel 2\.0 \(1\)$' | wc -l)" -eq 1 ] || fail "the second manager made a main window"
+[ "$(x search --name '^Tavrel 2\.0 \(1\)$' | wc -l)" -eq 1 ] || fail "the second manager made a main window"
 dismiss "$box" "$second"
 wait_exit "$second"
 [ "$code" = 1 ] || { cat "$work/second.log" >&2; fail "second manager ended with $code, not 1"; }
@@ -95,7 +107,7 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups \
   env HOME="$work" TAVREL_ROOT="$other" "$program/tavrel-manager" >"$work/nobody.out" 2>"$work/nobody.err" &
 refused=$!
 pids+=("$refused")
-box="$(wait_window 'Tavrel Error')" || { cat "$work/nobody.err" >&2; fail "no box for the user outside the group"; }
+box="$(wait_window 'Tavrel Error' "$refused")" || { cat "$work/nobody.err" >&2; fail "no box for the user outside the group"; }
 dismiss "$box" "$refused"
 wait_exit "$refused"
 [ "$code" = 1 ] || { cat "$work/nobody.err" >&2; fail "the user outside the group ended with $code, not 1"; }
@@ -113,11 +125,12 @@ printf '<html><head><title>Decoy</title></head><body>wrong page</body></html>\n'
 (cd "$work/elsewhere" && exec "$program/tavrel-manager" --show-help=220) >"$work/help.log" 2>&1 &
 helper=$!
 pids+=("$helper")
-wait_window 'Tavrel Help - Options and forwarding' >/dev/null || {
-  xdotool search --name '.' getwindowname %@ >&2 || true
+wait_window 'Tavrel Help - Options and forwarding' "$helper" >/dev/null || {
+  x search --name '.' getwindowname %@ >&2 || true
+  cat "$work/help.log" >&2
   fail "the help window does not show the page beside the program"
 }
-xdotool search --name 'Decoy' >/dev/null 2>&1 && fail "the help came from the current folder"
+x search --name 'Decoy' >/dev/null 2>&1 && fail "the help came from the current folder"
 kill "$helper"
 wait "$helper" 2>/dev/null || true
 echo "ok - help topic 220 opens the page beside the program"
