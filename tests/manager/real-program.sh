@@ -20,9 +20,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A private display; -ac lets the other user connect.
+# A private display; -ac lets the other user connect. -noreset: the server otherwise resets each time
+# its last client leaves (between the steps below), and a reset re-creates its socket file when that
+# is gone; the display's files in /tmp are shared with X servers of other PID namespaces (test runs
+# side by side), which take a number whose lock they cannot see the holder of and remove the files
+# as they end, and after such a re-creation no client could connect any more.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 pids+=($!)
 deadline=$((SECONDS + 60))
 while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
