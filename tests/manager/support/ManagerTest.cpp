@@ -90,14 +90,7 @@ void WhenModal(std::function<void(QWidget* modal)> steps, QWidget* besides) {
             EndModal(modal);
             return;
         }
-        QPointer<QWidget> guard(modal);
         steps(modal);
-        QTimer::singleShot(10000, QApplication::instance(), [guard] {
-            if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible()) {
-                qWarning("a modal window was still open: rejected");
-                dialog->done(QDialog::Rejected);
-            }
-        });
     });
     poll->start();
 }

@@ -24,8 +24,9 @@ private:
     std::shared_ptr<ScriptedDesktop> desktop_;
 };
 
-// Runs `steps` once a modal window is up, from inside its event loop, then returns. Whatever is
-// still modal 10 seconds after that is rejected, so a failing test ends instead of hanging.
+// Runs `steps` once a modal window is up, from inside its event loop, then returns. The window may
+// stay up as long as its work takes (a check's progress window does); one left up after a failure,
+// or for two minutes, is ended by the modal watch, so a failing test ends instead of hanging.
 // `besides`, when given, is a modal window already up that does not count (the one whose steps
 // open the next, later than at once, as a mnemonic does).
 void WhenModal(std::function<void(QWidget* modal)> steps, QWidget* besides = nullptr);
