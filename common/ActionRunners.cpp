@@ -18,11 +18,13 @@ constexpr wchar_t kModuleName[] = L"tavrel-actions.so";
 // thread while others run actions: every access holds the lock.
 struct Registry {
     std::mutex lock;
-    bool filled = false;   // the program has work: its own, or the whole module's
     bool loading = false;  // the module is registering its work: not whole yet
     std::map<std::type_index, ActionRunners::Runner> runners;
     ActionRunners::HtmlPrinter htmlPrinter;
     ActionRunners::SoundStop soundStop;
+
+    // The program has work: its own, or the whole module's.
+    bool Filled() const { return !loading && !runners.empty(); }
 };
 
 Registry& TheRegistry() {
@@ -38,7 +40,7 @@ void LoadModule(Registry& registry) {
     const std::lock_guard lock(loading);
     {
         const std::lock_guard registering(registry.lock);
-        if (registry.filled) return;
+        if (registry.Filled()) return;
         registry.loading = true;
     }
     const std::wstring path = GetInstallFolder() + kModuleName;
@@ -46,7 +48,6 @@ void LoadModule(Registry& registry) {
     {
         const std::lock_guard registering(registry.lock);
         registry.loading = false;
-        registry.filled = loaded.HasValue();
     }
     if (!loaded) {
         throw Exception(L"Unable to load the actions' work from " + path + L": " + ToWide(loaded.GetError().text, CP_UTF8),
@@ -60,20 +61,19 @@ Work FindWork(const Find& find) {
     auto& registry = TheRegistry();
     {
         const std::lock_guard lock(registry.lock);
-        if (registry.filled) return find(registry);
+        if (registry.Filled()) return find(registry);
     }
     LoadModule(registry);
     const std::lock_guard lock(registry.lock);
     return find(registry);
 }
 
-// Puts registered work in its place; the program has work from now on.
+// Puts registered work in its place.
 template <class Work>
 bool Store(Work Registry::*place, Work work) {
     auto& registry = TheRegistry();
     const std::lock_guard lock(registry.lock);
     registry.*place = std::move(work);
-    registry.filled = !registry.loading;
     return true;
 }
 
@@ -83,7 +83,6 @@ void ActionRunners::Register(std::type_index kind, Runner runner) {
     auto& registry = TheRegistry();
     const std::lock_guard lock(registry.lock);
     registry.runners[kind] = std::move(runner);
-    registry.filled = !registry.loading;
 }
 
 bool ActionRunners::RegisterHtmlPrinter(HtmlPrinter printer) { return Store(&Registry::htmlPrinter, std::move(printer)); }
