@@ -4,8 +4,11 @@
 
 #include <gmime/gmime.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::mime::detail {
 
@@ -17,6 +20,12 @@ GMimeParserOptions* ParserOptions();
 // declares remain; npos when it holds no more than that. Each delimiter costs the parser a part
 // object of more than a kilobyte, so a message of empty parts would otherwise grow hundredfold.
 std::size_t PartLimitCut(std::string_view raw, std::size_t maxDelimiters);
+
+// The headers of a header block (up to and including its empty line) in their order, each name as
+// written with the value GMime gives it, read without making GMime objects; nullopt unless every
+// line is plainly a header (a name of letters, digits, "-" and "_" right before its colon) or its
+// continuation, so that nothing GMime's parser would read differently is read here.
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderBlock(std::string_view block);
 
 // Content bytes in `charset` (null or empty: undeclared) as UTF-8.
 std::string ConvertToUtf8(std::string_view bytes, const char* charset);

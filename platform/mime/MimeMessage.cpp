@@ -207,6 +207,18 @@ Result<std::pair<GObjectPtr<GMimeMessage>, std::string>> ParseWhole(std::string_
     return std::make_pair(std::move(*message), std::move(fullBody));
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The value of the first header of that name (without case) in a plain header list.
+const std::string* FindPlain(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+    for (const auto& [headerName, value] : headers) {
+        if (EqualNoCase(headerName, name)) return &value;
+    }
+    return nullptr;
+}
+
 bool IsHeaderName(std::string_view name) {
     if (name.empty()) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -235,6 +247,10 @@ struct MimeMessage::Holder {
     GObjectPtr<GMimeMessage> message;
     // While only the header block is parsed: that block as one part, in place of the message.
     GObjectPtr<GMimeObject> headers;
+    // Instead of `headers` while a plain header block (most mail) has not been asked for more than
+    // header values: its headers, read without making a GMime object for each. The part is made
+    // from the text when first needed, with the headers set meanwhile.
+    std::optional<std::vector<std::pair<std::string, std::string>>> plain;
     // The whole body of a message whose parse stopped at the part limit; empty otherwise.
     std::string fullBody;
     // While only the header block is parsed: the raw text, parsed whole when more than the
@@ -263,6 +279,7 @@ void MimeMessage::Reset(GMimeMessage* message) {
     holder_->unparsed.reset();
     holder_->headersSet.clear();
     holder_->headers.reset();
+    holder_->plain.reset();
     parts_.clear();
     selected_ = 0;
     holder_->message = Adopt(message);
@@ -271,6 +288,11 @@ void MimeMessage::Reset(GMimeMessage* message) {
 
 void MimeMessage::IndexParts() const {
     parts_.clear();
+    if (holder_->plain) {
+        // Part 0 counts; it is made when it is first selected.
+        parts_.push_back(nullptr);
+        return;
+    }
     if (holder_->headers) {
         parts_.push_back(holder_->headers.get());
         return;
@@ -297,11 +319,13 @@ void MimeMessage::IndexParts() const {
 }
 
 GMimeObject* MimeMessage::Top() const {
+    MakeHeaderObject();
     if (holder_->headers) return holder_->headers.get();
     return holder_->message ? GMIME_OBJECT(holder_->message.get()) : nullptr;
 }
 
 GMimeObject* MimeMessage::Selected() const {
+    MakeHeaderObject();
     if (selected_ < 0 || selected_ >= static_cast<std::int32_t>(parts_.size())) return nullptr;
     return parts_[static_cast<std::size_t>(selected_)];
 }
@@ -317,10 +341,18 @@ Result<void> MimeMessage::Parse(std::string_view raw, std::string* owner) {
     // as from the whole text. A header block that the part limit could cut is parsed whole now.
     const std::size_t bodyStart = BodyStart(raw);
     if (bodyStart < raw.size() && DelimiterLines(raw.substr(0, bodyStart)) <= kMaxDelimiters) {
-        auto headers = ParseHeaderBlock(raw.substr(0, bodyStart));
-        if (!headers) return headers.GetError();
+        // A plain block is read without GMime: a header object per header, made, decoded and
+        // freed, had been most of the cost of a message in a check.
+        auto plain = detail::ReadPlainHeaderBlock(raw.substr(0, bodyStart));
+        GObjectPtr<GMimeObject> headers;
+        if (!plain) {
+            auto parsed = ParseHeaderBlock(raw.substr(0, bodyStart));
+            if (!parsed) return parsed.GetError();
+            headers = std::move(*parsed);
+        }
         Reset(nullptr);
-        holder_->headers = std::move(*headers);
+        holder_->headers = std::move(headers);
+        holder_->plain = std::move(plain);
         // Last use of `raw`, which the move may leave pointing nowhere.
         holder_->unparsed.emplace(owner ? std::move(*owner) : std::string(raw));
         IndexParts();
@@ -348,14 +380,41 @@ void MimeMessage::ParseBody() const {
         // keeps its headers and has no body.
         message = std::move(*headers);
     }
-    if (!message) return;
+    if (!message) {
+        if (holder_->plain) SetHeaderObject(raw);
+        return;
+    }
     GMimeObject* object = GMIME_OBJECT(message.get());
     for (const auto& [name, value] : holder_->headersSet) g_mime_object_set_header(object, name.c_str(), value.c_str(), "utf-8");
     holder_->headersSet.clear();
     holder_->headers.reset();
+    holder_->plain.reset();
     holder_->message = std::move(message);
     holder_->fullBody = std::move(fullBody);
     IndexParts();
+}
+
+void MimeMessage::MakeHeaderObject() const {
+    if (holder_->plain && holder_->unparsed) SetHeaderObject(*holder_->unparsed);
+}
+
+void MimeMessage::SetHeaderObject(std::string_view raw) const {
+    holder_->plain.reset();
+    // The block read plainly, so GMime reads it too; were it not to, part 0 would have no headers.
+    if (auto headers = ParseHeaderBlock(raw.substr(0, BodyStart(raw)))) {
+        GMimeObject* object = headers->get();
+        for (const auto& [name, value] : holder_->headersSet) g_mime_object_set_header(object, name.c_str(), value.c_str(), "utf-8");
+        holder_->headers = std::move(*headers);
+    }
+    IndexParts();
+}
+
+const std::vector<std::pair<std::string, std::string>>* MimeMessage::PlainHeaders(std::string_view name) const {
+    if (!holder_->plain || selected_ != 0) return nullptr;
+    for (const auto& set : holder_->headersSet) {
+        if (EqualNoCase(set.first, name)) return nullptr;
+    }
+    return &*holder_->plain;
 }
 
 void MimeMessage::Prepare() {
@@ -372,12 +431,16 @@ void MimeMessage::Prepare() {
 }
 
 Result<void> MimeMessage::SetHeader(std::wstring_view name, std::wstring_view value) {
-    GMimeObject* top = Top();
-    if (!top) return MimeError(kErrorInitialise);
-    const std::string narrowName = ToNarrow(name, CP_UTF8);
+    if (!holder_->plain && !Top()) return MimeError(kErrorInitialise);
+    std::string narrowName = ToNarrow(name, CP_UTF8);
     if (!IsHeaderName(narrowName)) return MimeError(kErrorHeaderName);
-    const std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
-    g_mime_object_set_header(top, narrowName.c_str(), narrowValue.c_str(), "utf-8");
+    std::string narrowValue = ToNarrow(OneLine(value), CP_UTF8);
+    if (holder_->plain) {
+        // Set on the part when it is made; a check sets "QueueName" and mostly never reads it.
+        holder_->headersSet.emplace_back(std::move(narrowName), std::move(narrowValue));
+        return {};
+    }
+    g_mime_object_set_header(Top(), narrowName.c_str(), narrowValue.c_str(), "utf-8");
     if (holder_->unparsed) holder_->headersSet.emplace_back(narrowName, narrowValue);
     IndexParts();
     return {};
@@ -403,7 +466,13 @@ Result<void> MimeMessage::SetBodyText(std::wstring_view text) {
 }
 
 std::optional<std::wstring> MimeMessage::GetHeader(std::wstring_view name) const {
-    GMimeHeader* header = FindHeader(Top(), ToNarrow(name, CP_UTF8));
+    const std::string narrow = ToNarrow(name, CP_UTF8);
+    if (const auto* plain = PlainHeaders(narrow)) {
+        const std::string* value = FindPlain(*plain, narrow);
+        if (!value) return std::nullopt;
+        return ToWide(*value, CP_UTF8);
+    }
+    GMimeHeader* header = FindHeader(Top(), narrow);
     if (!header) return std::nullopt;
     return ToWide(HeaderValue(header), CP_UTF8);
 }
@@ -464,6 +533,11 @@ std::vector<std::string> MimeMessage::GetPartHeaderNames() const {
 }
 
 std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) const {
+    if (const auto* plain = PlainHeaders(name)) {
+        const std::string* value = FindPlain(*plain, name);
+        if (!value) return std::nullopt;
+        return *value;
+    }
     GMimeHeader* header = FindHeader(Selected(), std::string(name));
     if (!header) return std::nullopt;
     return HeaderValue(header);
@@ -471,6 +545,11 @@ std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) con
 
 std::vector<std::pair<std::string, std::string>> MimeMessage::GetPartHeaderValues() const {
     std::vector<std::pair<std::string, std::string>> values;
+    if (holder_->plain && holder_->headersSet.empty() && selected_ == 0) {
+        values.reserve(holder_->plain->size());
+        for (const auto& [name, value] : *holder_->plain) values.emplace_back(name, *FindPlain(*holder_->plain, name));
+        return values;
+    }
     // The first header of each name, without case, in the order FindHeader searches: a name's
     // value is that header's; a message has few distinct names.
     std::vector<std::pair<const char*, std::size_t>> firsts;

@@ -135,6 +135,12 @@ private:
     Result<void> Parse(std::string_view raw, std::string* owner);
     // Parses the whole text when only its header block is parsed yet.
     void ParseBody() const;
+    // Makes part 0's header object of a header block read plainly, from the raw text.
+    void MakeHeaderObject() const;
+    void SetHeaderObject(std::string_view raw) const;
+    // The plain header list when it gives the value of `name` for the selected part: part 0 of a
+    // plainly read header block, no header of that name set since; else null.
+    const std::vector<std::pair<std::string, std::string>>* PlainHeaders(std::string_view name) const;
 
     struct Holder;
     std::unique_ptr<Holder> holder_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -109,6 +110,43 @@ void ExpectOnePassReadAsSearched(mime::MimeMessage& message) {
     EXPECT_EQ(passed, searched);
 }
 
+std::vector<std::pair<std::string, std::string>> SortedValues(mime::MimeMessage& message) {
+    auto values = message.GetPartHeaderValues();
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Header blocks of every form the header lines of real mail take, and some they should not: folded
+// and blank-padded values, encoded words, raw 8-bit text, control bytes, odd names. Deterministic.
+std::vector<std::pair<std::string, std::string>> GeneratedHeaderBlocks() {
+    static const char* const kNames[] = {"Subject", "From", "To", "X-Mailer", "x_under", "Content-Type", "subject",
+                                         "X-Empty", "Bad Name", "X:Colon", "Received"};
+    static const char* const kPieces[] = {"plain words", " ", "\t", "  ", "=?utf-8?q?Gr=C3=BC=C3=9Fe?=", "=?",
+                                          "?=", "=?iso-8859-1?b?SGFsbG8=?=", "caf\xc3\xa9", "\xe9t\xe9", "\x01",
+                                          "\r", "a@example.org", "\"Q\" <q@example.org>", "text/plain; charset=utf-8", ";"};
+    std::mt19937 random(20261215);
+    const auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    std::vector<std::pair<std::string, std::string>> blocks;
+    for (int n = 0; n < 300; ++n) {
+        const std::string end = pick(3) == 0 ? "\n" : "\r\n";
+        std::string block;
+        const std::size_t headers = 1 + pick(6);
+        for (std::size_t h = 0; h < headers; ++h) {
+            block += kNames[pick(std::size(kNames))];
+            block += pick(8) == 0 ? " :" : ":";
+            const std::size_t pieces = pick(5);
+            for (std::size_t i = 0; i < pieces; ++i) {
+                block += kPieces[pick(std::size(kPieces))];
+                // A fold, now and then with nothing after it on the line.
+                if (pick(5) == 0) block += end + (pick(2) ? " " : "\t") + (pick(3) ? "more" : "");
+            }
+            block += end;
+        }
+        blocks.emplace_back("generated " + std::to_string(n), block + end + "body" + end);
+    }
+    return blocks;
+}
+
 }  // namespace
 
 // The body is parsed only when first needed: what is read before must equal a whole parse, and a
@@ -127,7 +165,13 @@ TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
         {"repeated names", "Subject: one\nSubject: two\nX-A: 1\nx-a: 2\n\nbody\n"},
         {"content headers among others",
          "From: a@example.org\ncontent-type: text/plain\nSubject: s\nContent-Transfer-Encoding: 7bit\nX-After: 1\n\nbody\n"},
+        {"blanks and folds", "Subject:  padded   words \t\r\nX-F: a\r\n  b \r\n\tc\r\nX-E:\r\nX-T:\tv\r\n\r\nbody\r\n"},
+        {"8-bit values", "Subject: caf\xc3\xa9\r\nX-W: \xe9t\xe9\r\nFrom: =?utf-8?q?J=C3=B6rg?= <j@example.org>\r\n\r\nbody\r\n"},
+        {"lone carriage return", "Subject: a\rb\r\nFrom: a@example.org\r\n\r\nbody\r\n"},
+        {"blank before the colon", "Subject : spaced\nFrom: a@example.org\n\nbody\n"},
+        {"fold as first line", " folded\nSubject: s\n\nbody\n"},
     };
+    for (auto& generated : GeneratedHeaderBlocks()) cases.push_back(std::move(generated));
     for (const auto& entry : std::filesystem::directory_iterator(tvtest::SourcePath("tests/fixtures/messages"))) {
         cases.emplace_back(entry.path().filename().string(), tvtest::ReadBytes(entry.path()));
     }
@@ -143,6 +187,9 @@ TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
         }
         const std::int32_t parts = whole.GetPartCount();
         ASSERT_TRUE(whole.SelectPart(0));
+        // What a check reads, first: the values of the header map, a header or two.
+        EXPECT_EQ(SortedValues(lazy), SortedValues(whole));
+        EXPECT_EQ(lazy.GetPartHeader("FROM"), whole.GetPartHeader("FROM"));
         EXPECT_EQ(TopLevelHeaders(lazy), TopLevelHeaders(whole));
         ExpectOnePassReadAsSearched(lazy);
         ExpectOnePassReadAsSearched(whole);
@@ -161,6 +208,22 @@ TEST(MimeLazyBody, ReadsAsAWholeParseDoes) {
         for (std::int32_t part = 0; part < parts; ++part) {
             ASSERT_TRUE(lazy.SelectPart(part) && whole.SelectPart(part));
             EXPECT_EQ(lazy.GetPartText().value_or("(failed)"), whole.GetPartText().value_or("(failed)")) << "part " << part;
+        }
+
+        // A header set before anything is read: seen by what reads it, the rest unchanged, whether
+        // the body or the headers are asked for first.
+        for (const bool exportFirst : {true, false}) {
+            mime::MimeMessage lazySet, wholeSet;
+            ASSERT_TRUE(lazySet.Parse(raw) && wholeSet.Parse(raw));
+            ASSERT_EQ(wholeSet.GetPartCount(), parts);
+            ASSERT_TRUE(lazySet.SetHeader(L"QueueName", L"Queue \u00e9") && wholeSet.SetHeader(L"QueueName", L"Queue \u00e9"));
+            EXPECT_EQ(lazySet.GetPartHeader("From"), wholeSet.GetPartHeader("From"));
+            if (exportFirst) {
+                EXPECT_EQ(lazySet.Export().value_or("(failed)"), wholeSet.Export().value_or("(failed)"));
+            }
+            EXPECT_EQ(lazySet.GetHeader(L"queuename"), wholeSet.GetHeader(L"queuename"));
+            EXPECT_EQ(SortedValues(lazySet), SortedValues(wholeSet));
+            EXPECT_EQ(lazySet.Export().value_or("(failed)"), wholeSet.Export().value_or("(failed)"));
         }
     }
 }
