@@ -128,12 +128,19 @@ void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
 }
 
 std::wstring Imap::GetMessageUid(std::int32_t number) {
+    if (const std::wstring* kept = lastUid_.Find(number, client_.ConversationMark())) return *kept;
     auto uid = client_.MessageUid(ToNumber(number));
     if (!uid) throw ImapException(uid.GetError(), 382, L"mail");
-    if (!selected_ || IsInboxName(mailbox_)) return GetInboxUid() + L"_" + std::to_wstring(*uid);
-    auto validity = client_.UidValidity(ToNarrow(mailbox_, CP_UTF8));
-    if (!validity) throw ImapException(validity.GetError(), 382, L"mail");
-    return MailboxTag(mailbox_) + L"." + std::to_wstring(*validity) + L"_" + std::to_wstring(*uid);
+    std::wstring text;
+    if (!selected_ || IsInboxName(mailbox_)) {
+        text = GetInboxUid() + L"_" + std::to_wstring(*uid);
+    } else {
+        auto validity = client_.UidValidity(ToNarrow(mailbox_, CP_UTF8));
+        if (!validity) throw ImapException(validity.GetError(), 382, L"mail");
+        text = MailboxTag(mailbox_) + L"." + std::to_wstring(*validity) + L"_" + std::to_wstring(*uid);
+    }
+    lastUid_.Keep(number, client_.ConversationMark(), text);
+    return text;
 }
 
 std::wstring Imap::GetInboxUid() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/mail/ImapClient.h"
 #include "service/MailProtocol.h"
+#include "service/UidMemo.h"
 
 #include <memory>
 #include <string>
@@ -58,4 +59,5 @@ private:
     std::wstring server_;
     std::wstring account_;
     std::wstring mailbox_;
+    UidMemo lastUid_;
 };

@@ -27,6 +27,8 @@ public:
     virtual void DisableTrace() = 0;
     virtual void DeleteMessage(std::int32_t number) = 0;
     virtual void MoveMessage(std::int32_t number, const std::wstring& mailbox) = 0;
+    // The message's unique identifier. Asked again for the same message with no other request to
+    // the server in between, it answers from the previous reply.
     virtual std::wstring GetMessageUid(std::int32_t number) = 0;
     // The number of the first message to examine: the remembered one when it is still there,
     // otherwise 1.

@@ -122,9 +122,12 @@ void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
 }
 
 std::wstring Pop3::GetMessageUid(std::int32_t number) {
+    if (const std::wstring* kept = lastUid_.Find(number, client_.ConversationMark())) return *kept;
     auto uid = client_.MessageUid(ToNumber(number));
     if (!uid) throw PopException(uid.GetError(), 135, L"mail");
-    return UidText(*uid);
+    std::wstring text = UidText(*uid);
+    lastUid_.Keep(number, client_.ConversationMark(), text);
+    return text;
 }
 
 std::vector<std::pair<std::int32_t, std::wstring>> Pop3::MessageUids() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/mail/Pop3Client.h"
 #include "service/MailProtocol.h"
+#include "service/UidMemo.h"
 
 #include <memory>
 #include <string>
@@ -49,4 +50,5 @@ private:
     std::wstring server_;
     std::wstring account_;
     std::size_t deletions_ = 0;
+    UidMemo lastUid_;
 };

@@ -95,6 +95,10 @@ void ImapClient::Cancel() {
     cancel_->Signal();
 }
 
+std::uint64_t ImapClient::ConversationMark() const {
+    return cancel_->IsSignalled() ? 0 : requests_;
+}
+
 std::optional<Error> ImapClient::Failure(int result, std::uint32_t refusedCode) const {
     if (result == MAILIMAP_NO_ERROR) return std::nullopt;
     std::string words = imap_ && imap_->imap_response ? ServerText(imap_->imap_response) : std::string();
@@ -115,6 +119,7 @@ Error ImapClient::NotReady() const { return MailError(imap_ ? kErrorNoMailboxSel
 Result<void> ImapClient::Connect(const std::string& host, std::uint16_t port, Security security,
                                  std::chrono::seconds timeout) {
     Disconnect();
+    ++requests_;
     if (security == Security::StartTls) return MailError(kErrorInvalidArgument, "STARTTLS is not offered for IMAP");
     auto opened = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
     if (!opened) return opened.GetError();
@@ -135,6 +140,7 @@ Result<void> ImapClient::Connect(const std::string& host, std::uint16_t port, Se
 }
 
 Result<void> ImapClient::Login(const std::string& user, const std::string& password) {
+    ++requests_;
     if (HasLineBreakOrNul(user) || HasLineBreakOrNul(password)) {
         return MailError(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
     }
@@ -147,6 +153,7 @@ Result<void> ImapClient::Login(const std::string& user, const std::string& passw
 }
 
 Result<void> ImapClient::Select(const std::string& mailbox) {
+    ++requests_;
     if (!imap_) return MailError(kErrorNotConnected);
     selected_ = false;
     selectedMailbox_.clear();
@@ -158,6 +165,7 @@ Result<void> ImapClient::Select(const std::string& mailbox) {
 }
 
 Result<void> ImapClient::Close() {
+    ++requests_;
     if (!imap_ || !selected_) return NotReady();
     selected_ = false;
     selectedMailbox_.clear();
@@ -184,6 +192,7 @@ Result<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
     if (selected_ && imap_->imap_selection_info && mailbox == selectedMailbox_) {
         return imap_->imap_selection_info->sel_uidvalidity;
     }
+    ++requests_;
     StatusAttPtr atts(Checked(mailimap_status_att_list_new_empty()));
     if (mailimap_status_att_list_add(atts.get(), MAILIMAP_STATUS_ATT_UIDVALIDITY) != MAILIMAP_NO_ERROR) {
         throw std::bad_alloc();
@@ -204,6 +213,7 @@ Result<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
 }
 
 Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
+    ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid.GetError();
     SetPtr set(Checked(mailimap_set_new_single(number)));
     FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_uid()))));
@@ -221,6 +231,7 @@ Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
 }
 
 Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
+    ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid.GetError();
     SetPtr set(Checked(mailimap_set_new_single(number)));
     {
@@ -264,6 +275,7 @@ Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
 }
 
 Result<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
+    ++requests_;
     if (!imap_ || !selected_) return NotReady();
     SearchKeyPtr key(Checked(mailimap_search_key_new_uid(Checked(mailimap_set_new_interval(uid, uid)))));
     clist* raw = nullptr;
@@ -279,6 +291,7 @@ Result<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
 }
 
 Result<void> ImapClient::MarkDeleted(std::uint32_t number) {
+    ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid;
     SetPtr set(Checked(mailimap_set_new_single(number)));
     mailimap_flag_list* flags = Checked(mailimap_flag_list_new_empty());
@@ -298,6 +311,7 @@ Result<void> ImapClient::MarkDeleted(std::uint32_t number) {
 }
 
 Result<void> ImapClient::Copy(std::uint32_t number, const std::string& mailbox) {
+    ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid;
     SetPtr set(Checked(mailimap_set_new_single(number)));
     std::string wire = EncodeMailboxName(mailbox);
@@ -308,6 +322,7 @@ Result<void> ImapClient::Copy(std::uint32_t number, const std::string& mailbox) 
 }
 
 Result<std::vector<std::string>> ImapClient::ListTopLevel() {
+    ++requests_;
     if (!imap_) return MailError(kErrorNotConnected);
     clist* raw = nullptr;
     if (auto failure = Failure(mailimap_list(imap_.get(), "", "%", &raw), kErrorServerRefused)) return *failure;
@@ -322,6 +337,7 @@ Result<std::vector<std::string>> ImapClient::ListTopLevel() {
 }
 
 void ImapClient::Disconnect() {
+    ++requests_;
     // The answer to LOGOUT is not examined: the session ends either way.
     if (imap_ && transport_ && !transport_->HasFailed()) mailimap_logout(imap_.get());
     selected_ = false;

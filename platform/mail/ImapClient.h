@@ -66,6 +66,11 @@ public:
     // Ends a blocking request of this client from any thread; the connection is unusable after.
     void Cancel();
 
+    // Changes with every request asked of this client (sent, refused or failed) and every connection
+    // made or ended; 0 once cancelled. While it stays the same, an answer received earlier is what
+    // the server would give again.
+    std::uint64_t ConversationMark() const;
+
 private:
     // The failure a libetpan result stands for; nothing for success.
     std::optional<Error> Failure(int result, std::uint32_t refusedCode) const;
@@ -82,6 +87,7 @@ private:
     std::unique_ptr<mailimap, ImapFree> imap_;
     bool selected_ = false;
     std::string selectedMailbox_;
+    std::uint64_t requests_ = 1;
 };
 
 }  // namespace platform::mail

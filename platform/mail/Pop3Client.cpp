@@ -43,6 +43,10 @@ void Pop3Client::Cancel() {
     cancel_->Signal();
 }
 
+std::uint64_t Pop3Client::ConversationMark() const {
+    return cancel_->IsSignalled() ? 0 : requests_;
+}
+
 Error Pop3Client::Failure(std::uint32_t fallback, const std::string& detail) const {
     return transport_ ? transport_->Failure(fallback, detail) : MailError(fallback, detail);
 }
@@ -96,6 +100,7 @@ Result<std::string> Pop3Client::ReadStatus() {
 }
 
 Result<std::string> Pop3Client::Command(const std::string& line) {
+    ++requests_;
     if (!transport_) return Failure(kErrorNotConnected);
     std::string wire = line + "\r\n";
     if (!transport_->WriteAll(wire.data(), wire.size())) return Failure(kErrorConnectionClosed);
@@ -105,6 +110,7 @@ Result<std::string> Pop3Client::Command(const std::string& line) {
 Result<void> Pop3Client::Connect(const std::string& host, std::uint16_t port, Security security,
                                  std::chrono::seconds timeout) {
     Disconnect();
+    ++requests_;
     auto opened = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
     if (!opened) return opened.GetError();
     transport_ = std::move(*opened);
@@ -258,6 +264,7 @@ Result<void> Pop3Client::Delete(std::uint32_t number) {
 }
 
 bool Pop3Client::Disconnect() {
+    ++requests_;
     if (!transport_) return false;
     // A failed QUIT is only reported as not confirmed: it must not hide the error that ended the
     // session, and the caller has that already.

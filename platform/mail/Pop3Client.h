@@ -55,6 +55,11 @@ public:
     // Ends a blocking request of this client from any thread; the connection is unusable after.
     void Cancel();
 
+    // Changes with every request asked of this client (sent, refused or failed) and every connection
+    // made or ended; 0 once cancelled. While it stays the same, an answer received earlier is what
+    // the server would give again.
+    std::uint64_t ConversationMark() const;
+
 private:
     // The answer's text after "+OK ".
     Result<std::string> Command(const std::string& line);
@@ -75,6 +80,7 @@ private:
     std::string input_;
     std::size_t inputPos_ = 0;
     std::string serverWords_;  // the text of the last -ERR answer
+    std::uint64_t requests_ = 1;
 };
 
 }  // namespace platform::mail

@@ -21,6 +21,7 @@
 #include "support/ScriptedServer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/TraceText.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -250,6 +251,32 @@ TEST_F(CheckAccountTest, TraceStartsRightAfterTheConnectingLineOrFailsTheCheck) 
     const auto failed = NewLogLines();
     ASSERT_EQ(failed.size(), 3u);
     EXPECT_THAT(failed[2], HasSubstr("Error: "));
+}
+
+// Remembering the position and looking the message up share one identifier request, also at the
+// message a later check starts from.
+TEST_F(CheckAccountTest, EachExaminedMessageIsIdentifiedOnce) {
+    const auto trace = PathFromWide(GetTracePath());
+    for (const bool imap : {false, true}) {
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        auto account = mailtest::NewAccount();
+        for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+        std::shared_ptr<AccountQueue> queue;
+        if (imap) {
+            queue = MakeQueue<IMAPQueue>(account, L"Once");
+        } else {
+            queue = MakeQueue<Pop3Queue>(account, L"Once");
+        }
+        std::filesystem::remove(trace);
+        queue->Process(true, config_);
+        EXPECT_THAT(mailtest::UidRequests(mailtest::SentLines(trace)), ElementsAre(1, 2, 3));
+
+        mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+        std::filesystem::remove(trace);
+        queue->Process(true, config_);
+        EXPECT_THAT(mailtest::UidRequests(mailtest::SentLines(trace)), ElementsAre(3, 4));
+        EXPECT_THAT(TakeSubjects(), ElementsAre(L"one", L"two", L"three", L"four"));
+    }
 }
 
 TEST_F(CheckAccountTest, SameHeadersUnderANewIdentifierAreSkipped) {
