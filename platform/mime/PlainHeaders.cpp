@@ -27,27 +27,36 @@ bool NextLine(std::string_view block, std::size_t at, std::string_view& line, st
     return true;
 }
 
-// A raw value of printable ASCII and blanks only, unfolded: line ends dropped, blanks at both ends
-// trimmed; nothing in it that decoding could change. Empty optional otherwise.
+bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A raw value of printable ASCII and blanks only, unfolded: blanks and line ends at both ends
+// trimmed, line ends inside dropped; nothing in it that decoding could change. Empty optional
+// otherwise.
 std::optional<std::string> PlainUnfolded(std::string_view raw) {
-    std::string text;
-    text.reserve(raw.size());
+    while (!raw.empty() && IsLineBlank(raw.front())) raw.remove_prefix(1);
+    while (!raw.empty() && IsLineBlank(raw.back())) raw.remove_suffix(1);
+    bool folded = false;
     for (const char c : raw) {
-        if (c == '\r' || c == '\n') continue;
         const auto byte = static_cast<unsigned char>(c);
-        if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return std::nullopt;
-        text.push_back(c);
+        if (byte == '\r' || byte == '\n') folded = true;
+        else if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return std::nullopt;
+    }
+    std::string text;
+    if (folded) {
+        text.reserve(raw.size());
+        for (const char c : raw) {
+            if (c != '\r' && c != '\n') text.push_back(c);
+        }
+    } else {
+        text.assign(raw);
     }
     if (text.find("=?") != std::string::npos) return std::nullopt;
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    text.erase(text.find_last_not_of(" \t") + 1);
-    text.erase(0, first);
     return text;
 }
 
-std::string DecodedValue(const std::string& raw) {
-    if (auto plain = PlainUnfolded(raw)) return std::move(*plain);
+std::string DecodedValue(std::string_view rawValue) {
+    if (auto plain = PlainUnfolded(rawValue)) return std::move(*plain);
+    const std::string raw(rawValue);
     const std::unique_ptr<char, GFree> unfolded(g_mime_utils_header_unfold(raw.c_str()));
     if (!unfolded) return std::string();
     const std::unique_ptr<char, GFree> decoded(g_mime_utils_header_decode_text(ParserOptions(), unfolded.get()));
@@ -58,16 +67,18 @@ std::string DecodedValue(const std::string& raw) {
 
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderBlock(std::string_view block) {
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string raw;
+    // The raw value of the last header: from after its colon to the end of its last line, line
+    // ends as written, as the parser keeps it.
+    std::size_t valueStart = 0;
+    std::size_t valueEnd = 0;
     const auto finish = [&] {
-        if (!headers.empty()) headers.back().second = DecodedValue(raw);
+        if (!headers.empty()) headers.back().second = DecodedValue(block.substr(valueStart, valueEnd - valueStart));
     };
     std::size_t at = 0;
     std::string_view line;
     std::size_t next = 0;
     while (NextLine(block, at, line, next)) {
-        // The raw value keeps the line ends as written, as the parser's does.
-        const std::string_view whole = block.substr(at, next - at);
+        const std::size_t lineStart = at;
         at = next;
         if (line.empty()) {
             // The empty line must end the block: what follows it is the body's.
@@ -77,7 +88,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderB
         }
         if (IsBlank(line.front())) {
             if (headers.empty()) return std::nullopt;
-            raw.append(whole);
+            valueEnd = next;
             continue;
         }
         std::size_t colon = 0;
@@ -85,7 +96,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderB
         if (colon == 0 || colon == line.size() || line[colon] != ':') return std::nullopt;
         finish();
         headers.emplace_back(std::string(line.substr(0, colon)), std::string());
-        raw.assign(whole.substr(colon + 1));
+        valueStart = lineStart + colon + 1;
+        valueEnd = next;
     }
     return std::nullopt;
 }
