@@ -29,6 +29,21 @@ bool IsLineBreaking(wchar_t c) {
     return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
+// The value in decimal as printf's "%0<width>d" writes it: zeros after the sign up to the width.
+void AppendNumber(std::wstring& line, long long value, std::size_t width) {
+    wchar_t digits[24];
+    std::size_t count = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) line += L'-';
+    for (std::size_t used = count + (negative ? 1 : 0); used < width; ++used) line += L'0';
+    while (count > 0) line += digits[--count];
+}
+
 }  // namespace
 
 Log& Log::Instance() {
@@ -56,17 +71,35 @@ void Log::SetClock(Clock clock) {
 }
 
 std::wstring Log::FormatLine(std::int32_t buildNumber, const std::tm& t, std::wstring_view text) {
-    wchar_t stamp[64];
-    std::swprintf(stamp, sizeof(stamp) / sizeof(stamp[0]), L"%d %04d-%02d-%02d %02d:%02d:%02d ", buildNumber,
-                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     // A caller's own line end is dropped; any other break becomes a space, so that text taken from
     // mail (a folded header, a file name) can never start a line of its own.
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.remove_suffix(1);
     const std::size_t left = text.size() > kMaxTextLength ? text.size() - kMaxTextLength : 0;
     text = text.substr(0, kMaxTextLength);
-    std::wstring line(stamp);
-    line.reserve(line.size() + text.size() + 48);
-    for (wchar_t c : text) line += IsLineBreaking(c) ? L' ' : c;
+    std::wstring line;
+    line.reserve(text.size() + 80);
+    // "%d %04d-%02d-%02d %02d:%02d:%02d ", written directly: swprintf was a third of a line's cost.
+    AppendNumber(line, buildNumber, 0);
+    line += L' ';
+    AppendNumber(line, t.tm_year + 1900LL, 4);
+    line += L'-';
+    AppendNumber(line, t.tm_mon + 1LL, 2);
+    line += L'-';
+    AppendNumber(line, t.tm_mday, 2);
+    line += L' ';
+    AppendNumber(line, t.tm_hour, 2);
+    line += L':';
+    AppendNumber(line, t.tm_min, 2);
+    line += L':';
+    AppendNumber(line, t.tm_sec, 2);
+    line += L' ';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsLineBreaking(text[i])) continue;
+        line.append(text.substr(run, i - run)).append(1, L' ');
+        run = i + 1;
+    }
+    line.append(text.substr(run));
     if (left > 0) line += L" [cut, " + std::to_wstring(left) + L" more characters]";
     return line;
 }
@@ -76,23 +109,28 @@ void Log::SendMsg(const wchar_t* text) { SendMsg(std::wstring_view(text ? text :
 void Log::SendMsg(std::wstring_view text) {
     std::lock_guard lock(mutex_);
     bool failed = false;
+    // One buffer for the file's line and standard output's.
     std::string narrow;
+    std::size_t length = 0;
     try {
         const std::wstring line = FormatLine(buildNumber_, clock_(), text);
         narrow = ToNarrow(line, CP_UTF8);
+        length = narrow.size();
         try {
             if (pipe_) pipe_->Send(line);
         } catch (...) {
             failed = true;
         }
-        AppendToFile(narrow + "\r\n");
+        narrow += "\r\n";
+        AppendToFile(narrow);
     } catch (...) {
         failed = true;
     }
     try {
-        if (!narrow.empty()) {
-            const std::string out = narrow + "\n";
-            if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) failed = true;
+        if (length > 0) {
+            narrow.resize(length);
+            narrow += '\n';
+            if (std::fwrite(narrow.data(), 1, narrow.size(), stdout) != narrow.size()) failed = true;
         }
         if (failed) std::fputs("Unknown exception in Log::SendMsg\n", stdout);
         std::fflush(stdout);

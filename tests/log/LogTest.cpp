@@ -41,6 +41,8 @@ TEST(LogLine, StampAndText) {
         {57, Time(2012, 3, 5, 9, 4, 7), L"Finished", L"57 2012-03-05 09:04:07 Finished"},
         {0, Time(1999, 12, 31, 23, 59, 59), L"x", L"0 1999-12-31 23:59:59 x"},
         {1234, Time(2026, 1, 1, 0, 0, 0), L"", L"1234 2026-01-01 00:00:00 "},
+        {-3, Time(812, 3, 5, 9, 4, 7), L"x", L"-3 0812-03-05 09:04:07 x"},
+        {7, Time(12026, 10, 11, 12, 13, 14), L"x", L"7 12026-10-11 12:13:14 x"},
         // A caller's line end is dropped; breaks taken from mail cannot start a line of their own.
         {1, Time(2026, 1, 1, 0, 0, 0), L"Service already running, aborting\n", L"1 2026-01-01 00:00:00 Service already running, aborting"},
         {1, Time(2026, 1, 1, 0, 0, 0), L"Subject: a\r\n\tb\x1b[31m\x85\x2028z", L"1 2026-01-01 00:00:00 Subject: a  \tb [31m  z"},
