@@ -9,6 +9,7 @@
 #include "common/Strings.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace platform::mail {
@@ -52,37 +53,46 @@ Error Pop3Client::Failure(std::uint32_t fallback, const std::string& detail) con
 }
 
 bool Pop3Client::ReceiveMore() {
-    // A large read: a message arrives in a few receives rather than one per 16 KB.
-    char chunk[64 * 1024];
-    const ssize_t n = transport_->Read(chunk, sizeof chunk);
+    // A large read: a message arrives in a few receives rather than one per 16 KB. It goes
+    // straight into the buffer's room; through a chunk on the stack, every byte of a message was
+    // copied once more.
+    constexpr std::size_t kRead = 64 * 1024;
+    if (input_.size() - inputEnd_ < kRead) input_.resize(inputEnd_ + kRead);
+    const ssize_t n = transport_->Read(input_.data() + inputEnd_, kRead);
     if (n <= 0) return false;
-    input_.append(chunk, static_cast<std::size_t>(n));
+    inputEnd_ += static_cast<std::size_t>(n);
     return true;
+}
+
+std::string_view Pop3Client::Unread() const {
+    return std::string_view(input_).substr(inputPos_, inputEnd_ - inputPos_);
+}
+
+void Pop3Client::DropRead() {
+    if (inputPos_ == 0) return;
+    std::memmove(input_.data(), input_.data() + inputPos_, inputEnd_ - inputPos_);
+    inputEnd_ -= inputPos_;
+    inputPos_ = 0;
 }
 
 Result<std::string> Pop3Client::ReadLine(std::size_t maxLength) {
     // Where the search for the line end goes on: a long line is searched once, not again for
     // every piece that arrives.
-    std::size_t searched = inputPos_;
+    std::size_t searched = 0;
     for (;;) {
-        std::size_t end = input_.find('\n', searched);
+        const std::string_view unread = Unread();
+        std::size_t end = unread.find('\n', searched);
         if (end != std::string::npos) {
-            std::size_t length = end - inputPos_;
-            if (length > 0 && input_[end - 1] == '\r') --length;
-            std::string line(input_, inputPos_, length);
-            inputPos_ = end + 1;
-            if (inputPos_ == input_.size()) {
-                input_.clear();
-                inputPos_ = 0;
-            }
+            std::size_t length = end;
+            if (length > 0 && unread[end - 1] == '\r') --length;
+            std::string line(unread.substr(0, length));
+            inputPos_ += end + 1;
+            if (inputPos_ == inputEnd_) inputPos_ = inputEnd_ = 0;
             return line;
         }
-        if (input_.size() - inputPos_ > maxLength) return Failure(kErrorProtocol, "a line from the server is too long");
-        if (inputPos_ > 0) {
-            input_.erase(0, inputPos_);
-            inputPos_ = 0;
-        }
-        searched = input_.size();
+        if (unread.size() > maxLength) return Failure(kErrorProtocol, "a line from the server is too long");
+        DropRead();
+        searched = unread.size();
         if (!ReceiveMore()) return Failure(kErrorConnectionClosed);
     }
 }
@@ -115,7 +125,7 @@ Result<void> Pop3Client::Connect(const std::string& host, std::uint16_t port, Se
     if (!opened) return opened.GetError();
     transport_ = std::move(*opened);
     input_.clear();
-    inputPos_ = 0;
+    inputPos_ = inputEnd_ = 0;
     if (auto greeting = ReadStatus(); !greeting) {
         transport_.reset();
         return greeting.GetError();
@@ -127,7 +137,7 @@ Result<void> Pop3Client::Connect(const std::string& host, std::uint16_t port, Se
             transport_.reset();
             return error;
         }
-        if (inputPos_ != input_.size()) {
+        if (inputPos_ != inputEnd_) {
             // Whatever came with the answer was sent in clear and could be forged.
             transport_.reset();
             return MailError(kErrorProtocol, "the server sent data after accepting STLS");
@@ -237,18 +247,14 @@ Result<std::string> Pop3Client::Retrieve(std::uint32_t number, std::size_t expec
     }
     DotUnstuffer body(kMaxMessageSize, expectedSize);
     for (;;) {
-        const std::size_t used = body.Feed(std::string_view(input_).substr(inputPos_));
+        const std::size_t used = body.Feed(Unread());
         inputPos_ += used;
         if (body.Done()) break;
         // What Feed left waits at the front for the bytes that follow it.
-        input_.erase(0, inputPos_);
-        inputPos_ = 0;
+        DropRead();
         if (!ReceiveMore()) return Failure(kErrorConnectionClosed);
     }
-    if (inputPos_ == input_.size()) {
-        input_.clear();
-        inputPos_ = 0;
-    }
+    if (inputPos_ == inputEnd_) inputPos_ = inputEnd_ = 0;
     // The session stays usable after a message that was too large: it was read to its end, and
     // the transfer as a whole is bounded by the read limit.
     if (body.TooLarge()) return MailError(kErrorMessageTooLarge, "message " + std::to_string(number));
@@ -272,7 +278,7 @@ bool Pop3Client::Disconnect() {
     if (!transport_->HasFailed()) confirmed = static_cast<bool>(Command("QUIT"));
     transport_.reset();
     input_.clear();
-    inputPos_ = 0;
+    inputPos_ = inputEnd_ = 0;
     return confirmed;
 }
 

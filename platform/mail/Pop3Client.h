@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,13 @@ private:
     Result<std::string> Command(const std::string& line);
     Result<std::string> ReadStatus();
     Result<std::string> ReadLine(std::size_t maxLength);
-    // Appends what the server sent next to input_; false when the connection failed or closed.
+    // Appends what the server sent next to the unread bytes; false when the connection failed or
+    // closed.
     bool ReceiveMore();
+    // The bytes received and not yet taken.
+    std::string_view Unread() const;
+    // Moves the unread bytes to the buffer's front.
+    void DropRead();
     Error Failure(std::uint32_t fallback, const std::string& detail = {}) const;
     Result<void> CheckNumber(std::uint32_t number) const;
     // The identifier part of a UIDL answer line "n uid", checked against the expected number.
@@ -77,8 +83,10 @@ private:
     std::shared_ptr<ipc::WakeSignal> cancel_;
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<Transport> transport_;
+    // Bytes [inputPos_, inputEnd_) are received and not yet taken; the rest is room to receive into.
     std::string input_;
     std::size_t inputPos_ = 0;
+    std::size_t inputEnd_ = 0;
     std::string serverWords_;  // the text of the last -ERR answer
     std::uint64_t requests_ = 1;
 };
