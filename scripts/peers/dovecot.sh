@@ -26,7 +26,15 @@ fi
 dir="$(cd "$dir" && pwd)"
 conf="$dir/dovecot.conf"
 
-doveadm_() { doveadm -c "$conf" "$@"; }
+# Given the configuration file, doveadm runs doveconf to parse it at every call; the running server's
+# config socket hands the parsed settings over, which halves a call (the tests make hundreds).
+doveadm_() {
+  if [ -S "$dir/run/config" ]; then
+    doveadm -c "$dir/run/config" "$@"
+  else
+    doveadm -c "$conf" "$@"
+  fi
+}
 
 # Elliptic-curve keys: made in milliseconds, where the two RSA keys took most of the peer's start.
 make_ca() {
