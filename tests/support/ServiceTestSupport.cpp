@@ -1,6 +1,7 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/Event.h"
+#include "platform/fs/FileAccess.h"
 #include "platform/fs/FileReplacement.h"
 #include "platform/ipc/EventObject.h"
 #include "platform/paths/Root.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -87,9 +87,10 @@ bool Child::Running() {
 std::string Child::Output() const { return ReadFile(out_); }
 std::string Child::Errors() const { return ReadFile(err_); }
 
+// The waits read a growing log every few milliseconds: in one read, not a character at a time.
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = platform::fs::ReadWholeFile(path);
+    return bytes ? std::move(*bytes) : std::string();
 }
 
 std::size_t CountIn(const std::filesystem::path& path, const std::string& text) {
