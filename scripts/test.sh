@@ -11,4 +11,18 @@ scripts/build.sh build-asan --sanitize
 # The program's own fault translator handles SIGSEGV, SIGBUS, SIGFPE and SIGILL in the tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allow_user_segv_handler=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-scripts/with-peers.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" "$@"
+# CTest starts the longest tests first by the times it measured in earlier runs. Those are kept
+# outside the clone, like the compiler cache, so that a fresh clone's run does not end on a long
+# test started last; without them the entries' estimated costs order the run.
+costs_dir="${XDG_CACHE_HOME:-$HOME/.cache}/tavrel"
+costs=build-asan/Testing/Temporary/CTestCostData.txt
+if [ ! -e "$costs" ] && [ -f "$costs_dir/CTestCostData.txt" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$costs_dir/CTestCostData.txt" "$costs"
+fi
+status=0
+scripts/with-peers.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" "$@" || status=$?
+if [ -f "$costs" ] && mkdir -p "$costs_dir"; then
+  cp "$costs" "$costs_dir/CTestCostData.txt.$$" && mv -f "$costs_dir/CTestCostData.txt.$$" "$costs_dir/CTestCostData.txt"
+fi
+exit "$status"
