@@ -82,8 +82,16 @@ std::string_view FieldText(const char* record, std::size_t offset) {
 }
 
 std::string EncodeField(std::wstring_view identifier) {
+    identifier = identifier.substr(0, identifier.find(L'\0'));
+    // Identifiers and keys are nearly always short ASCII: a byte and a zero per character.
+    if (identifier.size() <= db::kMaxFieldUnits &&
+        std::all_of(identifier.begin(), identifier.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+        std::string bytes(2 * identifier.size(), '\0');
+        for (std::size_t i = 0; i < identifier.size(); ++i) bytes[2 * i] = static_cast<char>(identifier[i]);
+        return bytes;
+    }
     // Encoded once: an identifier that fits, as nearly all do, is stored as it is.
-    std::string bytes = EncodeUtf16LE(identifier.substr(0, identifier.find(L'\0')));
+    std::string bytes = EncodeUtf16LE(identifier);
     if (bytes.size() / 2 <= db::kMaxFieldUnits) return bytes;
     return EncodeUtf16LE(db::StoredIdentifier(identifier));
 }
@@ -256,7 +264,9 @@ void PrintedMessageDatabase::Release() {
 
 template <typename Operation>
 auto PrintedMessageDatabase::WithFile(bool write, Operation operation) {
-    const auto path = GetPath();
+    // A fixed path is used where it is kept: a copy of it cost more than the look-up's reading.
+    std::filesystem::path found;
+    const std::filesystem::path& path = path_.empty() ? (found = GetPath()) : path_;
     // A fixed path's index key is worked out once: normalising it cost more than the look-up.
     const std::string key = path_.empty() ? IndexKey(path) : indexKey_;
     std::lock_guard lock(gIndexMutex);
