@@ -43,8 +43,8 @@ COLORREF HexPair(wchar_t high, wchar_t low) { return HexDigitValue(high) * 16 + 
 std::wstring ToWide(std::string_view narrow, unsigned codePage) {
     if (const auto zero = narrow.find('\0'); zero != std::string_view::npos) narrow = narrow.substr(0, zero);
     std::wstring wide;
-    wide.reserve(narrow.size());
     if (!IsUtf8(codePage)) {
+        wide.reserve(narrow.size());
         for (const char ch : narrow) {
             const auto byte = static_cast<unsigned char>(ch);
             if (codePage == CP_WINDOWS1252 && byte >= 0x80 && byte <= 0x9F) {
@@ -55,14 +55,23 @@ std::wstring ToWide(std::string_view narrow, unsigned codePage) {
         }
         return wide;
     }
-    return utf8::ToWide(narrow);
+    // ASCII, most text, is taken as it is; the rest decoded from its first other byte on.
+    std::size_t ascii = 0;
+    while (ascii < narrow.size() && static_cast<unsigned char>(narrow[ascii]) < 0x80) ++ascii;
+    wide.assign(narrow.begin(), narrow.begin() + static_cast<std::ptrdiff_t>(ascii));
+    if (ascii < narrow.size()) wide += utf8::ToWide(narrow.substr(ascii));
+    return wide;
 }
 
 std::string ToNarrow(std::wstring_view wide, unsigned codePage) {
     if (const auto zero = wide.find(L'\0'); zero != std::wstring_view::npos) wide = wide.substr(0, zero);
     std::string narrow;
     narrow.reserve(wide.size());
-    for (std::size_t pos = 0; pos < wide.size();) {
+    // ASCII is the same in every code page, and most text is ASCII: taken without decoding.
+    std::size_t pos = 0;
+    while (pos < wide.size() && wide[pos] >= 0 && wide[pos] < 0x80) ++pos;
+    narrow.assign(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(pos));
+    while (pos < wide.size()) {
         const char32_t c = utf8::NextCodePoint(wide, pos);
         if (IsUtf8(codePage)) {
             utf8::Append(narrow, c);
