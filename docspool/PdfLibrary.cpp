@@ -23,16 +23,16 @@ std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file) 
     }
     std::unique_ptr<PdfLibrary> library(new PdfLibrary(handle));
     PdfLibrary& l = *library;
-    const bool bound = Bind(handle, "QuickPDFCreateLibrary", l.CreateLibrary) &
-                       Bind(handle, "QuickPDFReleaseLibrary", l.ReleaseLibrary) &
-                       Bind(handle, "QuickPDFAnalyseFile", l.AnalyseFile) &
-                       Bind(handle, "QuickPDFGetAnalysisInfo", l.GetAnalysisInfo) &
-                       Bind(handle, "QuickPDFStringResultLength", l.StringResultLength) &
-                       Bind(handle, "QuickPDFLoadFromFile", l.LoadFromFile) &
-                       Bind(handle, "QuickPDFLastErrorCode", l.LastErrorCode) &
-                       Bind(handle, "QuickPDFDecrypt", l.Decrypt) &
-                       Bind(handle, "QuickPDFPageCount", l.PageCount) &
-                       Bind(handle, "QuickPDFPrintOptions", l.PrintOptions) &
+    const bool bound = Bind(handle, "QuickPDFCreateLibrary", l.CreateLibrary) &&
+                       Bind(handle, "QuickPDFReleaseLibrary", l.ReleaseLibrary) &&
+                       Bind(handle, "QuickPDFAnalyseFile", l.AnalyseFile) &&
+                       Bind(handle, "QuickPDFGetAnalysisInfo", l.GetAnalysisInfo) &&
+                       Bind(handle, "QuickPDFStringResultLength", l.StringResultLength) &&
+                       Bind(handle, "QuickPDFLoadFromFile", l.LoadFromFile) &&
+                       Bind(handle, "QuickPDFLastErrorCode", l.LastErrorCode) &&
+                       Bind(handle, "QuickPDFDecrypt", l.Decrypt) &&
+                       Bind(handle, "QuickPDFPageCount", l.PageCount) &&
+                       Bind(handle, "QuickPDFPrintOptions", l.PrintOptions) &&
                        Bind(handle, "QuickPDFPrintDocument", l.PrintDocument);
     if (!bound) {
         return nullptr;
