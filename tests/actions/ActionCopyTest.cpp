@@ -43,7 +43,9 @@ TEST(ActionCopy, CreateOfEachKindCopiesItsSettings) {
         const auto original = list->GetAt(i);
         const auto created = original->Create();
         EXPECT_NE(created, original);
-        EXPECT_EQ(typeid(*created), typeid(*original));
+        const auto& createdObject = *created;
+        const auto& originalObject = *original;
+        EXPECT_EQ(typeid(createdObject), typeid(originalObject));
         EXPECT_EQ(Written(*created), Written(*original)) << i;
     }
 }

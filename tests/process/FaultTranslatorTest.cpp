@@ -34,11 +34,11 @@ const std::wstring kIntDivide =
 volatile std::uintptr_t g_zero = 0;
 volatile int g_sink = 0;
 
-__attribute__((noinline, no_sanitize_undefined)) int ReadNull() {
+__attribute__((noinline, no_sanitize("undefined"))) int ReadNull() {
     return *reinterpret_cast<volatile int*>(g_zero);
 }
 
-__attribute__((noinline, no_sanitize_undefined)) int DivideByZero(int value) {
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) {
     return value / static_cast<int>(g_zero);
 }
 
@@ -52,7 +52,7 @@ volatile bool g_forever = true;
 volatile double g_zeroDouble = 0.0;
 volatile double g_doubleSink = 0.0;
 
-__attribute__((noinline, no_sanitize_undefined)) void DivideDoubleByZero() {
+__attribute__((noinline, no_sanitize("undefined"))) void DivideDoubleByZero() {
     g_doubleSink = 1.0 / g_zeroDouble;
 }
 

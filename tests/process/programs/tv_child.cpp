@@ -31,7 +31,7 @@ namespace {
 
 volatile std::uintptr_t g_zero = 0;
 
-__attribute__((noinline, no_sanitize_undefined)) int ReadNull() { return *reinterpret_cast<volatile int*>(g_zero); }
+__attribute__((noinline, no_sanitize("undefined"))) int ReadNull() { return *reinterpret_cast<volatile int*>(g_zero); }
 
 int Fault(bool translated) {
     // The handlers are in place for the whole process, yet only threads with a translator use them.
