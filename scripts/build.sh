@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Tavrel.
 # Usage: scripts/build.sh [BUILD_DIR] [--sanitize] [--no-tests] [--target NAME]...
-#   --sanitize     AddressSanitizer and UndefinedBehaviorSanitizer
+#   --sanitize     AddressSanitizer and UndefinedBehaviorSanitizer, compiled with clang
 #   --no-tests     leave the tests out of the build tree
 #   --target NAME  build only these targets (and what they need); default: everything
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: every processor this process may use).
@@ -22,5 +22,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" >/dev/null
+config=()
+if [ "$sanitize" = ON ]; then
+  # clang compiles the sanitized build in about two thirds of g++'s time. A folder configured with
+  # another compiler is configured afresh (CMake drops its cache), keeping its choice of the manager.
+  config+=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
+  if manager="$(grep -s '^TAVREL_BUILD_MANAGER:BOOL=' "$build_dir/CMakeCache.txt")"; then
+    config+=(-DTAVREL_BUILD_MANAGER="${manager#*=}")
+  fi
+fi
+cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" "${config[@]}" >/dev/null
 cmake --build "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

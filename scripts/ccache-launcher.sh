@@ -1,8 +1,9 @@
 #!/bin/sh
 # The compiler launcher (see CMakeLists.txt): runs the compiler through ccache and, when the output is
-# a precompiled header, writes its checksum beside it as NAME.gch.sum. ccache, told to trust that
-# file, hashes the small checksum instead of the header itself for every file compiled with it; the
-# headers are about 100 MB each, and hashing one took seconds of every cache hit.
+# a precompiled header (g++ NAME.gch, clang NAME.pch), writes its checksum beside it as NAME.gch.sum
+# or NAME.pch.sum. ccache, told to trust that file, hashes the small checksum instead of the header
+# itself for every file compiled with it; the headers are about 100 MB each, and hashing one took
+# seconds of every cache hit.
 # Usage: ccache-launcher.sh CCACHE COMPILER ARG...
 out=
 prev=
@@ -11,7 +12,7 @@ for arg in "$@"; do
   prev="$arg"
 done
 case "$out" in
-  *.gch) ;;
+  *.gch|*.pch) ;;
   *) exec "$@" ;;
 esac
 rm -f "$out.sum"
