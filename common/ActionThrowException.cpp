@@ -7,8 +7,12 @@
 namespace {
 volatile int g_zero = 0;
 
-// A real processor fault, not undefined behaviour the sanitizer would stop first.
-__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) { return value / g_zero; }
+// A real processor fault, not undefined behaviour the sanitizer would stop first. The dividend is read
+// from memory too: clang, knowing it is 1, replaces the division by a select that never faults.
+__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) {
+    volatile int dividend = value;
+    return dividend / g_zero;
+}
 }  // namespace
 
 void ThrowException::StartElement(const std::wstring&, XMLReader&) {}
