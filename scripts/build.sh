@@ -24,8 +24,9 @@ done
 
 config=()
 if [ "$sanitize" = ON ]; then
-  # clang compiles the sanitized build in about two thirds of g++'s time. A folder configured with
-  # another compiler is configured afresh (CMake drops its cache), keeping its choice of the manager.
+  # clang compiles the sanitized build in about half of g++'s processor time. A folder configured
+  # with another compiler is configured afresh (CMake drops its cache), keeping its choice of the
+  # manager.
   config+=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
   if manager="$(grep -s '^TAVREL_BUILD_MANAGER:BOOL=' "$build_dir/CMakeCache.txt")"; then
     config+=(-DTAVREL_BUILD_MANAGER="${manager#*=}")
