@@ -4,11 +4,19 @@
 # or NAME.pch.sum. ccache, told to trust that file, hashes the small checksum instead of the header
 # itself for every file compiled with it; the headers are about 100 MB each, and hashing one took
 # seconds of every cache hit.
+# clang is handed its precompiled header as -Xclang arguments, whose paths ccache hashes as they are:
+# those inside the source tree are made relative to the build folder (where the compiler runs), so
+# that another clone finds the same results.
 # Usage: ccache-launcher.sh CCACHE COMPILER ARG...
 out=
 prev=
-for arg in "$@"; do
-  if [ "$prev" = "-o" ]; then out="$arg"; fi
+for arg do
+  shift
+  case "$prev" in
+    -o) out="$arg" ;;
+    -Xclang) case "$arg" in "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;; esac ;;
+  esac
+  set -- "$@" "$arg"
   prev="$arg"
 done
 case "$out" in
