@@ -20,7 +20,31 @@ for arg do
   prev="$arg"
 done
 case "$out" in
-  *.gch|*.pch) ;;
+  *.gch) ;;
+  *.pch)
+    # clang's header names its own header by its full path, so one that ccache made in another clone
+    # is refused; it is made afresh, and its checksum is that of its preprocessed text and flags,
+    # which are the same in every clone.
+    rm -f "$out.sum"
+    CCACHE_DISABLE=1 "$@" || exit
+    shift
+    skip=
+    xclang=
+    for arg do
+      shift
+      if [ -n "$skip" ]; then skip=; continue; fi
+      case "$arg" in
+        -o|-MT|-MF) skip=1; continue ;;
+        -MD) continue ;;
+        -Xclang) xclang=1; continue ;;
+        -emit-pch) xclang=; continue ;;
+      esac
+      if [ -n "$xclang" ]; then set -- "$@" -Xclang; xclang=; fi
+      set -- "$@" "$arg"
+    done
+    sum="$( (printf '%s\n' "$@" | sed "s|${CCACHE_BASEDIR:-/nonexistent}|.|g"; "$@" -E -P -o -) | md5sum)" || exit
+    printf '%s\n' "$sum" >"$out.sum.tmp" && mv -f "$out.sum.tmp" "$out.sum"
+    exit ;;
   *) exec "$@" ;;
 esac
 rm -f "$out.sum"
