@@ -24,12 +24,22 @@ done
 
 config=()
 if [ "$sanitize" = ON ]; then
-  # clang compiles the sanitized build in about half of g++'s processor time. A folder configured
-  # with another compiler is configured afresh (CMake drops its cache), keeping its choice of the
-  # manager.
+  # clang compiles the sanitized build in about half of g++'s processor time.
   config+=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
-  if manager="$(grep -s '^TAVREL_BUILD_MANAGER:BOOL=' "$build_dir/CMakeCache.txt")"; then
-    config+=(-DTAVREL_BUILD_MANAGER="${manager#*=}")
+fi
+# A folder configured with another compiler is configured afresh, keeping its choice of the manager.
+# Left to CMake, the compiler's change drops the whole cache and re-runs with the compiler alone: the
+# folder then silently loses the sanitizers and the other options given here.
+cache="$build_dir/CMakeCache.txt"
+if [ -f "$cache" ]; then
+  wanted="$(command -v "${CXX:-c++}")"
+  [ "$sanitize" = ON ] && wanted="$(command -v clang++)"
+  had="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")"
+  if [ -n "$had" ] && [ "$(readlink -f "$had")" != "$(readlink -f "$wanted")" ]; then
+    if manager="$(grep -s '^TAVREL_BUILD_MANAGER:BOOL=' "$cache")"; then
+      config+=(-DTAVREL_BUILD_MANAGER="${manager#*=}")
+    fi
+    rm -rf "$cache" "$build_dir/CMakeFiles"
   fi
 fi
 cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" "${config[@]}" >/dev/null
