@@ -184,7 +184,14 @@ std::string EncodeUtf16LE(std::wstring_view text, std::size_t maxUnits) {
         bytes[used++] = static_cast<char>(unit & 0xFF);
         bytes[used++] = static_cast<char>((unit >> 8) & 0xFF);
     };
-    for (std::size_t pos = 0; pos < text.size();) {
+    // ASCII, most text, is a byte and a zero per character: written without decoding.
+    std::size_t pos = 0;
+    for (const std::size_t ascii = std::min(text.size(), maxUnits); pos < ascii && text[pos] >= 0 && text[pos] < 0x80; ++pos) {
+        bytes[used] = static_cast<char>(text[pos]);
+        used += 2;
+    }
+    units = pos;
+    while (pos < text.size()) {
         const char32_t c = utf8::NextCodePoint(text, pos);
         const std::size_t needed = c >= 0x10000 ? 2 : 1;
         if (maxUnits != std::wstring_view::npos && units + needed > maxUnits) break;

@@ -82,16 +82,8 @@ std::string_view FieldText(const char* record, std::size_t offset) {
 }
 
 std::string EncodeField(std::wstring_view identifier) {
-    identifier = identifier.substr(0, identifier.find(L'\0'));
-    // Identifiers and keys are nearly always short ASCII: a byte and a zero per character.
-    if (identifier.size() <= db::kMaxFieldUnits &&
-        std::all_of(identifier.begin(), identifier.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
-        std::string bytes(2 * identifier.size(), '\0');
-        for (std::size_t i = 0; i < identifier.size(); ++i) bytes[2 * i] = static_cast<char>(identifier[i]);
-        return bytes;
-    }
     // Encoded once: an identifier that fits, as nearly all do, is stored as it is.
-    std::string bytes = EncodeUtf16LE(identifier);
+    std::string bytes = EncodeUtf16LE(identifier.substr(0, identifier.find(L'\0')));
     if (bytes.size() / 2 <= db::kMaxFieldUnits) return bytes;
     return EncodeUtf16LE(db::StoredIdentifier(identifier));
 }

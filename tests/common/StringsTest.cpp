@@ -84,6 +84,7 @@ TEST(Strings, Utf16LEKeepsPairsWholeAtTheLimit) {
     EXPECT_EQ(EncodeUtf16LE(text, 2), "a\0"s);  // the pair would need units 2 and 3
     EXPECT_EQ(EncodeUtf16LE(text, 3), "a\0\x3D\xD8\x00\xDE"s);
     EXPECT_EQ(EncodeUtf16LE(text, 0), "");
+    EXPECT_EQ(EncodeUtf16LE(L"abc", 2), "a\0b\0"s);  // the limit inside a run of ASCII
     EXPECT_EQ(EncodeUtf16LE(std::wstring{wchar_t(0xDFFF)}), "\xFD\xFF"s);
 
     EXPECT_EQ(DecodeUtf16LE(EncodeUtf16LE(text)), text);
