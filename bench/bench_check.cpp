@@ -27,6 +27,7 @@
 // ru_maxrss after the benchmark, its high-water mark reset before it (counter peak_rss_MiB).
 #include "common/ActionList.h"
 #include "common/Event.h"
+#include "common/Files.h"
 #include "common/IAction.h"
 #include "common/Log.h"
 #include "common/SerialNumber.h"
@@ -64,6 +65,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -293,6 +295,34 @@ Account& TheAccount(Protocol protocol, Mailbox kind = Mailbox::Small) {
     return account;
 }
 
+// The private root goes with the benchmark, and its log with it: a check that went wrong shows the
+// lines it logged (those past `from`) on standard error instead.
+std::uintmax_t LogSize() {
+    std::error_code ec;
+    const auto size = fs::file_size(PathFromWide(GetLogPath()), ec);
+    return ec ? 0 : size;
+}
+
+void ShowLogSince(std::uintmax_t from) {
+    std::ifstream log(PathFromWide(GetLogPath()), std::ios::binary);
+    if (LogSize() < from) from = 0;  // the log was started afresh meanwhile
+    log.seekg(static_cast<std::streamoff>(from));
+    // A line per handled message would bury the few that tell what went wrong: those are counted.
+    std::size_t handled = 0;
+    std::string line;
+    std::cerr << "bench: the check's log:\n";
+    while (std::getline(log, line)) {
+        if (line.find(" Processing message ") != std::string::npos) {
+            ++handled;
+            continue;
+        }
+        if (handled > 0) std::cerr << "  (" << handled << " lines \"Processing message ...\")\n";
+        handled = 0;
+        std::cerr << "  " << line << "\n";
+    }
+    if (handled > 0) std::cerr << "  (" << handled << " lines \"Processing message ...\")\n";
+}
+
 std::uintmax_t DatabaseRecords() {
     std::error_code ec;
     const auto size = fs::file_size(PrintedMessageDatabase().GetPath(), ec);
@@ -320,8 +350,18 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
     // The untimed check also fills the database for the modes that need it full.
     if (!account.warm || (mode != Mode::First && gDatabaseHolds != &account)) {
         ForgetEverything(&account);
+        const std::uintmax_t logBefore = LogSize();
         account.queue->Process(false, config);
         account.warm = true;
+        // A later check that finds messages left over would be blamed for this one.
+        if (const std::uintmax_t records = DatabaseRecords(); records != count) {
+            const std::string what = "the untimed check before it recorded " + std::to_string(records) + " of " +
+                                     std::to_string(count) + " messages";
+            std::cerr << "bench: " << (protocol == Protocol::Pop3 ? "POP3" : "IMAP") << ": " << what << "\n";
+            ShowLogSince(logBefore);
+            state.SkipWithError(what.c_str());
+            return;
+        }
         gDatabaseHolds = &account;
     }
     ResetPeakMemory();
@@ -332,6 +372,7 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
         if (mode == Mode::First) ForgetEverything(&account);
         if (mode == Mode::Restart) account.ForgetPosition();
         const long runsBefore = account.action->runs;
+        const std::uintmax_t logBefore = LogSize();
         state.ResumeTiming();
 
         const double cpuBefore = CpuMilliseconds();
@@ -341,8 +382,16 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
         state.PauseTiming();
         const long runs = account.action->runs - runsBefore;
         const bool right = mode == Mode::First ? static_cast<std::uintmax_t>(runs) == count : runs == 0;
-        if (!right || DatabaseRecords() != count) {
-            state.SkipWithError("the check did not handle the mailbox as expected (see log.txt)");
+        const std::uintmax_t records = DatabaseRecords();
+        if (!right || records != count) {
+            const std::string what = "the check did not handle the mailbox as expected: " + std::to_string(runs) +
+                                     " messages through the actions (expected " +
+                                     std::to_string(mode == Mode::First ? count : 0) + "), " + std::to_string(records) +
+                                     " records (expected " + std::to_string(count) + ")";
+            std::cerr << "bench: " << (protocol == Protocol::Pop3 ? "POP3" : "IMAP") << " check of " << count << " messages: " << what
+                      << "\n";
+            ShowLogSince(logBefore);
+            state.SkipWithError(what.c_str());
             gDatabaseHolds = nullptr;
             break;
         }

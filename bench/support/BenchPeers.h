@@ -82,8 +82,21 @@ struct Login {
     std::string password;
 };
 
+// The name Dovecot's own delivery (LDA, LMTP, doveadm save) gives a message file in new/: its
+// physical size and its size with CRLF line ends (the RFC822.SIZE and LIST size) follow S= and W=,
+// so a server never has to read the file to answer for its size.
+inline std::string DeliveredName(long time, int n, const std::string& text) {
+    std::size_t bareLineEnds = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) bareLineEnds += text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    char name[160];
+    std::snprintf(name, sizeof name, "%ld.M%06dP%d.tavrel-bench,S=%zu,W=%zu", time, n, static_cast<int>(::getpid()),
+                  text.size(), text.size() + bareLineEnds);
+    return name;
+}
+
 // A new login on the peer whose maildir gets `count` messages, written as files into new/ in one
-// go (Dovecot takes them in on the next session), owned by the mail user like its own files.
+// go (Dovecot takes them in on the next session) under the names its delivery gives them, owned by
+// the mail user like its own files. The texts have LF line ends, as Dovecot stores them.
 inline Login NewMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
     const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
     const Login login{user, "bench-" + std::to_string(::getpid())};
@@ -95,9 +108,8 @@ inline Login NewMailbox(const std::string& user, int count, std::string (*messag
     const long now = static_cast<long>(std::time(nullptr));
     for (int n = 1; n <= count; ++n) {
         // Names sort in arrival order, so the message numbers follow n.
-        char name[96];
-        std::snprintf(name, sizeof name, "%ld.M%06dP%d.tavrel-bench", now, n, static_cast<int>(::getpid()));
-        std::ofstream(maildir / "new" / name, std::ios::binary) << message(n);
+        const std::string text = message(n);
+        std::ofstream(maildir / "new" / DeliveredName(now, n, text), std::ios::binary) << text;
     }
     const passwd* mailUser = ::getpwnam("dovecot");
     const group* mailGroup = ::getgrnam("dovecot");
