@@ -1,6 +1,7 @@
 #include "common/Exception.h"
 #include "common/MD5.h"
 #include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
 #include "service/PrintedMessageDatabase.h"
 
 #include "support/TestEnvironment.h"
@@ -12,9 +13,7 @@
 #include <functional>
 #include <thread>
 #include <csignal>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,16 +30,30 @@ const std::wstring kKeyB = L"fedcba9876543210fedcba9876543210";
 const std::wstring kAccount1 = L"11111111111111111111111111111111";
 const std::wstring kAccount2 = L"22222222222222222222222222222222";
 
+// In one read and one write: the compaction test moves megabytes through these at every step.
 std::string FileBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    auto bytes = platform::fs::ReadWholeFile(path);
+    return bytes ? std::move(*bytes) : std::string();
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
+    EXPECT_TRUE(platform::fs::OverwriteFile(path, bytes, 0600));
+}
+
+// Whether the file holds exactly these bytes, read through one small buffer: a fresh buffer of a
+// large file's size costs more in page faults than the comparison.
+bool FileHolds(const fs::path& path, std::string_view expected) {
+    const auto fd = platform::fs::OpenForReading(path);
+    if (!fd) return false;
+    char buffer[64 * 1024];
+    std::size_t done = 0;
+    for (;;) {
+        const auto got = platform::fs::ReadSome(fd->Get(), buffer, sizeof(buffer));
+        if (!got) return false;
+        if (*got == 0) return done == expected.size();
+        if (done + *got > expected.size() || expected.compare(done, *got, buffer, *got) != 0) return false;
+        done += *got;
+    }
 }
 
 // A 516-byte record written out by hand from the layout, independent of the code under test.
@@ -335,15 +348,14 @@ TEST_F(Database, CompactionKilledAtAnyMomentLeavesAWholeDatabase) {
             child.Kill();
         }
         child.Wait();
-        const std::string after = FileBytes(path_);
-        const bool isOriginal = after == original, isCompacted = after == compacted;
-        EXPECT_TRUE(isOriginal || isCompacted) << "damaged database after " << delayMs << " ms: " << after.size();
+        const bool isOriginal = FileHolds(path_, original), isCompacted = FileHolds(path_, compacted);
+        EXPECT_TRUE(isOriginal || isCompacted) << "damaged database after " << delayMs << " ms: " << fs::file_size(path_);
         sawOriginal |= isOriginal;
         sawCompacted |= isCompacted;
         // Whatever was left, the database works and the next compaction finishes the job.
         EXPECT_TRUE(db_.Find(L"message-1", L"-", kAccount1));
         db_.CompactDatabase();
-        EXPECT_EQ(FileBytes(path_), compacted);
+        EXPECT_TRUE(FileHolds(path_, compacted)) << fs::file_size(path_) << " bytes after " << delayMs << " ms";
     }
     EXPECT_TRUE(sawOriginal);
     EXPECT_TRUE(sawCompacted);
