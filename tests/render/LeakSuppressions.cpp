@@ -1,6 +1,9 @@
-// fontconfig loses part of its configuration while it parses it (on Debian 12, 256 bytes once a
-// process, also for a bare FcInit), and the renderer's fonts load it. Only that leak is forgiven:
-// complete stacks name the function, so the suppression cannot hide a leak of ours.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:FcInitLoadConfigAndFonts\n"; }
+// fontconfig keeps allocations the leak check reports: part of its configuration, lost while it is
+// parsed (on Debian 12, 256 bytes once a process), and now and then the patterns that Pango's font
+// map matches on a thread of its own. Only allocations made inside fontconfig are forgiven, by the
+// library's name (as in the manager's tests): the fast unwinder stops in fontconfig, whose code keeps
+// no frame pointers, so a function's name would need the slow one, which made every allocation of
+// the program several times slower. Our code holds fontconfig's objects in owners of its own, and
+// a leak of anything allocated outside fontconfig is still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -162,18 +162,16 @@ void AllowOwnFaultHandlers() {
 }
 
 void ForgiveFontconfigLeakInChildren() {
-    const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig.supp";
+    const auto suppressions = std::filesystem::temp_directory_path() / "tavrel-fontconfig-library.supp";
     // Test programs run side by side and share the file: it is replaced whole, so a child starting
     // meanwhile never reads it truncated (and reports the leak). Children of other users read it too.
     platform::fs::FileReplacement::Options options;
-    options.temporaryName = ".tavrel-fontconfig.supp.XXXXXX";
+    options.temporaryName = ".tavrel-fontconfig-library.supp.XXXXXX";
     options.permissions = 0644;
     options.durable = false;
-    if (const auto written = platform::fs::ReplaceFileAtomically(suppressions, "leak:FcInitLoadConfigAndFonts\n", options);
+    if (const auto written = platform::fs::ReplaceFileAtomically(suppressions, "leak:libfontconfig.so\n", options);
         !written)
         throw std::runtime_error("cannot write " + suppressions.string() + ": " + written.GetError().text);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":fast_unwind_on_malloc=0").c_str(), 1);
     ::setenv("LSAN_OPTIONS", ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
 }
 

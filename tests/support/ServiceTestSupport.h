@@ -68,9 +68,9 @@ std::optional<pid_t> ServicePid();
 // Lets the child processes of a test handle their own faults under the sanitizers.
 void AllowOwnFaultHandlers();
 
-// Programs that print load fontconfig, which loses 256 bytes of its configuration once a process. In
-// the sanitized build only that leak is forgiven in the programs a test starts (whole stacks name the
-// function).
+// Programs that print load fontconfig, which loses part of its configuration once a process (and
+// Pango's font map now and then some matched patterns). In the sanitized build the programs a test
+// starts forgive what was allocated inside fontconfig, as the test programs do (render/LeakSuppressions.cpp).
 void ForgiveFontconfigLeakInChildren();
 
 // A service control call as a code: 0 with the status it gave in `status`, or its failure's code.
