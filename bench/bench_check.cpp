@@ -18,6 +18,9 @@
 //   BM_Minimal/<protocol>/<security>  the reference: a bare client of that mailbox, one FETCH
 //                                     BODY.PEEK[] or RETR per message, bytes dropped; over TLS
 //                                     through our transport with no mail library above it
+//   BM_Minimal3/<protocol>/<security> the bare client sending a check's three requests per message
+//                                     (identifier, size, text), each answer awaited: what the server
+//                                     and the conversation cost with no work of the client's
 //
 // Counters: msgs_per_s, cpu_ms_per_msg (user + system time of the process per message) and
 // peak_rss_MiB.
@@ -507,12 +510,20 @@ void ImapCommand(MinimalClient& client, const std::string& tag, const std::strin
     }
 }
 
-void ReadImap(const Login& login, int count, bool secure) {
+// `asCheck`: the three requests of a check per message, as it words them, instead of one.
+void ReadImap(const Login& login, int count, bool secure, bool asCheck) {
     MinimalClient client(secure ? 993 : 143, secure);
     client.Line();
     ImapCommand(client, "l", "LOGIN " + login.user + " " + login.password);
     ImapCommand(client, "s", "SELECT INBOX");
-    for (int n = 1; n <= count; ++n) ImapCommand(client, "f", "FETCH " + std::to_string(n) + " BODY.PEEK[]");
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        if (asCheck) {
+            ImapCommand(client, "u", "FETCH " + number + " UID");
+            ImapCommand(client, "z", "FETCH " + number + " RFC822.SIZE");
+        }
+        ImapCommand(client, "f", "FETCH " + number + " BODY.PEEK[]");
+    }
     ImapCommand(client, "o", "LOGOUT");
 }
 
@@ -525,20 +536,28 @@ void Pop3Command(MinimalClient& client, const std::string& command, bool multili
     }
 }
 
-void ReadPop3(const Login& login, int count, bool secure) {
+void ReadPop3(const Login& login, int count, bool secure, bool asCheck) {
     MinimalClient client(secure ? 995 : 110, secure);
     client.Line();
     Pop3Command(client, "USER " + login.user, false);
     Pop3Command(client, "PASS " + login.password, false);
-    for (int n = 1; n <= count; ++n) Pop3Command(client, "RETR " + std::to_string(n), true);
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        if (asCheck) {
+            Pop3Command(client, "UIDL " + number, false);
+            Pop3Command(client, "LIST " + number, false);
+        }
+        Pop3Command(client, "RETR " + number, true);
+    }
     Pop3Command(client, "QUIT", false);
 }
 
-void BM_Minimal(benchmark::State& state, Protocol protocol, bool secure) {
+void BM_Minimal(benchmark::State& state, Protocol protocol, bool secure, bool asCheck) {
     Account& account = TheAccount(protocol, Mailbox::Mixed);
     const int count = MessageCount();
     const auto read = [&] {
-        protocol == Protocol::Pop3 ? ReadPop3(account.login, count, secure) : ReadImap(account.login, count, secure);
+        protocol == Protocol::Pop3 ? ReadPop3(account.login, count, secure, asCheck)
+                                   : ReadImap(account.login, count, secure, asCheck);
     };
     if (!account.warm) {
         read();
@@ -720,15 +739,17 @@ void RegisterAll() {
     check("BM_Check/imap/restart", Protocol::Imap, Mode::Restart, 2);
     check("BM_Check/imap/same_run", Protocol::Imap, Mode::SameRun, 5);
 
-    // The mixed mailbox: each protocol's reference client first, then the check beside it.
+    // The mixed mailbox: each protocol's bare clients first (one request per message, then a check's
+    // three), then the check beside them.
     for (const Protocol protocol : {Protocol::Imap, Protocol::Pop3}) {
         const std::string name = protocol == Protocol::Pop3 ? "pop3" : "imap";
-        for (const bool secure : {false, true}) {
-            benchmark::RegisterBenchmark(("BM_Minimal/" + name + (secure ? "/tls" : "/plain")).c_str(),
-                                         [protocol, secure](benchmark::State& s) { BM_Minimal(s, protocol, secure); })
-                ->Iterations(2)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+        for (const bool asCheck : {false, true}) {
+            for (const bool secure : {false, true}) {
+                const std::string full = (asCheck ? "BM_Minimal3/" : "BM_Minimal/") + name + (secure ? "/tls" : "/plain");
+                benchmark::RegisterBenchmark(full.c_str(), [protocol, secure, asCheck](benchmark::State& s) {
+                    BM_Minimal(s, protocol, secure, asCheck);
+                })->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+            }
         }
         for (const Mode mode : {Mode::First, Mode::Restart}) {
             for (const bool secure : {false, true}) {
