@@ -27,15 +27,18 @@ if [ "$sanitize" = ON ]; then
   # clang compiles the sanitized build in about half of g++'s processor time.
   config+=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)")
 fi
-# A folder configured with another compiler is configured afresh, keeping its choice of the manager.
-# Left to CMake, the compiler's change drops the whole cache and re-runs with the compiler alone: the
-# folder then silently loses the sanitizers and the other options given here.
+# A folder configured with another compiler, or from a clone in another place (CI builds each clone
+# through one fixed path), is configured afresh, keeping its choice of the manager. Left to CMake, the
+# compiler's change drops the whole cache and re-runs with the compiler alone: the folder then silently
+# loses the sanitizers and the other options given here; another place is refused.
 cache="$build_dir/CMakeCache.txt"
 if [ -f "$cache" ]; then
   wanted="$(command -v "${CXX:-c++}")"
   [ "$sanitize" = ON ] && wanted="$(command -v clang++)"
   had="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")"
-  if [ -n "$had" ] && [ "$(readlink -f "$had")" != "$(readlink -f "$wanted")" ]; then
+  home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$cache")"
+  if { [ -n "$had" ] && [ "$(readlink -f "$had")" != "$(readlink -f "$wanted")" ]; } ||
+     { [ -n "$home" ] && [ "$home" != "$PWD" ] && [ "$home" != "$(pwd -P)" ]; }; then
     if manager="$(grep -s '^TAVREL_BUILD_MANAGER:BOOL=' "$cache")"; then
       config+=(-DTAVREL_BUILD_MANAGER="${manager#*=}")
     fi

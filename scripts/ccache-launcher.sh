@@ -4,29 +4,24 @@
 # or NAME.pch.sum. ccache, told to trust that file, hashes the small checksum instead of the header
 # itself for every file compiled with it; the headers are about 100 MB each, and hashing one took
 # seconds of every cache hit.
-# clang is handed its precompiled header as -Xclang arguments, whose paths ccache hashes as they are:
-# those inside the source tree are made relative to the build folder (where the compiler runs), so
-# that another clone finds the same results.
 # Usage: ccache-launcher.sh CCACHE COMPILER ARG...
 out=
 prev=
 for arg do
-  shift
-  case "$prev" in
-    -o) out="$arg" ;;
-    -Xclang) case "$arg" in "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;; esac ;;
-  esac
-  set -- "$@" "$arg"
+  [ "$prev" = -o ] && out="$arg"
   prev="$arg"
 done
+
 case "$out" in
-  *.gch) ;;
   *.pch)
-    # clang's header names its own header by its full path, so one that ccache made in another clone
-    # is refused; it is made afresh, and its checksum is that of its preprocessed text and flags,
-    # which are the same in every clone.
+    # clang's precompiled header names the headers it was made from by their full paths and is
+    # refused where one is missing, so ccache hands it only to a build in the same folder: every path
+    # is hashed as it is. CI builds each clone through one fixed path (.ci/run) and so makes it once.
+    # Its checksum is that of its preprocessed text and flags, the same in every clone, so the files
+    # compiled with it are shared between clones wherever the header itself was made.
     rm -f "$out.sum"
-    CCACHE_DISABLE=1 "$@" || exit
+    env -u CCACHE_BASEDIR -u CCACHE_NOHASHDIR "$@" &
+    compiler=$!
     shift
     skip=
     xclang=
@@ -39,12 +34,35 @@ case "$out" in
         -Xclang) xclang=1; continue ;;
         -emit-pch) xclang=; continue ;;
       esac
-      if [ -n "$xclang" ]; then set -- "$@" -Xclang; xclang=; fi
+      if [ -n "$xclang" ]; then
+        set -- "$@" -Xclang
+        xclang=
+        case "$arg" in "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;; esac
+      fi
       set -- "$@" "$arg"
     done
-    sum="$( (printf '%s\n' "$@" | sed "s|${CCACHE_BASEDIR:-/nonexistent}|.|g"; "$@" -E -P -o -) | md5sum)" || exit
+    sum="$( (printf '%s\n' "$@" | sed "s|${CCACHE_BASEDIR:-/nonexistent}|.|g"; "$@" -E -P -o -) | md5sum)"
+    summed=$?
+    wait "$compiler" || exit
+    [ "$summed" = 0 ] || exit "$summed"
     printf '%s\n' "$sum" >"$out.sum.tmp" && mv -f "$out.sum.tmp" "$out.sum"
     exit ;;
+esac
+
+# clang is handed its precompiled header as -Xclang arguments, whose paths ccache hashes as they are:
+# those inside the source tree are made relative to the build folder (where the compiler runs), so
+# that another clone finds the same results.
+prev=
+for arg do
+  shift
+  if [ "$prev" = -Xclang ]; then
+    case "$arg" in "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;; esac
+  fi
+  set -- "$@" "$arg"
+  prev="$arg"
+done
+case "$out" in
+  *.gch) ;;
   *) exec "$@" ;;
 esac
 rm -f "$out.sum"
