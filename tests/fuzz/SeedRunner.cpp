@@ -1,13 +1,13 @@
 // The main of a fuzz target in the test build: runs the target once over every file of the folders
 // and files it is given, in name order, under the test build's sanitizers. A finding fails like any
 // crash; the line before it names the input.
+#include "platform/fs/FileAccess.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -40,15 +40,15 @@ int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::size_t count = 0;
     for (const auto& input : Inputs(argc, argv)) {
-        std::ifstream in(input, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.eof() && in.fail()) {
-            std::fprintf(stderr, "cannot read %s\n", input.c_str());
+        // In one read: a character at a time, the megabyte seeds took longer to read than to run.
+        const auto bytes = platform::fs::ReadWholeFile(input);
+        if (!bytes) {
+            std::fprintf(stderr, "cannot read %s: %s\n", input.c_str(), bytes.GetError().text.c_str());
             return 1;
         }
         std::fprintf(stderr, "Running: %s\n", input.c_str());
         // A copy of its own, so that a read past the end is caught.
-        std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
         LLVMFuzzerTestOneInput(data.data(), data.size());
         ++count;
     }
