@@ -145,6 +145,38 @@ wait_port() {
   return 1
 }
 
+# Appends the files to the mailbox in their order through one logged-in IMAP session of the user's
+# (doveadm exec imap), instead of a doveadm process per message; a test seeds up to a hundred and
+# twenty. Gives 1 without saving anything when the session cannot carry them: a mailbox name that
+# is not plain ASCII (IMAP wants it in modified UTF-7) or a file with a NUL byte (no IMAP literal
+# takes one). A refused append fails the seed.
+append_all() {
+  local user="$1" mailbox="$2" commands="$dir/run/append.$$" out
+  shift 2
+  /usr/bin/python3 - "$commands" "$mailbox" "$@" <<'EOF_PY' || { rm -f "$commands"; return 1; }
+import re, sys
+commands, mailbox, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+if not re.fullmatch(r'[ -~]+', mailbox) or re.search(r'["\\&]', mailbox):
+    sys.exit(1)
+with open(commands, 'wb') as out:
+    for number, name in enumerate(files, 1):
+        with open(name, 'rb') as f:
+            message = f.read()
+        if b'\0' in message:
+            sys.exit(1)
+        out.write(b'a%d APPEND "%s" {%d+}\r\n' % (number, mailbox.encode(), len(message)) + message + b'\r\n')
+    out.write(b'z LOGOUT\r\n')
+EOF_PY
+  # Through a pipe: the imap process cannot poll a regular file.
+  out="$(cat "$commands" | doveadm -c "$conf" exec imap -u "$user" 2>&1)" || true
+  rm -f "$commands"
+  if [ "$(grep -c '^a[0-9]* OK' <<<"$out")" -ne "$#" ]; then
+    echo "dovecot.sh: appending to $user's $mailbox failed:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+}
+
 case "$verb" in
   start)
     mkdir -p "$dir/run" "$dir/state" "$dir/mail" "$dir/users.d"
@@ -194,6 +226,8 @@ case "$verb" in
     fi
     if [ $# -eq 0 ]; then
       doveadm_ save -u "$user" -m "$mailbox"
+    elif [ $# -gt 1 ] && append_all "$user" "$mailbox" "$@"; then
+      :
     else
       for f in "$@"; do doveadm_ save -u "$user" -m "$mailbox" <"$f"; done
     fi
