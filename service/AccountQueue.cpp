@@ -160,8 +160,11 @@ void AccountQueue::Check(bool trace, Config& config) {
         message->SetHeader(L"QueueName", name_);
         const std::wstring messageKey = message->GetKey();
         if (database->Find(uid, messageKey, accountKey)) continue;
-        // Rules and actions run with the file let go; the record is added on its own.
-        database->Release();
+        // Rules and actions run with the file let go; the record is added on its own. With no rule
+        // to run nothing happens in between, and the record is added before the file is let go: an
+        // open, lock and close fewer for every new message.
+        const bool rulesRun = rules_.Enabled() && rules_.Begin() != rules_.End();
+        if (rulesRun) database->Release();
 
         // The rules go first so that a deletion the actions will ask for is noted before the
         // record: a kill between the two then leaves a message that is handled again, never one
@@ -179,6 +182,7 @@ void AccountQueue::Check(bool trace, Config& config) {
         try {
             // Recorded before the actions run, so a message is handled at most once.
             database->Add(uid, messageKey, accountKey);
+            database->Release();
             if (matched) {
                 NextSerialNumber();
                 LogLine(L"Processing message " + message->GetHeader(L"Subject") + L" from " + message->GetHeader(L"From"));
