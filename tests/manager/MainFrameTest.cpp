@@ -314,7 +314,8 @@ private slots:
         ServiceScope service;
         QVERIFY(svc::StartService());
         Frame f;
-        QCOMPARE(f.Status(), QStringLiteral("Service is running."));
+        // The start returns once the service answers, which may be before it reports running.
+        QTRY_COMPARE_WITH_TIMEOUT(f.Status(), QStringLiteral("Service is running."), 30000);
         const auto pid = servicetest::ServicePid();
         QVERIFY(pid);
         ::kill(*pid, SIGKILL);
