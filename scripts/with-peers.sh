@@ -27,11 +27,17 @@ for peer in "$here"/peers/*.sh; do
   [ -e "$peer" ] && peers+=("$(basename "$peer" .sh)")
 done
 stop_all() {
-  # Side by side: each waits for its own server to end. Stopping one that never started is harmless.
-  for name in "${peers[@]}"; do
-    "$here/peers/$name.sh" stop "$work/$name" >/dev/null 2>&1 &
-  done
-  wait
+  if [ "$$" = 1 ]; then
+    # The namespace's first process ends every other one at once: the peers keep nothing that needs
+    # a clean stop, and Dovecot's took over a second.
+    kill -KILL -1 2>/dev/null
+  else
+    # Side by side: each waits for its own server to end. Stopping one that never started is harmless.
+    for name in "${peers[@]}"; do
+      "$here/peers/$name.sh" stop "$work/$name" >/dev/null 2>&1 &
+    done
+    wait
+  fi
   rm -rf "$work"
 }
 trap stop_all EXIT
