@@ -51,12 +51,17 @@ esac
 
 # clang is handed its precompiled header as -Xclang arguments, whose paths ccache hashes as they are:
 # those inside the source tree are made relative to the build folder (where the compiler runs), so
-# that another clone finds the same results.
+# that another clone finds the same results. Those inside the build folder itself, all of them in
+# practice, lose its name without starting realpath twice for every file compiled.
+cd -P . 2>/dev/null
 prev=
 for arg do
   shift
   if [ "$prev" = -Xclang ]; then
-    case "$arg" in "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;; esac
+    case "$arg" in
+      "$PWD"/*) arg="${arg#"$PWD"/}" ;;
+      "${CCACHE_BASEDIR:-/nonexistent}"/*) arg="$(realpath -m --relative-to=. "$arg")" ;;
+    esac
   fi
   set -- "$@" "$arg"
   prev="$arg"
