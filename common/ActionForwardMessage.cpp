@@ -1,7 +1,7 @@
 #include "common/ActionForwardMessage.h"
 
 namespace {
-constexpr ActionField<ForwardMessage::Settings> kFields[] = {
+constexpr ActionField<ForwardMessage::Settings> kForwardMessageFields[] = {
     {L"to", &ForwardMessage::Settings::to},
     {L"from", &ForwardMessage::Settings::from},
     {L"body", &ForwardMessage::Settings::body},
@@ -9,7 +9,7 @@ constexpr ActionField<ForwardMessage::Settings> kFields[] = {
 };
 }  // namespace
 
-const ActionTable<ForwardMessage::Settings> ForwardMessage::kTable{L"forward", kFields};
+const ActionTable<ForwardMessage::Settings> ForwardMessage::kTable{L"forward", kForwardMessageFields};
 
 std::wstring ForwardMessage::GetName(bool detailed) const {
     return detailed ? L"Forward message to " + settings_.to : L"Forward message";

@@ -5,12 +5,12 @@
 #include "service/Message.h"
 
 namespace {
-constexpr ActionField<MoveIMAPMessage::Settings> kFields[] = {
+constexpr ActionField<MoveIMAPMessage::Settings> kMoveIMAPMessageFields[] = {
     {L"mailbox", &MoveIMAPMessage::Settings::mailbox},
 };
 }  // namespace
 
-const ActionTable<MoveIMAPMessage::Settings> MoveIMAPMessage::kTable{L"movemessage", kFields};
+const ActionTable<MoveIMAPMessage::Settings> MoveIMAPMessage::kTable{L"movemessage", kMoveIMAPMessageFields};
 
 std::wstring MoveIMAPMessage::GetName(bool detailed) const {
     return detailed ? L"Move Message to " + settings_.mailbox : L"Move Message";

@@ -3,13 +3,13 @@
 #include "common/ActionPrinter.h"
 
 namespace {
-constexpr ActionField<PrintAttachments::Settings> kFields[] = {
+constexpr ActionField<PrintAttachments::Settings> kPrintAttachmentsFields[] = {
     {L"printername", &PrintAttachments::Settings::printername},
     {L"devmode", &PrintAttachments::Settings::devmode},
 };
 }  // namespace
 
-const ActionTable<PrintAttachments::Settings> PrintAttachments::kTable{L"printattachments", kFields};
+const ActionTable<PrintAttachments::Settings> PrintAttachments::kTable{L"printattachments", kPrintAttachmentsFields};
 
 PrintAttachments::PrintAttachments() { settings_.printername = GetDefaultPrinterName(); }
 

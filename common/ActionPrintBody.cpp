@@ -3,7 +3,7 @@
 #include "common/ActionPrinter.h"
 
 namespace {
-constexpr ActionField<PrintBody::Settings> kFields[] = {
+constexpr ActionField<PrintBody::Settings> kPrintBodyFields[] = {
     {L"printername", &PrintBody::Settings::printername},
     {L"templatename", &PrintBody::Settings::templatename},
     {L"copies", &PrintBody::Settings::copies},
@@ -13,7 +13,7 @@ constexpr ActionField<PrintBody::Settings> kFields[] = {
 };
 }  // namespace
 
-const ActionTable<PrintBody::Settings> PrintBody::kTable{L"printbody", kFields};
+const ActionTable<PrintBody::Settings> PrintBody::kTable{L"printbody", kPrintBodyFields};
 
 PrintBody::PrintBody() { settings_.printername = GetDefaultPrinterName(); }
 

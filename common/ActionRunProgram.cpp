@@ -4,14 +4,14 @@
 #include <chrono>
 
 namespace {
-constexpr ActionField<RunProgram::Settings> kFields[] = {
+constexpr ActionField<RunProgram::Settings> kRunProgramFields[] = {
     {L"program", &RunProgram::Settings::program},
     {L"parameters", &RunProgram::Settings::parameters},
     {L"timeout", &RunProgram::Settings::timeout},
 };
 }  // namespace
 
-const ActionTable<RunProgram::Settings> RunProgram::kTable{L"runprogram", kFields};
+const ActionTable<RunProgram::Settings> RunProgram::kTable{L"runprogram", kRunProgramFields};
 
 std::wstring RunProgram::GetName(bool detailed) const {
     return detailed ? L"Run Program (" + settings_.program + L" " + settings_.parameters + L")" : L"Run Program";

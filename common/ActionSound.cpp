@@ -1,12 +1,12 @@
 #include "common/ActionSound.h"
 
 namespace {
-constexpr ActionField<Sound::Settings> kFields[] = {
+constexpr ActionField<Sound::Settings> kSoundFields[] = {
     {L"path", &Sound::Settings::path},
 };
 }  // namespace
 
-const ActionTable<Sound::Settings> Sound::kTable{L"playsound", kFields};
+const ActionTable<Sound::Settings> Sound::kTable{L"playsound", kSoundFields};
 
 std::wstring Sound::GetName(bool detailed) const {
     if (!detailed) return L"Play Sound";

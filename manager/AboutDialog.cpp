@@ -13,7 +13,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterAboutDialogTemplate() {
     if (DialogTemplates::IsRegistered(AboutDialog::kTemplate)) return;
     DialogTemplates::Register(AboutDialog::kTemplate, [](TemplateBuilder& b) {
         b.Label(L"", 0, AboutDialog::kPicture)->setPixmap(LoadBitmap(124));
@@ -25,7 +25,7 @@ void RegisterTemplate() {
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* owner) : Dialog(kTemplate, owner) { RegisterTemplate(); }
+AboutDialog::AboutDialog(QWidget* owner) : Dialog(kTemplate, owner) { RegisterAboutDialogTemplate(); }
 
 bool AboutDialog::OnInitDialog() {
     QWidget* window = GetHwnd();

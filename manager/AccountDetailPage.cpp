@@ -11,7 +11,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterAccountDetailPageTemplate() {
     using Page = AccountDetailPage;
     if (DialogTemplates::IsRegistered(Page::kTemplate)) return;
     DialogTemplates::Register(Page::kTemplate, [](TemplateBuilder& b) {
@@ -31,7 +31,7 @@ void RegisterTemplate() {
 
 AccountDetailPage::AccountDetailPage(AccountDetails& details)
     : AccountWizardPage(kTemplate, L"", PSWIZB_BACK | PSWIZB_NEXT, help::kAccountDetailPage) {
-    RegisterTemplate();
+    RegisterAccountDetailPageTemplate();
     AddDataTransfer(MakeDataTransfer(&details.server, kServer));
     AddDataTransfer(MakeDataTransfer(&details.account, kAccount));
     AddDataTransfer(std::make_shared<StringDataTransfer>(&details.password, kPassword, StringDataTransfer::Spaces::Keep));

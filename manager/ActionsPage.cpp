@@ -16,7 +16,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterActionsPageTemplate() {
     using Page = ActionsPage;
     if (DialogTemplates::IsRegistered(Page::kTemplate)) return;
     DialogTemplates::Register(Page::kTemplate, [](TemplateBuilder& b) {
@@ -45,7 +45,7 @@ ActionsPage::ActionsPage(ActionList& target, const ActionEditContext* context, b
       target_(target),
       context_(context),
       imap_(imap) {
-    RegisterTemplate();
+    RegisterActionsPageTemplate();
     // Exact copies: a new object of the kind would lose a nested list's children and a delete
     // action's confirmation.
     for (int i = 0; i < target.GetCount(); ++i) working_.Add(CheckedCast<IAction>(target.GetAt(i), TV_HERE)->Clone());

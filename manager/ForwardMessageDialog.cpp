@@ -15,7 +15,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterForwardMessageDialogTemplate() {
     if (DialogTemplates::IsRegistered(ForwardMessageDialog::kTemplate)) return;
     DialogTemplates::Register(ForwardMessageDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Forward Message");
@@ -42,7 +42,7 @@ void RegisterTemplate() {
 
 ForwardMessageDialog::ForwardMessageDialog(QWidget* owner, ForwardMessageSettings& settings)
     : Dialog(kTemplate, owner) {
-    RegisterTemplate();
+    RegisterForwardMessageDialogTemplate();
     AddDataTransfer(MakeDataTransfer(&settings.to, kTo));
     AddDataTransfer(MakeDataTransfer(&settings.from, kFrom));
     AddDataTransfer(MakeDataTransfer(&settings.subject, kSubject));

@@ -13,7 +13,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterIMAPMailboxPageTemplate() {
     if (DialogTemplates::IsRegistered(IMAPMailboxPage::kTemplate)) return;
     DialogTemplates::Register(IMAPMailboxPage::kTemplate, [](TemplateBuilder& b) {
         auto group = b.Group(L"IMAP Mailbox", IMAPMailboxPage::kGroup);
@@ -27,7 +27,7 @@ void RegisterTemplate() {
 
 IMAPMailboxPage::IMAPMailboxPage(std::wstring& mailbox, const std::vector<std::wstring>* mailboxes)
     : AccountWizardPage(kTemplate, L"", PSWIZB_BACK | PSWIZB_NEXT, 0), mailbox_(mailbox), mailboxes_(mailboxes) {
-    RegisterTemplate();
+    RegisterIMAPMailboxPageTemplate();
     AddDataTransfer(std::make_shared<StringDataTransfer>(&mailbox_, kMailbox));
 }
 

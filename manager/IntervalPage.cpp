@@ -9,7 +9,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterIntervalPageTemplate() {
     if (DialogTemplates::IsRegistered(IntervalPage::kTemplate)) return;
     DialogTemplates::Register(IntervalPage::kTemplate, [](TemplateBuilder& b) {
         auto group = b.Group(L"Interval");
@@ -23,7 +23,7 @@ void RegisterTemplate() {
 
 IntervalPage::IntervalPage(std::int32_t& interval)
     : AccountWizardPage(kTemplate, L"", PSWIZB_BACK | PSWIZB_NEXT, help::kIntervalPage) {
-    RegisterTemplate();
+    RegisterIntervalPageTemplate();
     AddDataTransfer(MakeDataTransfer(&interval, kInterval));
     AddValidator(std::make_shared<NumberRangeValidator>(kInterval, this, L"Interval must be between 1 and 1440 minutes.",
                                                         1, 1440));

@@ -12,7 +12,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterMoveIMAPMessageDialogTemplate() {
     if (DialogTemplates::IsRegistered(MoveIMAPMessageDialog::kTemplate)) return;
     DialogTemplates::Register(MoveIMAPMessageDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Move Message");
@@ -28,7 +28,7 @@ void RegisterTemplate() {
 MoveIMAPMessageDialog::MoveIMAPMessageDialog(QWidget* owner, MoveIMAPMessageSettings& settings,
                                              const std::vector<std::wstring>* mailboxes)
     : Dialog(kTemplate, owner), mailboxes_(mailboxes), stored_(settings.mailbox) {
-    RegisterTemplate();
+    RegisterMoveIMAPMessageDialogTemplate();
     AddDataTransfer(std::make_shared<StringDataTransfer>(&settings.mailbox, kMailbox));
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterNamePageTemplate() {
     if (DialogTemplates::IsRegistered(NamePage::kTemplate)) return;
     DialogTemplates::Register(NamePage::kTemplate, [](TemplateBuilder& b) {
         auto group = b.Group(L"Account");
@@ -42,7 +42,7 @@ void CentreOverOwner(QWidget* wizard) {
 
 NamePage::NamePage(std::wstring title, std::wstring& name)
     : AccountWizardPage(kTemplate, std::move(title), PSWIZB_NEXT, help::kNamePage) {
-    RegisterTemplate();
+    RegisterNamePageTemplate();
     AddDataTransfer(MakeDataTransfer(&name, kName));
     AddValidator(std::make_shared<NotBlankValidator>(kName, this, L"Enter a name to describe this account."));
 }

@@ -10,8 +10,8 @@
 #include <QStyleOptionFocusRect>
 
 namespace {
-constexpr int kIconInset = 8;
-constexpr int kIconSize = 32;
+constexpr int kListIconInset = 8;
+constexpr int kListIconSize = 32;
 constexpr int kTextLeft = 48;
 }  // namespace
 
@@ -24,7 +24,7 @@ void ObjectListRows::DrawRow(QPainter& painter, const QStyleOptionViewItem& opti
     const QRect& row = option.rect;
     painter.fillRect(row, palette.color(selected ? QPalette::Highlight : QPalette::Base));
     // A number that names no icon draws nothing.
-    LoadIcon(iconId).paint(&painter, QRect(row.left() + kIconInset, row.top() + kIconInset, kIconSize, kIconSize));
+    LoadIcon(iconId).paint(&painter, QRect(row.left() + kListIconInset, row.top() + kListIconInset, kListIconSize, kListIconSize));
     painter.setFont(option.font);
     painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter.drawText(QRect(QPoint(row.left() + kTextLeft, row.top()), row.bottomRight()),

@@ -17,7 +17,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterObjectSelectorTemplate() {
     if (DialogTemplates::IsRegistered(ObjectSelector::kTemplate)) return;
     DialogTemplates::Register(ObjectSelector::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Select New Action");
@@ -32,7 +32,7 @@ constexpr int kRowsShown = 8;
 }  // namespace
 
 ObjectSelector::ObjectSelector(QWidget* owner, int kindList) : Dialog(kTemplate, owner), kindList_(kindList) {
-    RegisterTemplate();
+    RegisterObjectSelectorTemplate();
 }
 
 bool ObjectSelector::OnInitDialog() {

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int kIconInset = 8;
-constexpr int kIconSize = 32;
+constexpr int kSelectorIconInset = 8;
+constexpr int kSelectorIconSize = 32;
 constexpr int kNameLeft = 48;
 constexpr int kDescriptionGap = 64;
 constexpr int kRightMargin = 8;
@@ -20,7 +20,7 @@ constexpr int kRightMargin = 8;
 
 ObjectSelectorRows::Layout ObjectSelectorRows::RowLayout(const QRect& row, int widestName) {
     Layout layout;
-    layout.icon = QRect(row.left() + kIconInset, row.top() + kIconInset, kIconSize, kIconSize);
+    layout.icon = QRect(row.left() + kSelectorIconInset, row.top() + kSelectorIconInset, kSelectorIconSize, kSelectorIconSize);
     layout.name = QRect(QPoint(row.left() + kNameLeft, row.top()), row.bottomRight());
     layout.description = QRect(QPoint(row.left() + widestName + kDescriptionGap, row.top()), row.bottomRight());
     return layout;

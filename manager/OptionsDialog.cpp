@@ -13,7 +13,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterOptionsDialogTemplate() {
     if (DialogTemplates::IsRegistered(OptionsDialog::kTemplate)) return;
     DialogTemplates::Register(OptionsDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Options");
@@ -33,7 +33,7 @@ void RegisterTemplate() {
 }  // namespace
 
 OptionsDialog::OptionsDialog(QWidget* owner, Config& config) : Dialog(kTemplate, owner) {
-    RegisterTemplate();
+    RegisterOptionsDialogTemplate();
     AddDataTransfer(MakeDataTransfer(&config.smtpServer, kServer));
     AddDataTransfer(MakeDataTransfer(&config.smtpSecure, kSecure));
     AddDataTransfer(MakeDataTransfer(&config.smtpAuthenticated, kAuthenticate));

@@ -8,7 +8,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterPrintAttachmentsDialogTemplate() {
     if (DialogTemplates::IsRegistered(PrintAttachmentsDialog::kTemplate)) return;
     DialogTemplates::Register(PrintAttachmentsDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Print Attachments");
@@ -21,7 +21,7 @@ void RegisterTemplate() {
 
 PrintAttachmentsDialog::PrintAttachmentsDialog(QWidget* owner, PrintAttachmentsSettings& settings)
     : PrinterDialog(kTemplate, owner, &settings.printername, settings.devmode) {
-    RegisterTemplate();
+    RegisterPrintAttachmentsDialogTemplate();
 }
 
 void PrintAttachmentsDialog::OnHelp() { OpenHelp(GetHwnd(), help::kPrintAttachments); }

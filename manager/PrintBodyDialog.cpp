@@ -12,7 +12,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterPrintBodyDialogTemplate() {
     if (DialogTemplates::IsRegistered(PrintBodyDialog::kTemplate)) return;
     DialogTemplates::Register(PrintBodyDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Print Body");
@@ -37,7 +37,7 @@ PrintBodyDialog::PrintBodyDialog(QWidget* owner, PrintBodySettings& settings)
     : PrinterDialog(kTemplate, owner, &settings.printername, settings.devmode),
       settings_(settings),
       pagesChoice_(settings.printallpages == 0 ? 0 : 1) {
-    RegisterTemplate();
+    RegisterPrintBodyDialogTemplate();
     AddDataTransfer(std::make_shared<RadiodataTransfer>(&pagesChoice_, std::vector<int>{kAllPages, kFirstPages}));
     AddDataTransfer(MakeDataTransfer(&settings.pages, kPages));
     AddDataTransfer(MakeDataTransfer(&settings.copies, kCopies));

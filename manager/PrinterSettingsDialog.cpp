@@ -23,7 +23,7 @@ constexpr std::array<int, 5> kLists = {PrinterSettingsDialog::kMedia, PrinterSet
                                        PrinterSettingsDialog::kColorMode, PrinterSettingsDialog::kOrientation,
                                        PrinterSettingsDialog::kMediaSource};
 
-void RegisterTemplate() {
+void RegisterPrinterSettingsDialogTemplate() {
     if (DialogTemplates::IsRegistered(PrinterSettingsDialog::kTemplate)) return;
     DialogTemplates::Register(PrinterSettingsDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Printer Settings");
@@ -50,7 +50,7 @@ void RegisterTemplate() {
 PrinterSettingsDialog::PrinterSettingsDialog(QWidget* owner, const std::wstring& printer,
                                              platform::print::PrinterSettingsChoices choices, PrinterDevMode& settings)
     : Dialog(kTemplate, owner), choices_(std::move(choices)), settings_(settings) {
-    RegisterTemplate();
+    RegisterPrinterSettingsDialogTemplate();
     SetTitle(L"Printer Settings - " + printer);
     if (choices_.copiesMax > choices_.copiesMin) {
         AddValidator(std::make_shared<NumberRangeValidator>(

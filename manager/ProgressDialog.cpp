@@ -8,7 +8,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterProgressDialogTemplate() {
     if (DialogTemplates::IsRegistered(ProgressDialog::kTemplate)) return;
     DialogTemplates::Register(ProgressDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Account validation");
@@ -23,7 +23,7 @@ void RegisterTemplate() {
 }  // namespace
 
 ProgressDialog::ProgressDialog(QWidget* parent, ProgressThread* thread) : Dialog(kTemplate, parent), thread_(thread) {
-    RegisterTemplate();
+    RegisterProgressDialogTemplate();
 }
 
 bool ProgressDialog::OnInitDialog() {

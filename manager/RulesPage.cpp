@@ -17,7 +17,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterRulesPageTemplate() {
     RegisterRulesControlClasses();
     if (DialogTemplates::IsRegistered(RulesPage::kTemplate)) return;
     DialogTemplates::Register(RulesPage::kTemplate, [](TemplateBuilder& b) {
@@ -44,7 +44,7 @@ QWidget* PageControl(QWidget* page, int id) {
 }  // namespace
 
 RulesPage::RulesPage(Rules& rules) : AccountWizardPage(kTemplate, L"", PSWIZB_BACK | PSWIZB_NEXT, help::kRulesPage) {
-    RegisterTemplate();
+    RegisterRulesPageTemplate();
     AddDataTransfer(MakeDataTransfer(&rules.Enabled(), kApply));
     AddDataTransfer(MakeDataTransfer(&rules.Mode(), kMode));
     AddDataTransfer(std::make_shared<RulesDataTransfer>(&rules, kEditor));

@@ -19,16 +19,16 @@
 namespace {
 
 // Paths and template texts are long: room for a good part of one.
-constexpr int kPathWidth = 360;
+constexpr int kProgramPathWidth = 360;
 
-void RegisterTemplate() {
+void RegisterRunProgramDialogTemplate() {
     if (DialogTemplates::IsRegistered(RunProgramDialog::kTemplate)) return;
     DialogTemplates::Register(RunProgramDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Run Program");
         auto group = b.Group(L"Program Details");
         group.Label(L"Program:", RunProgramDialog::kProgram);
         auto program = group.Row();
-        program.Edit(RunProgramDialog::kProgram)->setMinimumWidth(kPathWidth);
+        program.Edit(RunProgramDialog::kProgram)->setMinimumWidth(kProgramPathWidth);
         program.Button(RunProgramDialog::kBrowse, L"Browse ...");
         group.Label(L"Parameters:", RunProgramDialog::kParameters);
         group.Edit(RunProgramDialog::kParameters);
@@ -42,7 +42,7 @@ void RegisterTemplate() {
 }  // namespace
 
 RunProgramDialog::RunProgramDialog(QWidget* owner, RunProgramSettings& settings) : Dialog(kTemplate, owner) {
-    RegisterTemplate();
+    RegisterRunProgramDialogTemplate();
     AddDataTransfer(MakeDataTransfer(&settings.program, kProgram));
     AddDataTransfer(MakeDataTransfer(&settings.parameters, kParameters));
     AddDataTransfer(MakeDataTransfer(&settings.timeout, kTimeout));

@@ -15,15 +15,15 @@
 namespace {
 
 // Paths and template texts are long: room for a good part of one.
-constexpr int kPathWidth = 360;
+constexpr int kFolderPathWidth = 360;
 
-void RegisterTemplate() {
+void RegisterSaveMessageFileDialogTemplate() {
     if (DialogTemplates::IsRegistered(SaveMessageFileDialog::kTemplate)) return;
     DialogTemplates::Register(SaveMessageFileDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Save Message");
         auto row = b.Group(L"File").Row();
         row.Label(L"Dynamic Path:", SaveMessageFileDialog::kPath);
-        row.Edit(SaveMessageFileDialog::kPath)->setMinimumWidth(kPathWidth);
+        row.Edit(SaveMessageFileDialog::kPath)->setMinimumWidth(kFolderPathWidth);
         b.StandardButtons();
     });
 }
@@ -32,7 +32,7 @@ void RegisterTemplate() {
 
 SaveMessageFileDialog::SaveMessageFileDialog(QWidget* owner, SaveMessageSettings& settings)
     : Dialog(kTemplate, owner) {
-    RegisterTemplate();
+    RegisterSaveMessageFileDialogTemplate();
     AddDataTransfer(MakeDataTransfer(&settings.path, kPath));
     AddValidator(std::make_shared<NotNetworkPathValidator>(kPath, this));
     AddValidator(std::make_shared<NotBlankValidator>(kPath, this, L"Enter the file to save the email to."));

@@ -9,7 +9,7 @@ namespace {
 
 constexpr wchar_t kSource[] = L"servicecontrol";
 
-void Control(std::uint32_t control) {
+void SendControl(std::uint32_t control) {
     // The status the service answers with is not needed: the new state comes through the status thread.
     const auto status = svc::ControlService(control);
     if (!status) throw Exception(status.GetError().code, 87, kSource);
@@ -28,9 +28,9 @@ void ServiceControl::Start() const {
     if (!started) throw Exception(started.GetError().code, 32, kSource);
 }
 
-void ServiceControl::Pause() const { Control(svc::kControlPause); }
+void ServiceControl::Pause() const { SendControl(svc::kControlPause); }
 
-void ServiceControl::Continue() const { Control(svc::kControlContinue); }
+void ServiceControl::Continue() const { SendControl(svc::kControlContinue); }
 
 std::uint32_t ServiceControl::ReadState() noexcept {
     const auto status = svc::QueryServiceStatus();

@@ -16,16 +16,16 @@
 namespace {
 
 // Paths and template texts are long: room for a good part of one.
-constexpr int kPathWidth = 360;
+constexpr int kSoundPathWidth = 360;
 
-void RegisterTemplate() {
+void RegisterSoundDialogTemplate() {
     if (DialogTemplates::IsRegistered(SoundDialog::kTemplate)) return;
     DialogTemplates::Register(SoundDialog::kTemplate, [](TemplateBuilder& b) {
         b.Caption(L"Play Sound Action");
         auto group = b.Group(L"Audio File");
         auto row = group.Row();
         row.Label(L"Path:", SoundDialog::kPath);
-        row.Edit(SoundDialog::kPath)->setMinimumWidth(kPathWidth);
+        row.Edit(SoundDialog::kPath)->setMinimumWidth(kSoundPathWidth);
         row.Button(SoundDialog::kBrowse, L"&Browse");
         row.Button(SoundDialog::kPlay, L"&Play");
         b.StandardButtons();
@@ -35,7 +35,7 @@ void RegisterTemplate() {
 }  // namespace
 
 SoundDialog::SoundDialog(QWidget* owner, SoundSettings& settings) : Dialog(kTemplate, owner) {
-    RegisterTemplate();
+    RegisterSoundDialogTemplate();
     AddDataTransfer(MakeDataTransfer(&settings.path, kPath));
     AddValidator(std::make_shared<FileExistsValidator>(kPath, this, L"Use the browse button to select a sound file."));
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
 
-struct OptionsDeleter {
+struct CupsOptionsDeleter {
     int count;
     void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
 };
@@ -134,7 +134,7 @@ void PageJob::Print(const std::string& title) {
     for (const auto& [name, value] : options_) {
         count = cupsAddOption(name.c_str(), value.c_str(), count, &raw);
     }
-    const std::unique_ptr<cups_option_t, OptionsDeleter> options(raw, OptionsDeleter{count});
+    const std::unique_ptr<cups_option_t, CupsOptionsDeleter> options(raw, CupsOptionsDeleter{count});
 
     platform::print::CupsJob job(dest_.get(), info_.get());
     const auto fail = [&](const std::string& what) {

@@ -29,7 +29,7 @@ int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;  // warnings are not failures
 }
 
-struct OptionsDeleter {
+struct TiffOptionsDeleter {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
@@ -49,7 +49,7 @@ uint32_t OverWhite(uint32_t abgr) {
 
 TiffPages::TiffPages(const std::filesystem::path& file) : tiff_(nullptr) {
     lastTiffError.clear();
-    const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    const std::unique_ptr<TIFFOpenOptions, TiffOptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) {
         throw Failure(ImageUnreadable, "out of memory");
     }

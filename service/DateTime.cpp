@@ -21,7 +21,7 @@ namespace greg = boost::gregorian;
 namespace {
 
 // The source file that the date errors name.
-constexpr std::wstring_view kSource = L"../service/datetime";
+constexpr std::wstring_view kDateTimeSource = L"../service/datetime";
 constexpr std::uint32_t kLineMonthMissing = 315;
 constexpr std::uint32_t kLineMonthUnknown = 333;
 constexpr std::uint32_t kLineLocalTime = 67;
@@ -32,7 +32,7 @@ bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
 // Digits only: Boost's cast would also take a sign ("-1" as 65535, "+1" as 1).
-std::uint16_t ToNumber(const std::wstring& digits) {
+std::uint16_t DigitsToNumber(const std::wstring& digits) {
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
         throw boost::bad_lexical_cast(typeid(std::wstring), typeid(std::uint16_t));
     }
@@ -100,7 +100,7 @@ std::uint16_t DateHeaderReader::Number() {
         digits += Peek();
         Advance();
     }
-    return ToNumber(digits);
+    return DigitsToNumber(digits);
 }
 
 std::wstring DateHeaderReader::Word() {
@@ -123,7 +123,7 @@ std::int32_t DateHeaderReader::MonthName() {
     static constexpr std::array<std::wstring_view, 12> kMonths{L"jan", L"feb", L"mar", L"apr", L"may", L"jun",
                                                                L"jul", L"aug", L"sep", L"oct", L"nov", L"dec"};
     SkipSeparators();
-    if (AtEnd()) throw Exception(L"Error parsing email date", kLineMonthMissing, kSource);
+    if (AtEnd()) throw Exception(L"Error parsing email date", kLineMonthMissing, kDateTimeSource);
     std::wstring name;
     for (int i = 0; i < 3 && !AtEnd(); ++i) {
         name += Peek();
@@ -133,7 +133,7 @@ std::int32_t DateHeaderReader::MonthName() {
     for (std::size_t month = 0; month < kMonths.size(); ++month) {
         if (name == kMonths[month]) return static_cast<std::int32_t>(month + 1);
     }
-    throw Exception(L"Error parsing email date", kLineMonthUnknown, kSource);
+    throw Exception(L"Error parsing email date", kLineMonthUnknown, kDateTimeSource);
 }
 
 void DateHeaderReader::ZoneDigits(std::int32_t& hours, std::int32_t& minutes) {
@@ -143,7 +143,7 @@ void DateHeaderReader::ZoneDigits(std::int32_t& hours, std::int32_t& minutes) {
             digits += Peek();
             Advance();
         }
-        return ToNumber(digits);
+        return DigitsToNumber(digits);
     };
     SkipSeparators();
     if (!AtEnd()) hours = pair();
@@ -210,7 +210,7 @@ DateTime ToLocalTime(const DateTime& value) {
     const std::time_t instant = static_cast<std::time_t>((result.ToPtime() - epoch).total_seconds());
     std::tm local{};
     // The zone's rule for that instant, so a summer date gets the summer offset.
-    if (!localtime_r(&instant, &local)) throw Exception(static_cast<std::uint32_t>(errno), kLineLocalTime, kSource);
+    if (!localtime_r(&instant, &local)) throw Exception(static_cast<std::uint32_t>(errno), kLineLocalTime, kDateTimeSource);
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;
     result.day = local.tm_mday;

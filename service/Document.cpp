@@ -7,19 +7,19 @@
 
 namespace {
 
-constexpr wchar_t kSource[] = L"document";
+constexpr wchar_t kDocumentSource[] = L"document";
 constexpr wchar_t kJobTitle[] = L"Tavrel Message";
 
 }  // namespace
 
 Document::Document(const wchar_t* printerName, const Margins& requested, const PrinterDevMode* settings,
                    const platform::print::DeviceOpener& open) {
-    if (!printerName || !*printerName) throw Exception(L"NULL Printer name", 49, kSource);
+    if (!printerName || !*printerName) throw Exception(L"NULL Printer name", 49, kDocumentSource);
     // A bold, italic or underline left on by an earlier message must not carry over.
     Font::ResetSwitches();
     auto opened = open(ToNarrow(printerName, CP_UTF8),
                        settings ? settings->GetCupsOptions() : std::vector<PrinterDevMode::Option>{});
-    if (!opened) throw Exception(opened.GetError().code, 68, kSource);
+    if (!opened) throw Exception(opened.GetError().code, 68, kDocumentSource);
     m_Device = std::move(*opened);
     m_Margins = GetPrintableMargins();
     SetMinimumMargins(requested);
@@ -187,7 +187,7 @@ void Document::Print(std::int32_t lastPage) {
     // Destroying the job before End succeeded cancels it, so a failure prints nothing.
     const auto job = m_Device->NewJob();
     const auto check = [](const platform::Result<void>& step, std::uint32_t line) {
-        if (!step) throw Exception(step.GetError().code, line, kSource);
+        if (!step) throw Exception(step.GetError().code, line, kDocumentSource);
     };
     check(job->Start(kJobTitle), 96);
     // The layout area goes L from the paper's left edge and T from its top edge.

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr const wchar_t* kSource = L"http";
+constexpr const wchar_t* kHttpSource = L"http";
 
 // Set by the first client that set the library up; never cleared.
 std::atomic<bool> libraryInitialised{false};
 
 [[noreturn]] void Throw(const platform::curl::Failure& failure, std::uint32_t line) {
-    throw Exception(LibraryErrorText(failure.text), line, kSource);
+    throw Exception(LibraryErrorText(failure.text), line, kHttpSource);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace mail = platform::mail;
 
 namespace {
 
-std::uint32_t ToNumber(std::int32_t number) {
+std::uint32_t ToImapNumber(std::int32_t number) {
     return number > 0 ? static_cast<std::uint32_t>(number) : 0;
 }
 
@@ -95,7 +95,7 @@ std::int32_t Imap::GetMessageCount() {
 }
 
 std::shared_ptr<Message> Imap::GetMessage(std::int32_t number) {
-    auto text = client_.FetchMessage(ToNumber(number));
+    auto text = client_.FetchMessage(ToImapNumber(number));
     if (!text) throw ImapException(text.GetError(), 326, L"mail");
     return std::make_shared<Message>(std::move(*text), static_cast<std::uint32_t>(number));
 }
@@ -117,11 +117,11 @@ void Imap::DisableTrace() {
 }
 
 void Imap::DeleteMessage(std::int32_t number) {
-    if (auto done = client_.MarkDeleted(ToNumber(number)); !done) throw ImapException(done.GetError(), 340, L"mail");
+    if (auto done = client_.MarkDeleted(ToImapNumber(number)); !done) throw ImapException(done.GetError(), 340, L"mail");
 }
 
 void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
-    if (auto done = client_.Copy(ToNumber(number), ToNarrow(mailbox, CP_UTF8)); !done) {
+    if (auto done = client_.Copy(ToImapNumber(number), ToNarrow(mailbox, CP_UTF8)); !done) {
         throw ImapException(done.GetError(), 438, L"mail");
     }
     DeleteMessage(number);
@@ -129,7 +129,7 @@ void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
 
 std::wstring Imap::GetMessageUid(std::int32_t number) {
     if (const std::wstring* kept = lastUid_.Find(number, client_.ConversationMark())) return *kept;
-    auto uid = client_.MessageUid(ToNumber(number));
+    auto uid = client_.MessageUid(ToImapNumber(number));
     if (!uid) throw ImapException(uid.GetError(), 382, L"mail");
     std::wstring text;
     if (!selected_ || IsInboxName(mailbox_)) {

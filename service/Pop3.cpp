@@ -16,7 +16,7 @@ namespace mail = platform::mail;
 namespace {
 
 // Message numbers of the interface are signed; 0 and below name no message.
-std::uint32_t ToNumber(std::int32_t number) {
+std::uint32_t ToPop3Number(std::int32_t number) {
     return number > 0 ? static_cast<std::uint32_t>(number) : 0;
 }
 
@@ -86,11 +86,11 @@ std::int32_t Pop3::GetMessageCount() {
 }
 
 std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
-    auto size = client_.MessageSize(ToNumber(number));
+    auto size = client_.MessageSize(ToPop3Number(number));
     if (!size) throw PopException(size.GetError(), 147, L"mail");
     // The size is at most kMaxMessageSize, so twice it fits.
     const std::size_t room = 2 * std::size_t{*size};
-    auto text = client_.Retrieve(ToNumber(number), *size);
+    auto text = client_.Retrieve(ToPop3Number(number), *size);
     if (!text) throw PopException(text.GetError(), 154, L"mail");
     if (text->size() > room) text->resize(room);
     return std::make_shared<Message>(std::move(*text), static_cast<std::uint32_t>(number));
@@ -113,7 +113,7 @@ void Pop3::DisableTrace() {
 }
 
 void Pop3::DeleteMessage(std::int32_t number) {
-    if (auto done = client_.Delete(ToNumber(number)); !done) throw PopException(done.GetError(), 166, L"mail");
+    if (auto done = client_.Delete(ToPop3Number(number)); !done) throw PopException(done.GetError(), 166, L"mail");
     ++deletions_;
 }
 
@@ -123,7 +123,7 @@ void Pop3::MoveMessage(std::int32_t, const std::wstring&) {
 
 std::wstring Pop3::GetMessageUid(std::int32_t number) {
     if (const std::wstring* kept = lastUid_.Find(number, client_.ConversationMark())) return *kept;
-    auto uid = client_.MessageUid(ToNumber(number));
+    auto uid = client_.MessageUid(ToPop3Number(number));
     if (!uid) throw PopException(uid.GetError(), 135, L"mail");
     std::wstring text = UidText(*uid);
     lastUid_.Keep(number, client_.ConversationMark(), text);

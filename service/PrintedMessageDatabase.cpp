@@ -22,7 +22,7 @@
 // the names below keep them in one place.
 namespace {
 
-constexpr wchar_t kSource[] = L"db";
+constexpr wchar_t kDatabaseSource[] = L"db";
 constexpr std::uint32_t kLineOpen = 13;
 constexpr std::uint32_t kLineSeekEnd = 21;
 constexpr std::uint32_t kLineWrite = 50;
@@ -30,9 +30,9 @@ constexpr std::uint32_t kLineRead = 59;
 constexpr std::uint32_t kLineNotFound = 131;
 constexpr std::uint32_t kLineReplace = 162;
 
-[[noreturn]] void ThrowErrno(std::uint32_t error, std::uint32_t line) { throw Exception(error, line, kSource); }
+[[noreturn]] void ThrowErrno(std::uint32_t error, std::uint32_t line) { throw Exception(error, line, kDatabaseSource); }
 
-void Check(const platform::Result<void>& done, std::uint32_t line) {
+void CheckFileStep(const platform::Result<void>& done, std::uint32_t line) {
     if (!done) ThrowErrno(done.GetError().code, line);
 }
 
@@ -47,7 +47,7 @@ public:
 
     const fs::FileStatus& Status() const { return file_.Status(); }
     std::uint64_t Size() const { return file_.Status().size; }
-    void RefreshStatus() { Check(file_.RefreshStatus(), kLineRead); }
+    void RefreshStatus() { CheckFileStep(file_.RefreshStatus(), kLineRead); }
     // Reads up to count bytes at offset; the number read (0 at the end).
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
         const auto got = file_.ReadAt(offset, buffer, count);
@@ -55,10 +55,10 @@ public:
         return *got;
     }
     void WriteAt(std::uint64_t offset, const void* buffer, std::size_t count) {
-        Check(file_.WriteAt(offset, buffer, count), kLineWrite);
+        CheckFileStep(file_.WriteAt(offset, buffer, count), kLineWrite);
     }
     // Cuts a torn last record away.
-    void Truncate(std::uint64_t size) { Check(file_.Truncate(size), kLineSeekEnd); }
+    void Truncate(std::uint64_t size) { CheckFileStep(file_.Truncate(size), kLineSeekEnd); }
 
 private:
     static fs::LockedFile Open(const std::filesystem::path& path, Access access) {
@@ -311,7 +311,7 @@ void PrintedMessageDatabase::MarkDeleted(std::wstring_view uid, std::wstring_vie
                 first = candidate;
             }
         }
-        if (first == UINT64_MAX) throw Exception(L"Unable to find record for deletion", kLineNotFound, kSource);
+        if (first == UINT64_MAX) throw Exception(L"Unable to find record for deletion", kLineNotFound, kDatabaseSource);
         // Only the flag changes; writing just its four bytes cannot tear the record's texts.
         const unsigned char deleted[4] = {1, 0, 0, 0};
         file.WriteAt(first + db::kDeletedOffset, deleted, sizeof deleted);
@@ -341,7 +341,7 @@ void PrintedMessageDatabase::CompactDatabase() {
     std::string pending;
     std::uint64_t written = 0;
     const auto flush = [&] {
-        Check(replacement->Write(pending), kLineWrite);
+        CheckFileStep(replacement->Write(pending), kLineWrite);
         pending.clear();
     };
     ForEachRecord(database, [&](const char* record, std::uint64_t) {
@@ -352,9 +352,9 @@ void PrintedMessageDatabase::CompactDatabase() {
         if (pending.size() >= db::kRecordSize * kRecordsPerBlock) flush();
     });
     flush();
-    Check(replacement->Sync(), kLineWrite);
+    CheckFileStep(replacement->Sync(), kLineWrite);
     // The new file replaces the old one in one step: a crash leaves one or the other, whole.
-    Check(replacement->Commit(), kLineReplace);
+    CheckFileStep(replacement->Commit(), kLineReplace);
 
     Index& index = gIndexes[IndexKey(path)];
     if (const auto status = replacement->Status()) {

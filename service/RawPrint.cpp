@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr wchar_t kSource[] = L"rawprint";
+constexpr wchar_t kRawPrintSource[] = L"rawprint";
 constexpr std::uint32_t kFileNotFound = 2;
 constexpr std::size_t kBlockSize = 4096;
 
 // Throws the failure of a step with its line.
-void Check(const platform::Result<void>& step, std::uint32_t line, std::wstring_view file = kSource) {
+void CheckJobStep(const platform::Result<void>& step, std::uint32_t line, std::wstring_view file = kRawPrintSource) {
     if (!step) throw Exception(step.GetError().code, line, file);
 }
 
@@ -21,19 +21,19 @@ void Check(const platform::Result<void>& step, std::uint32_t line, std::wstring_
 
 void RawPrintData(const std::wstring& printerName, const std::string& data) {
     platform::print::RawJob job;
-    Check(job.Open(ToNarrow(printerName, CP_UTF8)), 77);
+    CheckJobStep(job.Open(ToNarrow(printerName, CP_UTF8)), 77);
     // The printing system refuses an empty document.
     if (data.empty()) return;
-    Check(job.Start(L"Tavrel Raw Data"), 83);
-    Check(job.Write(data.data(), data.size()), 97);
-    Check(job.Finish(), TV_HERE);
+    CheckJobStep(job.Start(L"Tavrel Raw Data"), 83);
+    CheckJobStep(job.Write(data.data(), data.size()), 97);
+    CheckJobStep(job.Finish(), TV_HERE);
 }
 
 void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName) {
     const auto file = platform::fs::OpenRegularFile(PathFromWide(fileName));
-    if (!file) throw Exception(kFileNotFound, 23, kSource);
+    if (!file) throw Exception(kFileNotFound, 23, kRawPrintSource);
     platform::print::RawJob job;
-    Check(job.Open(ToNarrow(printerName, CP_UTF8)), 29);
+    CheckJobStep(job.Open(ToNarrow(printerName, CP_UTF8)), 29);
     char block[kBlockSize];
     bool started = false;
     for (;;) {
@@ -42,10 +42,10 @@ void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName)
         if (*got == 0) break;
         // The job is made with the first bytes: the printing system refuses an empty document.
         if (!started) {
-            Check(job.Start(fileName), 35);
+            CheckJobStep(job.Start(fileName), 35);
             started = true;
         }
-        Check(job.Write(block, *got), 60);
+        CheckJobStep(job.Write(block, *got), 60);
     }
-    if (started) Check(job.Finish(), TV_HERE);
+    if (started) CheckJobStep(job.Finish(), TV_HERE);
 }

@@ -12,7 +12,7 @@ namespace smtp = platform::smtp;
 
 namespace {
 
-constexpr const wchar_t* kSource = L"smtp";
+constexpr const wchar_t* kSmtpSource = L"smtp";
 
 // The bare address of a header, UTF-8; empty when the header holds none.
 std::string BareAddress(const std::wstring& header) {
@@ -22,7 +22,7 @@ std::string BareAddress(const std::wstring& header) {
 }  // namespace
 
 SmtpClient::SmtpClient() {
-    if (!curl::InitialiseLibrary()) throw SMTPException(curl::MakeFailure(curl::kSmtpInitialise), 11, kSource);
+    if (!curl::InitialiseLibrary()) throw SMTPException(curl::MakeFailure(curl::kSmtpInitialise), 11, kSmtpSource);
 }
 
 SmtpClient::~SmtpClient() { Disconnect(); }
@@ -32,16 +32,16 @@ void SmtpClient::Connect(const std::wstring& server, bool /*authenticated*/, boo
     smtp::Server settings{ToNarrow(server, CP_UTF8), secure};
     // The text up to a zero would hide the zero from the check.
     if (server.find(L'\0') != std::wstring::npos) settings.host.push_back('\0');
-    if (auto failure = smtp::CheckServerName(settings.host)) throw SMTPException(*failure, 30, kSource);
+    if (auto failure = smtp::CheckServerName(settings.host)) throw SMTPException(*failure, 30, kSmtpSource);
     server_ = std::move(settings);
 }
 
 void SmtpClient::Authenticate(const std::wstring& userName, const std::wstring& password) {
-    if (!server_) throw SMTPException(curl::MakeFailure(curl::kSmtpNotConnected), 84, kSource);
+    if (!server_) throw SMTPException(curl::MakeFailure(curl::kSmtpNotConnected), 84, kSmtpSource);
     smtp::Login login{ToNarrow(userName, CP_UTF8), ToNarrow(password, CP_UTF8)};
     if (userName.find(L'\0') != std::wstring::npos) login.user.push_back('\0');
     if (password.find(L'\0') != std::wstring::npos) login.password.push_back('\0');
-    if (auto failure = smtp::CheckLogin(login)) throw SMTPException(*failure, 84, kSource);
+    if (auto failure = smtp::CheckLogin(login)) throw SMTPException(*failure, 84, kSmtpSource);
     login_ = std::move(login);
 }
 
@@ -61,12 +61,12 @@ void SmtpClient::Send(MimeBuilder& message) {
     }
     if (!outcome.failure) return;
     switch (outcome.phase) {
-    case smtp::Phase::Connect: throw SMTPException(*outcome.failure, 30, kSource);
-    case smtp::Phase::Authenticate: throw SMTPException(*outcome.failure, 84, kSource);
+    case smtp::Phase::Connect: throw SMTPException(*outcome.failure, 30, kSmtpSource);
+    case smtp::Phase::Authenticate: throw SMTPException(*outcome.failure, 84, kSmtpSource);
     case smtp::Phase::Send: break;
     }
     Log::Instance().SendMsg(L"Error sending message to " + to + L" from " + from);
-    throw SMTPException(*outcome.failure, 70, kSource);
+    throw SMTPException(*outcome.failure, 70, kSmtpSource);
 }
 
 void SmtpClient::Disconnect() {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr wchar_t kSource[] = L"dc";
+constexpr wchar_t kContextSource[] = L"dc";
 // Frame bars, 0.34 mm.
 constexpr int kFrameBar = 34;
 
@@ -32,12 +32,12 @@ const FontHandle& StandardDeviceContext::DefaultFont() {
 }
 
 platform::graphics::ICanvas& StandardDeviceContext::Surface(std::uint32_t line) {
-    if (!m_DC) throw Exception(platform::errors::kNoDrawingSurface, line, kSource);
+    if (!m_DC) throw Exception(platform::errors::kNoDrawingSurface, line, kContextSource);
     return *m_DC;
 }
 
 void StandardDeviceContext::ThrowOnFailure(std::uint32_t line) {
-    if (const std::uint32_t error = Surface(line).GetError()) throw Exception(error, line, kSource);
+    if (const std::uint32_t error = Surface(line).GetError()) throw Exception(error, line, kContextSource);
 }
 
 Size StandardDeviceContext::GetTextExtent(const std::wstring& text) {
@@ -95,7 +95,7 @@ int StandardDeviceContext::GetDeviceCaps(int index) {
 
 GdiObject StandardDeviceContext::SelectObject(const GdiObject& object) {
     Surface(77);
-    if (!object) throw Exception(static_cast<std::uint32_t>(EINVAL), 77, kSource);
+    if (!object) throw Exception(static_cast<std::uint32_t>(EINVAL), 77, kContextSource);
     GdiObject previous;
     if (object.GetFont()) {
         previous = m_Font;

@@ -41,7 +41,7 @@ int QtDesktopServices::MessageBox(QWidget* owner, const std::wstring& text, cons
 
 namespace {
 
-QString Filter(const DesktopServices::FileDialog& dialog) {
+QString NameFilter(const DesktopServices::FileDialog& dialog) {
     if (dialog.filterName.empty()) return {};
     QString patterns = ToQt(dialog.filterPattern);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -51,7 +51,7 @@ QString Filter(const DesktopServices::FileDialog& dialog) {
 }  // namespace
 
 std::optional<std::wstring> QtDesktopServices::GetOpenFileName(QWidget* owner, const FileDialog& dialog) {
-    QFileDialog box(owner, ToQt(dialog.title), ToQt(dialog.initialName), Filter(dialog));
+    QFileDialog box(owner, ToQt(dialog.title), ToQt(dialog.initialName), NameFilter(dialog));
     box.setFileMode(QFileDialog::ExistingFile);
     if (dialog.executablesOnly) {
         // A desktop's own dialog would not take the filter.
@@ -63,7 +63,7 @@ std::optional<std::wstring> QtDesktopServices::GetOpenFileName(QWidget* owner, c
 }
 
 std::optional<std::wstring> QtDesktopServices::GetSaveFileName(QWidget* owner, const FileDialog& dialog) {
-    QFileDialog box(owner, ToQt(dialog.title), QString(), Filter(dialog));
+    QFileDialog box(owner, ToQt(dialog.title), QString(), NameFilter(dialog));
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setDefaultSuffix(ToQt(dialog.defaultExtension));
     box.selectFile(ToQt(dialog.initialName));

@@ -24,7 +24,7 @@ struct FormatOptionsFree {
 };
 using FormatOptionsPtr = std::unique_ptr<GMimeFormatOptions, FormatOptionsFree>;
 
-struct GFree {
+struct GFreeText {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 
@@ -425,7 +425,7 @@ void MimeMessage::Prepare() {
     if (now) g_mime_message_set_date(message, now.get());
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "localhost");
-    std::unique_ptr<char, GFree> id(g_mime_utils_generate_message_id(host));
+    std::unique_ptr<char, GFreeText> id(g_mime_utils_generate_message_id(host));
     if (id) g_mime_message_set_message_id(message, id.get());
     g_mime_object_set_header(GMIME_OBJECT(message), "MIME-Version", "1.0", nullptr);
 }

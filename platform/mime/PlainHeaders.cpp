@@ -5,7 +5,7 @@
 namespace platform::mime::detail {
 namespace {
 
-struct GFree {
+struct GFreeHeader {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 
@@ -57,9 +57,9 @@ std::optional<std::string> PlainUnfolded(std::string_view raw) {
 std::string DecodedValue(std::string_view rawValue) {
     if (auto plain = PlainUnfolded(rawValue)) return std::move(*plain);
     const std::string raw(rawValue);
-    const std::unique_ptr<char, GFree> unfolded(g_mime_utils_header_unfold(raw.c_str()));
+    const std::unique_ptr<char, GFreeHeader> unfolded(g_mime_utils_header_unfold(raw.c_str()));
     if (!unfolded) return std::string();
-    const std::unique_ptr<char, GFree> decoded(g_mime_utils_header_decode_text(ParserOptions(), unfolded.get()));
+    const std::unique_ptr<char, GFreeHeader> decoded(g_mime_utils_header_decode_text(ParserOptions(), unfolded.get()));
     return decoded ? std::string(decoded.get()) : std::string();
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::wstring AttributeOr(const HTMLAttributes& attributes, const wchar_t* name, const wchar_t* absent) {
+std::wstring RuleAttributeOr(const HTMLAttributes& attributes, const wchar_t* name, const wchar_t* absent) {
     const auto found = attributes.find(name);
     return found == attributes.end() ? std::wstring(absent) : found->second;
 }
@@ -24,9 +24,9 @@ const PenHandle& RulePen() {
 }  // namespace
 
 HTMLHorizontalRule::HTMLHorizontalRule(const HTMLAttributes& attributes)
-    : m_RuleWidth(AttributeOr(attributes, L"width", L"100%")),
-      m_RuleAlign(ToLower(AttributeOr(attributes, L"align", L"left"))),
-      m_Size(ToLower(AttributeOr(attributes, L"size", L"2"))),
+    : m_RuleWidth(RuleAttributeOr(attributes, L"width", L"100%")),
+      m_RuleAlign(ToLower(RuleAttributeOr(attributes, L"align", L"left"))),
+      m_Size(ToLower(RuleAttributeOr(attributes, L"size", L"2"))),
       m_NoShade(attributes.contains(L"noshade")) {}
 
 int HTMLHorizontalRule::GetThickness() const { return HtmlPixelsToUnits(ReadLeadingNumber(m_Size)); }

@@ -25,7 +25,7 @@
 namespace {
 
 // Where the parser's own failures say they come from.
-constexpr wchar_t kSource[] = L"htmlparser";
+constexpr wchar_t kParserSource[] = L"htmlparser";
 constexpr std::uint32_t kLineAddInline = 299;
 constexpr std::uint32_t kLineAddBlock = 332;
 constexpr std::uint32_t kLineRowOutside = 703;
@@ -232,7 +232,7 @@ void HTMLParser::OpenTableRow(const HTMLAttributes& attributes) {
     if (IsTop<HTMLTableRow>()) CloseTableRow();
     // A row outside any table opens one, which takes the row's attributes.
     if (IsTop<HTMLBlockContainer>()) OnTable(attributes, false);
-    if (!IsTop<HTMLTable>()) throw Exception(L"Table row tag outside expected containers", kLineRowOutside, kSource);
+    if (!IsTop<HTMLTable>()) throw Exception(L"Table row tag outside expected containers", kLineRowOutside, kParserSource);
     auto row = std::make_shared<HTMLTableRow>(attributes, false);
     AddBlockNode(row);
     Push(row.get());
@@ -248,7 +248,7 @@ void HTMLParser::OpenTableCell(const HTMLAttributes& attributes, bool header) {
         OnTable(attributes, false);
         OpenTableRow(attributes);
     } else if (!IsTop<HTMLTableRow>()) {
-        throw Exception(L"Adding <td> tag inside unknown element failure.", kLineCellOutside, kSource);
+        throw Exception(L"Adding <td> tag inside unknown element failure.", kLineCellOutside, kParserSource);
     }
     auto cell = std::make_shared<HTMLTableCell>(attributes, false, header);
     AddBlockNode(cell);
@@ -302,7 +302,7 @@ void HTMLParser::EnsureInlineContainer() {
 
 void HTMLParser::AddBlockNode(std::shared_ptr<HTMLNode> node) {
     if (IsTop<HTMLInlineContainer>()) Pop();
-    CheckedCast<IHTMLContainer>(m_Stack.back(), kLineAddBlock, kSource)->AddChild(node);
+    CheckedCast<IHTMLContainer>(m_Stack.back(), kLineAddBlock, kParserSource)->AddChild(node);
     m_LastBlock = std::move(node);
 }
 
@@ -314,7 +314,7 @@ void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
         container->AddChild(line);
         Push(line.get());
     }
-    CheckedCast<HTMLInlineContainer>(m_Stack.back(), kLineAddInline, kSource)->AddItem(std::move(node));
+    CheckedCast<HTMLInlineContainer>(m_Stack.back(), kLineAddInline, kParserSource)->AddItem(std::move(node));
     m_LastBlock.reset();
 }
 

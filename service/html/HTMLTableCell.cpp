@@ -18,7 +18,7 @@ constexpr int kVAlignTop = 0;
 constexpr int kVAlignMiddle = 1;
 constexpr int kVAlignBottom = 2;
 
-std::wstring AttributeOr(const HTMLAttributes& attributes, const wchar_t* name, const wchar_t* absent) {
+std::wstring CellAttributeOr(const HTMLAttributes& attributes, const wchar_t* name, const wchar_t* absent) {
     const auto found = attributes.find(name);
     return found == attributes.end() ? std::wstring(absent) : found->second;
 }
@@ -31,7 +31,7 @@ int Span(const HTMLAttributes& attributes, const wchar_t* name, int most) {
 }
 
 int VAlign(const HTMLAttributes& attributes) {
-    const std::wstring value = ToLower(AttributeOr(attributes, L"valign", L""));
+    const std::wstring value = ToLower(CellAttributeOr(attributes, L"valign", L""));
     if (value == L"top") return kVAlignTop;
     if (value == L"bottom") return kVAlignBottom;
     return kVAlignMiddle;
@@ -42,9 +42,9 @@ int VAlign(const HTMLAttributes& attributes) {
 HTMLTableCell::HTMLTableCell(const HTMLAttributes& attributes, bool /*closing*/, bool header)
     : m_RowSpan(Span(attributes, L"rowspan", 65534)),
       m_ColSpan(Span(attributes, L"colspan", 1000)),
-      m_WrittenWidth(AttributeOr(attributes, L"width", L"")),
+      m_WrittenWidth(CellAttributeOr(attributes, L"width", L"")),
       m_WidthText(m_WrittenWidth),
-      m_Background(AttributeOr(attributes, L"bgcolor", L"White")),
+      m_Background(CellAttributeOr(attributes, L"bgcolor", L"White")),
       m_VAlign(VAlign(attributes)),
       m_Alignment(ParseAlignment(attributes)),
       m_Header(header) {

@@ -58,7 +58,7 @@ public:
     std::shared_ptr<IAction> Clone() const override { return std::make_shared<RecordingAction>(); }
 };
 
-std::string MessageWithSubject(const std::string& subject) {
+std::string CheckedMessageWithSubject(const std::string& subject) {
     return "From: Sender <sender@example.org>\r\nTo: printer@example.org\r\nSubject: " + subject +
            "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nBody of " +
            subject + "\r\n";
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
     auto account = mailtest::NewAccount();
-    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<Pop3Queue>(account, L"Orders");
     queue->Interval() = 3;
 
@@ -111,7 +111,7 @@ TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
     queue->Process(false, config_);
     EXPECT_TRUE(TakeSubjects().empty());
     // A "QueueName" that the message brings along is replaced by the account's name.
-    mailtest::Seed(account, "INBOX", "QueueName: forged\r\n" + MessageWithSubject("four"));
+    mailtest::Seed(account, "INBOX", "QueueName: forged\r\n" + CheckedMessageWithSubject("four"));
     std::wstring queueName;
     recorder_->hook = [&](Message& message) { queueName = message.GetHeader(L"QueueName"); };
     queue->Actions().Add(std::make_shared<DeleteMessage>());
@@ -127,7 +127,7 @@ TEST_F(CheckAccountTest, Pop3HandlesEachMessageOnceAndDeletesOnRequest) {
 // them without handling them again, also after compactions.
 TEST_F(CheckAccountTest, Pop3DeletionsWithoutAConfirmedQuitAreMadeAtTheNextCheck) {
     auto account = mailtest::NewAccount();
-    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     mailtest::ScriptedServer relay("pop3-proxy-quit-lost", "127.0.0.181");
     auto queue = MakeQueue<Pop3Queue>(account, L"Relay");
     queue->Details().server = L"127.0.0.181";
@@ -152,7 +152,7 @@ TEST_F(CheckAccountTest, Pop3DeletionsWithoutAConfirmedQuitAreMadeAtTheNextCheck
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 0u);
 
     // Nothing is left to redo, and a message that arrives now is handled once and deleted at once.
-    mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("four"));
     queue->Process(false, config_);
     queue->Process(false, config_);
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"four"));
@@ -186,7 +186,7 @@ private:
 // ends; a deletion that is not sent after all does not stay in it.
 TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsSent) {
     auto account = mailtest::NewAccount();
-    for (auto subject : {"one", "two keep"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"one", "two keep"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<Pop3Queue>(account, L"Pending");
     // Nested, as a delete action may be.
     auto nested = std::make_shared<ActionList>();
@@ -206,7 +206,7 @@ TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsS
 
     // Recording the message fails after its deletion was noted: the check ends there, and the
     // message is neither deleted nor recorded, so the next check handles it.
-    mailtest::Seed(account, "INBOX", MessageWithSubject("three"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("three"));
     auto hold = std::make_shared<HoldDatabaseRule>(L"three");
     queue->GetRules().Add(hold);
     queue->Process(false, config_);
@@ -260,7 +260,7 @@ TEST_F(CheckAccountTest, EachExaminedMessageIsIdentifiedOnce) {
     for (const bool imap : {false, true}) {
         SCOPED_TRACE(imap ? "IMAP" : "POP3");
         auto account = mailtest::NewAccount();
-        for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+        for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
         std::shared_ptr<AccountQueue> queue;
         if (imap) {
             queue = MakeQueue<IMAPQueue>(account, L"Once");
@@ -271,7 +271,7 @@ TEST_F(CheckAccountTest, EachExaminedMessageIsIdentifiedOnce) {
         queue->Process(true, config_);
         EXPECT_THAT(mailtest::UidRequests(mailtest::SentLines(trace)), ElementsAre(1, 2, 3));
 
-        mailtest::Seed(account, "INBOX", MessageWithSubject("four"));
+        mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("four"));
         std::filesystem::remove(trace);
         queue->Process(true, config_);
         EXPECT_THAT(mailtest::UidRequests(mailtest::SentLines(trace)), ElementsAre(3, 4));
@@ -281,8 +281,8 @@ TEST_F(CheckAccountTest, EachExaminedMessageIsIdentifiedOnce) {
 
 TEST_F(CheckAccountTest, SameHeadersUnderANewIdentifierAreSkipped) {
     auto account = mailtest::NewAccount();
-    for (int copy = 0; copy < 2; ++copy) mailtest::Seed(account, "INBOX", MessageWithSubject("twice"));
-    mailtest::Seed(account, "INBOX", MessageWithSubject("once"));
+    for (int copy = 0; copy < 2; ++copy) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("twice"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("once"));
     auto queue = MakeQueue<Pop3Queue>(account, L"Copies");
     queue->Process(false, config_);
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"twice", L"once"));
@@ -292,7 +292,7 @@ TEST_F(CheckAccountTest, SameHeadersUnderANewIdentifierAreSkipped) {
 
 TEST_F(CheckAccountTest, RulesSkipWithTheirLineAndTheMessageStaysRecorded) {
     auto account = mailtest::NewAccount();
-    for (auto subject : {"print me", "skip me", "print me too"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"print me", "skip me", "print me too"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<IMAPQueue>(account, L"Rules");
     tvtest::SkipSubjectsContaining(*queue, L"skip");
 
@@ -309,7 +309,7 @@ TEST_F(CheckAccountTest, RulesSkipWithTheirLineAndTheMessageStaysRecorded) {
 TEST_F(CheckAccountTest, ImapMoveLeavesTheMailboxAndMarksTheRecords) {
     auto account = mailtest::NewAccount();
     mailtest::CreateMailbox(account, "Archive");
-    for (auto subject : {"a", "b"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"a", "b"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<IMAPQueue>(account, L"Imap");
     MoveIMAPMessage::Settings target;
     target.mailbox = L"Archive";
@@ -329,7 +329,7 @@ TEST_F(CheckAccountTest, ImapMoveLeavesTheMailboxAndMarksTheRecords) {
 
 TEST_F(CheckAccountTest, MoveFailsOnPop3AndTheMessageStays) {
     auto account = mailtest::NewAccount();
-    mailtest::Seed(account, "INBOX", MessageWithSubject("stays"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("stays"));
     auto queue = MakeQueue<Pop3Queue>(account, L"Pop");
     queue->Actions().Add(std::make_shared<MoveIMAPMessage>());
     queue->Process(false, config_);
@@ -339,7 +339,7 @@ TEST_F(CheckAccountTest, MoveFailsOnPop3AndTheMessageStays) {
 
 TEST_F(CheckAccountTest, PauseStopsBetweenMessagesAndTheNextCheckResumes) {
     auto account = mailtest::NewAccount();
-    for (auto subject : {"m1", "m2", "m3", "m4", "m5"}) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"m1", "m2", "m3", "m4", "m5"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<Pop3Queue>(account, L"Pause");
     EventChangeServiceStatus statusChange;
     statusChange.Reset();
@@ -361,9 +361,9 @@ TEST_F(CheckAccountTest, PauseStopsBetweenMessagesAndTheNextCheckResumes) {
 // nothing is fetched twice, also when a restart makes the next check begin at message 1 again.
 TEST_F(CheckAccountTest, AMessageThatAlwaysFailsIsLoggedOnceAndDoesNotBlockTheAccount) {
     auto account = mailtest::NewAccount();
-    mailtest::Seed(account, "INBOX", MessageWithSubject("before"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("before"));
     mailtest::Seed(account, "INBOX", "\r\n\r\nno header at all\r\n");
-    mailtest::Seed(account, "INBOX", MessageWithSubject("after"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("after"));
     mailtest::ScriptedServer sizes("pop3-sizes", "127.0.0.182");  // message 1 claims 4000000000 bytes
     auto damaged = MakeQueue<Pop3Queue>(account, L"Damaged");
     auto huge = MakeQueue<Pop3Queue>(account, L"Huge");
@@ -397,7 +397,7 @@ TEST_F(CheckAccountTest, AMessageThatAlwaysFailsIsLoggedOnceAndDoesNotBlockTheAc
 
 TEST_F(CheckAccountTest, FailuresAreLoggedAndTheNextAccountIsChecked) {
     auto account = mailtest::NewAccount();
-    mailtest::Seed(account, "INBOX", MessageWithSubject("after failures"));
+    mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("after failures"));
 
     auto wrongPassword = MakeQueue<Pop3Queue>(account, L"Wrong password");
     wrongPassword->Details().password = L"not the password";

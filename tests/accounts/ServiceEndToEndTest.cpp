@@ -37,7 +37,7 @@ using servicetest::CountIn;
 using servicetest::LogPath;
 using servicetest::WaitForText;
 
-std::string MessageWithSubject(const std::string& subject) {
+std::string ServedMessageWithSubject(const std::string& subject) {
     return "From: Sender <sender@example.org>\r\nTo: printer@example.org\r\nSubject: " + subject +
            "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nBody\r\n";
 }
@@ -72,8 +72,8 @@ protected:
 TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     auto popAccount = mailtest::NewAccount();
     auto imapAccount = mailtest::NewAccount();
-    for (auto subject : {"p1", "p2 skip", "p3"}) mailtest::Seed(popAccount, "INBOX", MessageWithSubject(subject));
-    for (auto subject : {"i1", "i2"}) mailtest::Seed(imapAccount, "INBOX", MessageWithSubject(subject));
+    for (auto subject : {"p1", "p2 skip", "p3"}) mailtest::Seed(popAccount, "INBOX", ServedMessageWithSubject(subject));
+    for (auto subject : {"i1", "i2"}) mailtest::Seed(imapAccount, "INBOX", ServedMessageWithSubject(subject));
     mailtest::CreateMailbox(imapAccount, "Archive");
 
     Config config;
@@ -123,7 +123,7 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 5u * 516u);
 
     // A new run (the remembered positions are gone with the process) handles nothing again.
-    mailtest::Seed(imapAccount, "INBOX", MessageWithSubject("i3"));
+    mailtest::Seed(imapAccount, "INBOX", ServedMessageWithSubject("i3"));
     {
         auto child = StartService(service);
         checkMail.Set();
@@ -165,7 +165,7 @@ TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
     std::size_t finished = 0;
     for (const auto& run : runs) {
         SCOPED_TRACE(run.program.string());
-        for (const auto& subject : run.subjects) mailtest::Seed(account, "INBOX", MessageWithSubject(subject));
+        for (const auto& subject : run.subjects) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
         auto child = StartService(run.program);
         checkMail.Set();
         ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, ++finished)) << servicetest::ReadFile(LogPath());
@@ -214,8 +214,8 @@ TEST_F(ServiceEndToEndTest, AccountsAreCheckedOnTheirIntervals) {
 TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
     auto account = mailtest::NewAccount();
     const std::string tag = root_.Path().filename().string();
-    mailtest::Seed(account, "INBOX", MessageWithSubject("order " + tag));
-    mailtest::Seed(account, "INBOX", MessageWithSubject("skip " + tag));
+    mailtest::Seed(account, "INBOX", ServedMessageWithSubject("order " + tag));
+    mailtest::Seed(account, "INBOX", ServedMessageWithSubject("skip " + tag));
 
     Config config;
     auto queue = MakeQueue<IMAPQueue>(account, L"Actions");
@@ -288,7 +288,7 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
     constexpr std::uint32_t kMessages = 120;
     auto account = mailtest::NewAccount();
     std::vector<std::string> messages;
-    for (std::uint32_t i = 0; i < kMessages; ++i) messages.push_back(MessageWithSubject("m" + std::to_string(i)));
+    for (std::uint32_t i = 0; i < kMessages; ++i) messages.push_back(ServedMessageWithSubject("m" + std::to_string(i)));
     mailtest::Seed(account, "INBOX", messages);
     // While the gate exists, the program that the held runs add before the deletion holds the
     // check inside the actions of a message. Only those runs start it, as each start is slow.

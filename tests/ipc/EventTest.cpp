@@ -27,11 +27,11 @@ using tvtest::ChildProcess;
 const std::string kLoadConfig = "Global\\com.tavrel.load-config";
 const std::string kCheckMail = "Global\\com.tavrel.check-mail";
 
-std::string Peer() { return tvtest::TestProgram("ipc_peer").string(); }
+std::string EventPeer() { return tvtest::TestProgram("ipc_peer").string(); }
 
 // Runs the peer to its end and gives its last line.
 std::string RunPeer(const std::vector<std::string>& arguments) {
-    ChildProcess child(Peer(), arguments);
+    ChildProcess child(EventPeer(), arguments);
     std::string last;
     while (auto line = child.ReadLine()) last = *line;
     EXPECT_EQ(child.Wait(), 0);
@@ -85,8 +85,8 @@ TEST_F(EventTest, PulseReleasesWaitersOfAnotherProcess) {
         SCOPED_TRACE(c.manual ? "manual" : "automatic");
         Event event(L"Global\\com.tavrel.test-pulse", c.manual);
         const std::string mode = c.manual ? "manual" : "auto";
-        ChildProcess first(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
-        ChildProcess second(Peer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
+        ChildProcess first(EventPeer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
+        ChildProcess second(EventPeer(), {"event-wait", "Global\\com.tavrel.test-pulse", mode, "30000"});
         ASSERT_EQ(first.ReadLine(), "waiting");
         ASSERT_EQ(second.ReadLine(), "waiting");
         ASSERT_TRUE(WaitForWaiters(event, 2));
@@ -107,7 +107,7 @@ TEST_F(EventTest, PulseReleasesWaitersOfAnotherProcess) {
 
 TEST_F(EventTest, BlockedWaiterIsReleasedByRepeatedPulses) {
     EventCheckMail event;
-    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "infinite"});
+    ChildProcess waiter(EventPeer(), {"event-wait", kCheckMail, "auto", "infinite"});
     ASSERT_EQ(waiter.ReadLine(), "waiting");
     std::optional<std::string> result;
     for (int i = 0; i < 250 && !result; ++i) {
@@ -120,13 +120,13 @@ TEST_F(EventTest, BlockedWaiterIsReleasedByRepeatedPulses) {
 TEST_F(EventTest, PulseSkipsAWaiterThatWasKilled) {
     EventCheckMail event;
     {
-        ChildProcess killed(Peer(), {"event-wait", kCheckMail, "auto", "infinite"});
+        ChildProcess killed(EventPeer(), {"event-wait", kCheckMail, "auto", "infinite"});
         ASSERT_EQ(killed.ReadLine(), "waiting");
         ASSERT_TRUE(WaitForWaiters(event, 1));
         killed.Kill(SIGKILL);
         killed.Wait();
     }
-    ChildProcess waiter(Peer(), {"event-wait", kCheckMail, "auto", "10000"});
+    ChildProcess waiter(EventPeer(), {"event-wait", kCheckMail, "auto", "10000"});
     ASSERT_EQ(waiter.ReadLine(), "waiting");
     ASSERT_TRUE(WaitForWaiters(event, 2)) << "the killed waiter's slot and the new one";
     event.Pulse();

@@ -8,7 +8,7 @@ namespace {
 
 using tvtest::ChildProcess;
 
-std::string Peer() { return tvtest::TestProgram("ipc_peer").string(); }
+std::string MutexPeer() { return tvtest::TestProgram("ipc_peer").string(); }
 
 class MutexTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ TEST_F(MutexTest, NewNameIsCreatedAndEndsWithItsLastHandle) {
 }
 
 TEST_F(MutexTest, HeldByALiveProcessItExists) {
-    ChildProcess holder(Peer(), {"mutex", "Global\\com.tavrel.trace-mutex"});
+    ChildProcess holder(MutexPeer(), {"mutex", "Global\\com.tavrel.trace-mutex"});
     ASSERT_EQ(holder.ReadLine(), "created");
     {
         MutexTrace trace;
@@ -46,7 +46,7 @@ TEST_F(MutexTest, HeldByALiveProcessItExists) {
 }
 
 TEST_F(MutexTest, KilledHolderLetsGo) {
-    ChildProcess holder(Peer(), {"mutex", "Tavrel Service"});
+    ChildProcess holder(MutexPeer(), {"mutex", "Tavrel Service"});
     ASSERT_EQ(holder.ReadLine(), "created");
     EXPECT_FALSE(Mutex(L"Tavrel Service").Create());
     holder.Kill(SIGKILL);
@@ -57,7 +57,7 @@ TEST_F(MutexTest, KilledHolderLetsGo) {
 TEST_F(MutexTest, AnotherProcessSeesOurMutex) {
     Mutex mutex(L"Tavrel Service");
     ASSERT_TRUE(mutex.Create());
-    ChildProcess second(Peer(), {"mutex", "Tavrel Service"});
+    ChildProcess second(MutexPeer(), {"mutex", "Tavrel Service"});
     EXPECT_EQ(second.ReadLine(), "existed");
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kPointsPerUnit = 72.0 / 2540.0;
+constexpr double kJobPointsPerUnit = 72.0 / 2540.0;
 
 std::wstring Queue(const char* setting) {
     const std::string name = tvtest::PeerSetting(setting);
@@ -107,8 +107,8 @@ TEST_F(PrintJobTest, PagesMakeOneJobAtScaleOne) {
         ASSERT_EQ(words.size(), 1u) << "page " << page;
         EXPECT_EQ(words[0].text, token + word);
         // The layout area's corner is 10 mm (28.35 pt) from the paper's left and top edges.
-        EXPECT_NEAR(words[0].xMin, 1000 * kPointsPerUnit, 0.1) << "page " << page;
-        EXPECT_NEAR(words[0].yMin, 1000 * kPointsPerUnit, 0.3) << "page " << page;
+        EXPECT_NEAR(words[0].xMin, 1000 * kJobPointsPerUnit, 0.1) << "page " << page;
+        EXPECT_NEAR(words[0].yMin, 1000 * kJobPointsPerUnit, 0.3) << "page " << page;
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(PrintJobTest, UnsupportedSettingsAreDroppedAndLandscapeTurnsThePage) {
     EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");
     const auto words = printtest::PdfWords(job->data, 1);
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_NEAR(words[0].xMin, 1000 * kPointsPerUnit, 0.3);
-    EXPECT_NEAR(words[0].yMax, 842 - 1000 * kPointsPerUnit, 0.3);
+    EXPECT_NEAR(words[0].xMin, 1000 * kJobPointsPerUnit, 0.3);
+    EXPECT_NEAR(words[0].yMax, 842 - 1000 * kJobPointsPerUnit, 0.3);
 }
 
 TEST_F(PrintJobTest, PaperAndBordersComeFromTheQueue) {
@@ -184,8 +184,8 @@ TEST_F(PrintJobTest, WideBordersMoveTheText) {
     ASSERT_TRUE(job) << "no captured job with " << token;
     const auto words = printtest::PdfWords(job->data, 1);
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_NEAR(words[0].xMin, 1500 * kPointsPerUnit, 0.1);
-    EXPECT_NEAR(words[0].yMin, 1500 * kPointsPerUnit, 0.3) << "T from the paper's top edge, the border not added";
+    EXPECT_NEAR(words[0].xMin, 1500 * kJobPointsPerUnit, 0.1);
+    EXPECT_NEAR(words[0].yMin, 1500 * kJobPointsPerUnit, 0.3) << "T from the paper's top edge, the border not added";
 }
 
 TEST_F(PrintJobTest, UnknownAndRefusingPrintersFailWithoutAJob) {

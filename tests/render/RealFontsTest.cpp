@@ -19,7 +19,7 @@ using platform::graphics::FontEngine;
 using platform::graphics::LogicalFont;
 using platform::graphics::PageSetup;
 
-constexpr double kPointsPerUnit = 72.0 / 2540.0;
+constexpr double kFontPointsPerUnit = 72.0 / 2540.0;
 
 TEST(RealFonts, CoreNamesResolveToLiberation) {
     FontEngine fonts;
@@ -110,12 +110,12 @@ TEST_F(PdfFilePage, TextCellTopLandsAtTheMargins) {
     const auto words = printtest::PdfWords(pdf, 1);
     ASSERT_GE(words.size(), 3u);
     EXPECT_EQ(words[0].text, "AT&amp;T") << "printed literally";
-    EXPECT_NEAR(words[0].xMin, 1000 * kPointsPerUnit, 0.05);  // 28.35 pt
-    EXPECT_NEAR(words[0].yMin, 1000 * kPointsPerUnit, 0.2) << "the cell's top, not the baseline, at the margin";
+    EXPECT_NEAR(words[0].xMin, 1000 * kFontPointsPerUnit, 0.05);  // 28.35 pt
+    EXPECT_NEAR(words[0].yMin, 1000 * kFontPointsPerUnit, 0.2) << "the cell's top, not the baseline, at the margin";
     const auto second = printtest::PdfWords(pdf, 2);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_NEAR(second[0].xMin, 3000 * kPointsPerUnit, 0.05);
-    EXPECT_NEAR(second[0].yMin, 4000 * kPointsPerUnit, 0.2);
+    EXPECT_NEAR(second[0].xMin, 3000 * kFontPointsPerUnit, 0.05);
+    EXPECT_NEAR(second[0].yMin, 4000 * kFontPointsPerUnit, 0.2);
 }
 
 TEST_F(PdfFilePage, ColoursAndPicturesKeepTheirOrientation) {
@@ -197,13 +197,13 @@ TEST_F(PdfFilePage, WordsKeepTheirTextAndPlaceAcrossFontsAndColours) {
     ASSERT_EQ(found.size(), std::size(words) + 2);
     for (std::size_t i = 0; i < std::size(words); ++i) {
         EXPECT_EQ(found[i].text, words[i].expected) << i;
-        EXPECT_NEAR(found[i].xMin, (1000 + starts[i]) * kPointsPerUnit, 0.1) << words[i].expected;
-        EXPECT_NEAR(found[i].yMin, 1000 * kPointsPerUnit, 0.2) << words[i].expected;
+        EXPECT_NEAR(found[i].xMin, (1000 + starts[i]) * kFontPointsPerUnit, 0.1) << words[i].expected;
+        EXPECT_NEAR(found[i].yMin, 1000 * kFontPointsPerUnit, 0.2) << words[i].expected;
     }
     EXPECT_EQ(found[std::size(words)].text, "Alpha");
     EXPECT_EQ(found[std::size(words) + 1].text, "Beta");
     EXPECT_NEAR(found[std::size(words) + 1].xMin, found[1].xMin, 0.01);
-    EXPECT_NEAR(found[std::size(words) + 1].yMin, 2000 * kPointsPerUnit, 0.2);
+    EXPECT_NEAR(found[std::size(words) + 1].yMin, 2000 * kFontPointsPerUnit, 0.2);
 }
 
 TEST_F(PdfFilePage, AFailedJobLeavesNoFile) {

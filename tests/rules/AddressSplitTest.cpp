@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Case {
+struct SplitCase {
     const wchar_t* header;
     std::vector<std::wstring> pieces;
 };
 
-const Case kCases[] = {
+const SplitCase kSplitCases[] = {
     {L"", {}},
     {L"a@b", {L"a@b"}},
     {L"a@b, c@d", {L"a@b", L" c@d"}},
@@ -32,7 +32,7 @@ const Case kCases[] = {
 };
 
 TEST(AddressSplit, SplitsOnlyBetweenAddresses) {
-    for (const Case& c : kCases) {
+    for (const SplitCase& c : kSplitCases) {
         EXPECT_EQ(rule_address::SplitAddresses(c.header), c.pieces) << testing::PrintToString(std::wstring(c.header));
     }
 }

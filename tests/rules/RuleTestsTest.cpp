@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Case {
+struct RuleTestCase {
     const wchar_t* test;
     const wchar_t* value;
     const wchar_t* text;
@@ -15,7 +15,7 @@ struct Case {
 };
 
 // Value and text arrive lower-cased; the tests themselves compare exactly.
-const Case kCases[] = {
+const RuleTestCase kRuleTestCases[] = {
     {L"Contains", L"monthly invoice", L"invoice", true},
     {L"Contains", L"monthly invoice", L"refund", false},
     {L"Does not contain", L"monthly invoice", L"invoice", false},
@@ -47,7 +47,7 @@ const Case kCases[] = {
 };
 
 TEST(RuleTests, ApplyEachTest) {
-    for (const Case& c : kCases) {
+    for (const RuleTestCase& c : kRuleTestCases) {
         EXPECT_EQ(rule_tests::Apply(c.test, c.value, c.text), c.expected)
             << "test \"" << testing::PrintToString(std::wstring(c.test)) << "\" value " << testing::PrintToString(std::wstring(c.value))
             << " text " << testing::PrintToString(std::wstring(c.text));

@@ -27,7 +27,7 @@ private:
     Outcome outcome_;
 };
 
-struct Case {
+struct CombineCase {
     const char* name;
     bool enabled;
     int mode;
@@ -36,7 +36,7 @@ struct Case {
     std::vector<int> calls;  // evaluations of each rule
 };
 
-const Case kCases[] = {
+const CombineCase kCombineCases[] = {
     {"disabled passes without asking", false, 0, {Scripted::Fail, Scripted::Throw}, true, {0, 0}},
     {"disabled any passes", false, 1, {Scripted::Fail}, true, {0}},
     {"all of none passes", true, 0, {}, true, {}},
@@ -51,7 +51,7 @@ const Case kCases[] = {
 };
 
 TEST(Rules, CombineAllAnyAndDisabled) {
-    for (const Case& c : kCases) {
+    for (const CombineCase& c : kCombineCases) {
         Rules rules;
         rules.Enabled() = c.enabled;
         rules.Mode() = c.mode;

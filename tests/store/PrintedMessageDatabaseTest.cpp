@@ -31,7 +31,7 @@ const std::wstring kAccount1 = L"11111111111111111111111111111111";
 const std::wstring kAccount2 = L"22222222222222222222222222222222";
 
 // In one read and one write: the compaction test moves megabytes through these at every step.
-std::string FileBytes(const fs::path& path) {
+std::string DatabaseFileBytes(const fs::path& path) {
     auto bytes = platform::fs::ReadWholeFile(path);
     return bytes ? std::move(*bytes) : std::string();
 }
@@ -159,12 +159,12 @@ TEST_F(Database, RecordBytesFollowTheLayout) {
     const std::string expected = GoldenRecord(u"uid-\u00e9\U0001F600", u"0123456789abcdef0123456789abcdef",
                                               u"11111111111111111111111111111111") +
                                  GoldenRecord(u"legacy", u"legacy", u"");
-    EXPECT_EQ(FileBytes(path_), expected);
+    EXPECT_EQ(DatabaseFileBytes(path_), expected);
 
     db_.MarkDeleted(L"legacy", kAccount2);
     std::string marked = expected;
     marked[516 + 256] = 1;
-    EXPECT_EQ(FileBytes(path_), marked);
+    EXPECT_EQ(DatabaseFileBytes(path_), marked);
 }
 
 TEST_F(Database, MissingDatabase) {
@@ -209,18 +209,18 @@ TEST_F(Database, MarkDeletedAndCompaction) {
     db_.Add(L"b", L"kb", kAccount1);
     db_.Add(L"c", L"kc", kAccount2);
     db_.Add(L"b", L"kb2", kAccount2);
-    const std::string before = FileBytes(path_);
+    const std::string before = DatabaseFileBytes(path_);
 
     EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"c", kAccount1); }),
               "Error: Unable to find record for deletion (131 db)");
     db_.MarkDeleted(L"b", kAccount2);  // the record of account 2, not the earlier one of account 1
-    EXPECT_EQ(FileBytes(path_)[3 * 516 + 256], 1);
-    EXPECT_EQ(FileBytes(path_)[1 * 516 + 256], 0);
+    EXPECT_EQ(DatabaseFileBytes(path_)[3 * 516 + 256], 1);
+    EXPECT_EQ(DatabaseFileBytes(path_)[1 * 516 + 256], 0);
     db_.MarkDeleted(L"a", kAccount1);
     EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));  // still handled until compacted
 
     db_.CompactDatabase();
-    EXPECT_EQ(FileBytes(path_), before.substr(516, 2 * 516));
+    EXPECT_EQ(DatabaseFileBytes(path_), before.substr(516, 2 * 516));
     EXPECT_FALSE(db_.Find(L"a", L"-", kAccount1));
     EXPECT_TRUE(db_.Find(L"b", L"-", kAccount1));
     EXPECT_FALSE(fs::exists(dir_.Path() / "printed.tvdb.tmp"));
@@ -228,7 +228,7 @@ TEST_F(Database, MarkDeletedAndCompaction) {
     // Records added after the compaction land after the kept ones and are found.
     db_.Add(L"d", L"kd", kAccount1);
     EXPECT_TRUE(db_.Find(L"d", L"-", kAccount1));
-    EXPECT_EQ(FileBytes(path_).substr(2 * 516), GoldenRecord(u"d", u"kd", u"11111111111111111111111111111111"));
+    EXPECT_EQ(DatabaseFileBytes(path_).substr(2 * 516), GoldenRecord(u"d", u"kd", u"11111111111111111111111111111111"));
 }
 
 TEST_F(Database, LongIdentifiersAreStoredAsDigestsNotTruncated) {
@@ -243,7 +243,7 @@ TEST_F(Database, LongIdentifiersAreStoredAsDigestsNotTruncated) {
     db_.Add(wideLong, L"k2", kAccount1);
     ASSERT_EQ(fs::file_size(path_), 4 * 516u);
 
-    const std::string bytes = FileBytes(path_);
+    const std::string bytes = DatabaseFileBytes(path_);
     const auto digest = [](const std::wstring& id) {
         const std::wstring hex = MD5HexDigest(ToNarrow(id));
         return u"#" + std::u16string(hex.begin(), hex.end());
@@ -256,8 +256,8 @@ TEST_F(Database, LongIdentifiersAreStoredAsDigestsNotTruncated) {
     EXPECT_TRUE(db_.Find(longB, L"-", kAccount1));
     EXPECT_FALSE(db_.Find(common + L"C", L"-", kAccount1));
     db_.MarkDeleted(longB, kAccount1);
-    EXPECT_EQ(FileBytes(path_)[516 + 256], 1);
-    EXPECT_EQ(FileBytes(path_)[256], 0);
+    EXPECT_EQ(DatabaseFileBytes(path_)[516 + 256], 1);
+    EXPECT_EQ(DatabaseFileBytes(path_)[256], 0);
 }
 
 TEST_F(Database, LegacyListIsImportedOnceWithEmptyAccounts) {
@@ -267,7 +267,7 @@ TEST_F(Database, LegacyListIsImportedOnceWithEmptyAccounts) {
         WriteBytes(listPath, list);
         db_.ImportLegacyPrintedList(listPath);
         EXPECT_FALSE(fs::exists(listPath));
-        EXPECT_EQ(FileBytes(path_), GoldenRecord(u"one", u"one", u"") + GoldenRecord(u"two", u"two", u"") +
+        EXPECT_EQ(DatabaseFileBytes(path_), GoldenRecord(u"one", u"one", u"") + GoldenRecord(u"two", u"two", u"") +
                                         GoldenRecord(u"thr\u00e9\u00e9", u"thr\u00e9\u00e9", u""));
         EXPECT_TRUE(db_.Find(L"two", L"-", kAccount2));
     }
@@ -299,7 +299,7 @@ TEST(DatabaseLocation, DefaultsToTheDataFolder) {
 TEST_F(Database, TornLastRecordIsIgnoredAndCutBeforeTheNextAppend) {
     db_.Add(L"a", L"ka", kAccount1);
     db_.Add(L"b", L"kb", kAccount1);
-    const std::string whole = FileBytes(path_);
+    const std::string whole = DatabaseFileBytes(path_);
     // A crash during the third append left only part of its record.
     WriteBytes(path_, whole + GoldenRecord(u"torn", u"kt", u"11111111111111111111111111111111").substr(0, 300));
 
@@ -308,9 +308,9 @@ TEST_F(Database, TornLastRecordIsIgnoredAndCutBeforeTheNextAppend) {
     EXPECT_EQ(ExceptionText([&] { db_.MarkDeleted(L"torn", kAccount1); }),
               "Error: Unable to find record for deletion (131 db)");
     db_.Add(L"c", L"kc", kAccount1);
-    EXPECT_EQ(FileBytes(path_), whole + GoldenRecord(u"c", u"kc", u"11111111111111111111111111111111"));
+    EXPECT_EQ(DatabaseFileBytes(path_), whole + GoldenRecord(u"c", u"kc", u"11111111111111111111111111111111"));
     db_.MarkDeleted(L"c", kAccount1);
-    EXPECT_EQ(FileBytes(path_)[2 * 516 + 256], 1);
+    EXPECT_EQ(DatabaseFileBytes(path_)[2 * 516 + 256], 1);
 }
 
 TEST_F(Database, LeftoverTemporaryFileFromAnInterruptedCompaction) {
@@ -322,7 +322,7 @@ TEST_F(Database, LeftoverTemporaryFileFromAnInterruptedCompaction) {
 
     EXPECT_TRUE(db_.Find(L"a", L"-", kAccount1));
     db_.CompactDatabase();
-    EXPECT_EQ(FileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111"));
+    EXPECT_EQ(DatabaseFileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111"));
     EXPECT_FALSE(fs::exists(temp));
 }
 
@@ -392,7 +392,7 @@ TEST_F(Database, ChangesByAnotherProcessAreSeen) {
     ASSERT_EQ(RunTool({"compact", path_.string()}), 0);
     EXPECT_FALSE(db_.Find(L"a", L"ka", kAccount1));
     db_.MarkDeleted(L"b", kAccount1);
-    EXPECT_EQ(FileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111", true));
+    EXPECT_EQ(DatabaseFileBytes(path_), GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111", true));
 
     // Deleted and re-created by another process: the old records are gone.
     fs::remove(path_);

@@ -116,7 +116,7 @@ void ExpectSame(const Root& a, const Root& b) {
     }
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
+std::string XmlFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
@@ -207,7 +207,7 @@ TEST(XMLFile, WrittenAsUtf8AndReadBack) {
     const auto path = dir.Path() / "tvconfig.xml";
     const Root original = Sample();
     ASSERT_TRUE(WriteXmlFile(path, ToXml(original)));
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = XmlFileBytes(path);
     EXPECT_EQ(bytes.rfind("<root><name>", 0), 0u);  // no byte-order mark, no declaration
     EXPECT_NE(bytes.find("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"), std::string::npos);
     const auto text = ReadXmlFile(path);
@@ -215,7 +215,7 @@ TEST(XMLFile, WrittenAsUtf8AndReadBack) {
     ExpectSame(FromXml(*text), original);
     // Rewriting replaces the file and leaves no temporary file behind.
     ASSERT_TRUE(WriteXmlFile(path, L"<root></root>"));
-    EXPECT_EQ(FileBytes(path), "<root></root>");
+    EXPECT_EQ(XmlFileBytes(path), "<root></root>");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
