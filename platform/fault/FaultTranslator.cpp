@@ -13,7 +13,15 @@
 #include <memory>
 #include <mutex>
 
+// g++ names the address sanitizer with a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TAVREL_FAULT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVREL_FAULT_ASAN 1
+#endif
+#endif
+#if defined(TAVREL_FAULT_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -82,7 +90,7 @@ void Handler(int signal, siginfo_t* info, void* context) {
     const Fault fault = ClassifySignal(signal, info->si_code, signal == SIGSEGV && NearStackEnd(state, info->si_addr));
     // Leaving the handler by an exception skips the kernel's restoring of the signal mask.
     pthread_sigmask(SIG_SETMASK, &static_cast<ucontext_t*>(context)->uc_sigmask, nullptr);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TAVREL_FAULT_ASAN)
     // The frames between the fault and the catch are left without their epilogues; clear their
     // red zones as the sanitizer does for an ordinary throw.
     if (const auto sp = InterruptedStackPointer(context); sp > state.stackLow && sp < state.stackHigh) {
