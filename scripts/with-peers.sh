@@ -29,8 +29,8 @@ done
 stop_all() {
   if [ "$$" = 1 ]; then
     # The namespace's first process ends every other one at once: the peers keep nothing that needs
-    # a clean stop, and Dovecot's took over a second.
-    kill -KILL -1 2>/dev/null
+    # a clean stop, and Dovecot's took over a second. None may be left (a peer that died): not a failure.
+    kill -KILL -1 2>/dev/null || true
   else
     # Side by side: each waits for its own server to end. Stopping one that never started is harmless.
     for name in "${peers[@]}"; do

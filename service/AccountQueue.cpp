@@ -161,8 +161,8 @@ void AccountQueue::Check(bool trace, Config& config) {
         const std::wstring messageKey = message->GetKey();
         if (database->Find(uid, messageKey, accountKey)) continue;
         // Rules and actions run with the file let go; the record is added on its own. With no rule
-        // to run nothing happens in between, and the record is added before the file is let go: an
-        // open, lock and close fewer for every new message.
+        // to run, only the pending deletion (a file of its own) is noted in between, and the record
+        // is added before the file is let go: an open, lock and close fewer for every new message.
         const bool rulesRun = rules_.Enabled() && rules_.Begin() != rules_.End();
         if (rulesRun) database->Release();
 

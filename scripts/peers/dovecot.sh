@@ -148,8 +148,9 @@ wait_port() {
 # Appends the files to the mailbox in their order through one logged-in IMAP session of the user's
 # (doveadm exec imap), instead of a doveadm process per message; a test seeds up to a hundred and
 # twenty. Gives 1 without saving anything when the session cannot carry them: a mailbox name that
-# is not plain ASCII (IMAP wants it in modified UTF-7) or a file with a NUL byte (no IMAP literal
-# takes one). A refused append fails the seed.
+# is not plain ASCII (IMAP wants it in modified UTF-7), a file with a NUL byte (no IMAP literal
+# takes one) or an empty file (the server refuses to append nothing; doveadm save stores it). A
+# refused append fails the seed.
 append_all() {
   local user="$1" mailbox="$2" commands="$dir/run/append.$$" out
   shift 2
@@ -162,7 +163,7 @@ with open(commands, 'wb') as out:
     for number, name in enumerate(files, 1):
         with open(name, 'rb') as f:
             message = f.read()
-        if b'\0' in message:
+        if not message or b'\0' in message:
             sys.exit(1)
         out.write(b'a%d APPEND "%s" {%d+}\r\n' % (number, mailbox.encode(), len(message)) + message + b'\r\n')
     out.write(b'z LOGOUT\r\n')
