@@ -50,6 +50,20 @@ bool PngIsWhole(std::string_view bytes) {
     return false;
 }
 
+// The BMP loader buffers a file's headers, as long as the file says they are, before it finds the
+// file short; a file of a few bytes naming gigabytes would have them allocated. A BMP is taken only
+// when its info header and the start of its pixels lie within it.
+bool BmpIsWhole(std::string_view bytes) {
+    if (bytes.size() < 18) return false;
+    const auto word = [&](std::size_t at) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+        return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    };
+    const std::uint64_t pixelsAt = word(10);
+    const std::uint64_t headersEnd = std::uint64_t{14} + word(14);
+    return pixelsAt <= bytes.size() && headersEnd <= bytes.size();
+}
+
 std::uint8_t Premultiply(std::uint8_t channel, std::uint8_t alpha) {
     return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
 }
@@ -99,7 +113,10 @@ std::int32_t PixelsToHimetric(std::int32_t pixels) {
 
 std::optional<LoadedPicture> LoadPicture(std::string_view bytes) {
     const auto format = DetectPictureFormat(bytes);
-    if (!format || (*format == PictureFormat::Png && !PngIsWhole(bytes))) return std::nullopt;
+    if (!format || (*format == PictureFormat::Png && !PngIsWhole(bytes)) ||
+        (*format == PictureFormat::Bmp && !BmpIsWhole(bytes))) {
+        return std::nullopt;
+    }
     const LoaderPtr loader(gdk_pixbuf_loader_new_with_type(LoaderName(*format), nullptr));
     if (!loader) return std::nullopt;
     bool refused = false;

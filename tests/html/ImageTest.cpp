@@ -45,6 +45,8 @@ TEST(PictureLoader, TakesTheFiveFormatsAndRefusesTheRest) {
         // stop a 40 GB allocation).
         {"huge.png", 0, 0, 0},           {"truncated.png", 0, 0, 0},        {"corrupt.png", 0, 0, 0},
         {"picture.svg", 0, 0, 0},
+        // 55 bytes whose headers claim 2.4 GB: refused before the loader buffers them.
+        {"headers-claim-gigabytes.bmp", 0, 0, 0},
     };
     for (const auto& c : cases) {
         const auto loaded = picture::LoadPicture(Fixture(c.name));
