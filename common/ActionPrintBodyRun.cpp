@@ -14,7 +14,6 @@
 #include "service/html/HTMLParser.h"
 
 #include <array>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -22,8 +21,6 @@ namespace {
 
 constexpr std::wstring_view kPlainTextMarker = L"<!--cont-->";
 constexpr std::int32_t kEveryPage = 999;
-
-using ImageMap = std::map<std::wstring, std::shared_ptr<GlobalMemory>>;
 
 // The print template as it is now: read on every run, so an edited file counts at once. The text
 // ends at its first zero byte; files written here are UTF-8, older ones single-byte text.
@@ -89,8 +86,7 @@ std::wstring FillPlaceholders(const std::wstring& text, Message& message) {
 // Every image part with a content id, under the id without its brackets; a later part with the
 // same id wins. A part that is empty or cannot be read is left out, so its picture shows as
 // missing instead of failing the whole print.
-ImageMap InlineImages(Message& message) {
-    ImageMap images;
+void StoreInlineImages(Message& message, HTMLImageMap& images) {
     const std::int32_t count = message.GetPartCount();
     for (std::int32_t part = 0; part < count; ++part) {
         message.SelectPart(part);
@@ -106,7 +102,6 @@ ImageMap InlineImages(Message& message) {
             Log::Instance().SendMsg(L"Inline image " + key + L" left out: " + e.GetMessage());
         }
     }
-    return images;
 }
 
 // Every occurrence of `from`, left to right, none overlapping the one before.
@@ -140,15 +135,16 @@ void PrintBody::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailP
     // Decided on the template alone: a value that holds the marker changes nothing.
     const bool plainText = printTemplate.find(kPlainTextMarker) != std::wstring::npos;
     const std::wstring text = FillPlaceholders(printTemplate, *message);
-    // Collected in both modes; the parse finds them by "cid:" once it draws pictures.
-    const ImageMap images = InlineImages(*message);
+    // The parser owns the tree; every copy is a job of its own, laid out afresh. The pictures go
+    // in before the parse, as an img tag loads its "cid:" picture when it is read; they are
+    // collected in both modes.
+    HTMLParser parser;
+    StoreInlineImages(*message, parser.Images());
     message->SelectPart(0);
     if (plainText) {
         RawPrintData(settings_.printername, PlainText(text));
         return;
     }
-    // The parser owns the tree; every copy is a job of its own, laid out afresh.
-    HTMLParser parser;
     HTMLBlockContainer* root = parser.Parse(text);
     const std::int32_t jobs = settings_.copies > 0 ? settings_.copies : 1;
     const std::int32_t lastPage = settings_.printallpages == 0 ? kEveryPage : settings_.pages;

@@ -164,6 +164,21 @@ inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& 
     return {};
 }
 
+// The pictures a PDF file holds (`pdfimages -list`), as width x height in pixels, masks left out.
+inline std::vector<std::string> PdfImageSizes(const std::filesystem::path& pdf) {
+    std::istringstream report(RunProgram({"/usr/bin/pdfimages", "-list", pdf.string()}).out);
+    std::vector<std::string> sizes;
+    std::string line;
+    std::getline(report, line);
+    std::getline(report, line);  // the heading and its rule
+    while (std::getline(report, line)) {
+        std::istringstream fields(line);
+        std::string page, number, type, width, height;
+        if (fields >> page >> number >> type >> width >> height && type == "image") sizes.push_back(width + "x" + height);
+    }
+    return sizes;
+}
+
 // One word of a page as `pdftotext -bbox` places it, in points from the page's top-left corner.
 struct PdfWord {
     std::string text;

@@ -67,6 +67,26 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
     EXPECT_THAT(LogTexts(), Contains("Printing PDF attachment: sheet.pdf"));
 }
 
+// A picture of a multipart/related message, named by its content id, is drawn in the body's job.
+TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    const std::string png = printtest::ReadFile(tvtest::SourcePath("tests/fixtures/images/quadrants.png"));
+    const std::string raw =
+        "From: Alice Sender <alice@example.org>\r\nTo: bob@example.com\r\nSubject: Logo " + token_ +
+        "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
+        "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+        "<p>before</p><p><img src=\"cid:logo@example.org\"></p><p>after</p>\r\n"
+        "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+        "Content-ID: <logo@example.org>\r\n\r\n" + printactions::Base64(png) + "--rel--\r\n";
+    EXPECT_EQ(Run({"printeml", SavedMessage(raw).string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
+        << errors_ << ReadFile(LogPath());
+    const auto body = NewJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find("Subject: Logo " + token_) != std::string::npos;
+    });
+    ASSERT_TRUE(body) << "no job with the body";
+    EXPECT_THAT(printtest::PdfImageSizes(body->data), Contains("96x96"));
+}
+
 // The helpers are taken from beside the service program, whatever else the system has: a copy of
 // the program with a stand-in docspool, and one with none.
 TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
