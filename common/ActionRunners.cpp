@@ -89,6 +89,10 @@ bool ActionRunners::RegisterHtmlPrinter(HtmlPrinter printer) { return Store(&Reg
 
 bool ActionRunners::RegisterSoundStop(SoundStop stop) { return Store(&Registry::soundStop, std::move(stop)); }
 
+void ActionRunners::EnsureLoaded() {
+    FindWork<bool>([](const Registry&) { return true; });
+}
+
 void ActionRunners::Run(IAction& action, std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol,
                         Config& config) {
     const std::type_index kind(typeid(action));

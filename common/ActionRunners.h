@@ -9,9 +9,8 @@
 // The work of the action kinds that need the engine's facilities (printing, mail, programs,
 // sound), and of the service's "print" command. ActionRuns.cpp registers it: linked into a test
 // program, before main; in the service, from the module "tavrel-actions.so" beside the program,
-// loaded when a kind's work is first wanted, so that a check without actions never loads the
-// printing, drawing, sound and web libraries behind it. The manager, which only edits actions,
-// has none of it.
+// which the service loads before it checks or prints anything, since a check that could not act
+// would use the mail up. The manager, which only edits actions, has none of it.
 class ActionRunners {
 public:
     using Runner = std::function<void(IAction& action, std::shared_ptr<Message>& message,
@@ -30,6 +29,9 @@ public:
     static bool RegisterHtmlPrinter(HtmlPrinter printer);
     static bool RegisterSoundStop(SoundStop stop);
 
+    // Makes sure the program has the work, loading the module when it has none; throws the
+    // loader's failure, naming the module.
+    static void EnsureLoaded();
     // Runs the work registered for the action's kind, loading the module first when nothing is.
     // Throws when the module cannot be loaded or has no work for the kind.
     static void Run(IAction& action, std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol,

@@ -96,7 +96,15 @@ int ServiceProgram::StartService() {
 }
 
 int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstring& printer) {
-    // Errors are logged; the exit code stays 0 all the same.
+    const auto work = options_.makeWork();
+    // A service that cannot print at all says so in its exit code.
+    if (const int refused = RunLogged([&] {
+            work->EnsureCanAct();
+            return 0;
+        })) {
+        return refused;
+    }
+    // Other errors are logged; the exit code stays 0 all the same.
     RunLogged([&] {
         // A folder cannot be read as a file either.
         const auto bytes = platform::fs::ReadWholeFile(ToNarrow(file, CP_UTF8));
@@ -107,7 +115,7 @@ int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstrin
         }
         // Files written on this system are UTF-8; older ones are single-byte text.
         const std::wstring html = ToWide(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
-        options_.makeWork()->PrintHtml(html, printer);
+        work->PrintHtml(html, printer);
         return 0;
     });
     return 0;
@@ -116,6 +124,7 @@ int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstrin
 int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring& printer) {
     return RunLogged([&] {
         const auto work = options_.makeWork();
+        work->EnsureCanAct();
         work->LoadConfig();
 
         namespace fs = platform::fs;
@@ -134,6 +143,8 @@ int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring
 int ServiceProgram::NewCheckCommand() {
     return RunLogged([this] {
         const auto work = options_.makeWork();
+        // Before the database goes: a refused check forgets nothing either.
+        work->EnsureCanAct();
         work->DeletePrintedDatabase();
         work->LoadConfig();
         work->CheckNow(false);
@@ -237,6 +248,12 @@ void ServiceProgram::RunService() {
     const auto work = options_.makeWork();
     work->ImportLegacyPrintedList();
     work->LoadConfig();
+    // A service that cannot act runs all the same, checks nothing, and tries again at every tick.
+    try {
+        work->EnsureCanAct();
+    } catch (const Exception& error) {
+        log.SendMsg(error.GetMessage());
+    }
 
     EventServiceStatusNotification notification;
     notification.Pulse();
@@ -280,6 +297,7 @@ void ServiceProgram::RunService() {
                 deadline = Clock::now() + options_.tick;
                 // The deferred files go first, also when the trace test then fails.
                 work->DeleteDeferredFiles();
+                work->EnsureCanAct();
                 work->Tick(IsTraceWanted());
                 break;
             case kWaitObject0 + 0:
@@ -290,6 +308,7 @@ void ServiceProgram::RunService() {
                 work->LoadConfig();
                 break;
             case kWaitObject0 + 1:
+                work->EnsureCanAct();
                 work->CheckNow(IsTraceWanted());
                 break;
             case kWaitObject0 + 2: {

@@ -13,6 +13,8 @@ namespace {
 // The product's work for the run loop and the command words.
 class ProductServiceWork : public ServiceWork {
 public:
+    // The actions' work, from the module beside the program.
+    void EnsureCanAct() override { ActionRunners::EnsureLoaded(); }
     void ImportLegacyPrintedList() override { database_.ImportLegacyPrintedList(); }
     void LoadConfig() override { config_.Load(); }
     void DeleteDeferredFiles() override { DeleteDeferredTempFiles(); }

@@ -15,6 +15,11 @@ class ServiceWork {
 public:
     virtual ~ServiceWork() = default;
 
+    // The pre-check step: at the run's start, before the checks of every tick and check-now, and
+    // before the commands that check or print. Throws, its text the line to log, when the service
+    // could not act on the mail it would take: a message counts as handled once its actions
+    // start, so the run then checks no account and tries again at its next tick.
+    virtual void EnsureCanAct() = 0;
     // Run start: PrintedMessageDatabase::ImportLegacyPrintedList.
     virtual void ImportLegacyPrintedList() = 0;
     // Run start, every EventLoadConfig, "printeml" and "newcheck": Config::Load on the object's

@@ -1,11 +1,13 @@
 // The real service program checks real accounts on a private Dovecot, configured by SaveConfig.
 #include "support/DovecotPeer.h"
 #include "accounts/AccountSupport.h"
+#include "docspool/PrintTestSupport.h"
 #include "support/ServiceTestSupport.h"
 
 #include "common/ActionDeleteMessage.h"
 #include "common/ActionForwardMessage.h"
 #include "common/ActionMoveIMAPMessage.h"
+#include "common/ActionPrintBody.h"
 #include "common/ActionRunProgram.h"
 #include "common/ActionSaveMessage.h"
 #include "common/ActionSound.h"
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -134,10 +137,10 @@ TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 6u * 516u);
 }
 
-// The service takes the work of the actions from the module beside it when an action first runs.
-// A copy of the program without it logs the failure of those actions alone: the others of the
-// message, and the next messages, go on.
-TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
+// A service without its actions module checks no account: what it took could not be acted on
+// and would count as handled. It says why at its start and at every check, and once the module is
+// beside it again the next check handles everything, without a restart.
+TEST_F(ServiceEndToEndTest, WithoutItsActionModuleTheServiceChecksNothingUntilTheModuleIsBack) {
     auto account = mailtest::NewAccount();
     mailtest::CreateMailbox(account, "Archive");
     const std::string tag = root_.Path().filename().string();
@@ -151,38 +154,93 @@ TEST_F(ServiceEndToEndTest, ActionWorkComesFromTheModuleBesideTheProgram) {
     imap->Actions().Add(std::make_shared<MoveIMAPMessage>(archive));
     config.GetQueues().Add(imap);
     SaveConfig(config);
+    for (const std::string& subject : {"first " + tag, "second " + tag}) {
+        mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
+    }
 
     const tvtest::TempDir bare;
     const auto copy = bare.Path() / "tavrel-service";
     std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), copy);
-    const std::string loadError = "Unable to load the actions' work from " + (bare.Path() / "tavrel-actions.so").string();
+    const std::string loadError = "Error: Unable to load the actions' work from " +
+                                  (bare.Path() / "tavrel-actions.so").string() + ": ";
     EventCheckMail checkMail;
-    const struct {
-        std::filesystem::path program;
-        std::vector<std::string> subjects;
-        std::size_t loadErrors;  // in the whole log so far: the save and the forward of each message
-    } runs[] = {{copy, {"bare1 " + tag, "bare2 " + tag}, 4}, {tvtest::BinaryPath("tavrel-service"), {"built " + tag}, 4}};
-    std::size_t finished = 0;
-    for (const auto& run : runs) {
-        SCOPED_TRACE(run.program.string());
-        for (const auto& subject : run.subjects) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
-        auto child = StartService(run.program);
-        checkMail.Set();
-        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, ++finished)) << servicetest::ReadFile(LogPath());
-        child->Terminate();
-        EXPECT_EQ(CountIn(LogPath(), loadError), run.loadErrors) << servicetest::ReadFile(LogPath());
-    }
-    EXPECT_EQ(CountIn(LogPath(), "Moved message to: Archive"), 3u) << servicetest::ReadFile(LogPath());
-    EXPECT_FALSE(std::filesystem::exists(saved / ("bare1 " + tag + ".eml")));
-    EXPECT_TRUE(std::filesystem::is_regular_file(saved / ("built " + tag + ".eml")));
+    auto child = StartService(copy);
+    ASSERT_TRUE(WaitForText(LogPath(), loadError, 20s, 1)) << servicetest::ReadFile(LogPath());
+    checkMail.Set();
+    ASSERT_TRUE(WaitForText(LogPath(), loadError, 60s, 2)) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Connecting to account"), 0u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "cannot open shared object file"), 2u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+
+    std::filesystem::copy_file(tvtest::BinaryPath("tavrel-actions.so"), bare.Path() / "tavrel-actions.so");
+    checkMail.Set();
+    ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s)) << servicetest::ReadFile(LogPath());
+    child->Terminate();
+    EXPECT_EQ(CountIn(LogPath(), loadError), 2u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Moved message to: Archive"), 2u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 2u);
     std::map<std::string, int> forwarded;
     for (const auto& entry : std::filesystem::directory_iterator(tvtest::PeerSetting("TAVREL_SMTP_OUTPUT"))) {
         const std::string data = servicetest::ReadFile(entry.path());
-        for (const auto& subject : {"bare1 " + tag, "built " + tag}) {
+        for (const std::string& subject : {"first " + tag, "second " + tag}) {
             if (data.find("Subject: Re: " + subject + "\r\n") != std::string::npos) ++forwarded[subject];
         }
     }
-    EXPECT_EQ(forwarded, (std::map<std::string, int>{{"built " + tag, 1}}));
+    EXPECT_EQ(forwarded, (std::map<std::string, int>{{"first " + tag, 1}, {"second " + tag, 1}}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved / ("first " + tag + ".eml")));
+}
+
+// "newcheck" without the module refuses with the loader's reason and a failing exit code, and the
+// messages stay on the server, recorded nowhere; with the module back the next "newcheck" prints
+// them on the private CUPS.
+TEST_F(ServiceEndToEndTest, NewcheckWithoutTheActionModuleFailsAndLeavesTheMailForTheNextOne) {
+    servicetest::ForgiveFontconfigLeakInChildren();
+    auto account = mailtest::NewAccount();
+    const std::string tag = root_.Path().filename().string();
+    const std::vector<std::string> subjects{"letter " + tag, "invoice " + tag};
+    for (const auto& subject : subjects) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
+    Config config;
+    auto imap = MakeQueue<IMAPQueue>(account, L"Printing");
+    PrintBodySettings body;
+    body.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE"));
+    imap->Actions().Add(std::make_shared<PrintBody>(body));
+    config.GetQueues().Add(imap);
+    SaveConfig(config);
+    std::filesystem::create_directories(PathFromWide(GetTemplatePath()).parent_path());
+    printtest::WriteBytes(PathFromWide(GetTemplatePath()), printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    std::set<std::filesystem::path> jobsBefore;
+    for (const auto& job : printtest::CapturedJobs()) jobsBefore.insert(job.data);
+
+    const tvtest::TempDir bare;
+    const auto copy = bare.Path() / "tavrel-service";
+    std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), copy);
+    {
+        Child newcheck(copy, {"newcheck"}, output_.Path());
+        const auto code = newcheck.WaitForExit(60s);
+        ASSERT_TRUE(code);
+        EXPECT_NE(*code, 0);
+    }
+    const std::string loadError = "Error: Unable to load the actions' work from " +
+                                  (bare.Path() / "tavrel-actions.so").string() + ": ";
+    EXPECT_EQ(CountIn(LogPath(), loadError), 1u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Connecting to account"), 0u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+    const auto database = PathFromWide(GetDatabasePath());
+    EXPECT_TRUE(!std::filesystem::exists(database) || std::filesystem::file_size(database) == 0u);
+
+    std::filesystem::copy_file(tvtest::BinaryPath("tavrel-actions.so"), bare.Path() / "tavrel-actions.so");
+    {
+        Child newcheck(copy, {"newcheck"}, output_.Path());
+        EXPECT_EQ(newcheck.WaitForExit(90s), 0) << newcheck.Errors() << servicetest::ReadFile(LogPath());
+    }
+    EXPECT_EQ(CountIn(LogPath(), "Processing message"), 2u) << servicetest::ReadFile(LogPath());
+    for (const auto& subject : subjects) {
+        const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+            return !jobsBefore.contains(job.data) &&
+                   printtest::PdfText(job.data).find("Subject: " + subject) != std::string::npos;
+        });
+        EXPECT_TRUE(job) << "no job for " << subject;
+    }
 }
 
 TEST_F(ServiceEndToEndTest, AccountsAreCheckedOnTheirIntervals) {

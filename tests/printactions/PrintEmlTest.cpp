@@ -87,6 +87,29 @@ TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
     EXPECT_THAT(printtest::PdfImageSizes(body->data), Contains("96x96"));
 }
 
+// A program without its actions module cannot print: both print commands say why and fail.
+TEST_F(PrintEmlTest, WithoutTheActionModuleThePrintCommandsFail) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    const auto message = SavedMessage(printactions::MultipartMessage("Refused " + token_, "the body", {}));
+    const auto page = dir_.Path() / "page.html";
+    printtest::WriteBytes(page, "<p>Refused " + token_ + "</p>");
+    const tvtest::TempDir install;
+    const auto program = install.Path() / "tavrel-service";
+    std::filesystem::copy_file(tvtest::BinaryPath("tavrel-service"), program);
+    const std::string loadError =
+        "Error: Unable to load the actions' work from " + (install.Path() / "tavrel-actions.so").string() + ": ";
+    const std::string queue = printactions::Queue("TAVREL_CUPS_PDF_QUEUE");
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"print", page.string(), queue},
+                                                                       {"printeml", message.string(), queue}}) {
+        SCOPED_TRACE(arguments[0]);
+        std::filesystem::remove(LogPath());
+        EXPECT_EQ(Run(arguments, program), 1) << errors_;
+        const auto log = LogTexts();
+        ASSERT_EQ(log.size(), 1u) << ReadFile(LogPath());
+        EXPECT_THAT(log[0], HasSubstr(loadError));
+    }
+}
+
 // The helpers are taken from beside the service program, whatever else the system has: a copy of
 // the program with a stand-in docspool, and one with none.
 TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {

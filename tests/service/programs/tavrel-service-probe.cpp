@@ -33,6 +33,7 @@ public:
     ProbeWork(bool hold, int mode)
         : hold_(hold), faults_(mode == 1), brokenConfig_(mode == 2), saveDuringLoad_(mode == 3) {}
 
+    void EnsureCanAct() override {}
     void ImportLegacyPrintedList() override {
         if (!hold_) return;
         Event release(L"Global\\com.tavrel.test-release-start-up", true);
