@@ -12,9 +12,8 @@ cd "$here/.."
 
 if [ -z "${TAVREL_DEMO_INSIDE:-}" ]; then
   scripts/install-deps.sh
-  # Only what the demonstration runs, not the tests.
-  scripts/build.sh build --no-tests --target tavrel-service --target docspool --target pagespool \
-    --target tavrelpdf --target tavrel-demo-config
+  # What an installation holds and the demonstration's own configuration writer, not the tests.
+  scripts/build.sh build --no-tests --target tavrel-install-set --target tavrel-demo-config
   output="${DEMO_OUTPUT:-$PWD/demo-output}"
   mkdir -p "$output"
   rm -f "$output"/[0-9][0-9]-*.pdf
