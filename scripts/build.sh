@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds Tavrel.
-# Usage: scripts/build.sh [BUILD_DIR] [--sanitize] [--no-tests] [--target NAME]...
+# Usage: scripts/build.sh [BUILD_DIR] [--sanitize] [--no-tests] [--werror] [--target NAME]...
 #   --sanitize     AddressSanitizer and UndefinedBehaviorSanitizer, compiled with clang
 #   --no-tests     leave the tests out of the build tree
+#   --werror       warnings are errors (also when TAVREL_WERROR=ON is in the environment)
 #   --target NAME  build only these targets (and what they need); default: everything
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: every processor this process may use).
 # The compilers run through ccache when it is installed (see CMakeLists.txt).
@@ -11,11 +12,13 @@ cd "$(dirname "$0")/.."
 build_dir=build
 sanitize=OFF
 tests=ON
+werror="${TAVREL_WERROR:-OFF}"
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; shift ;;
     --no-tests) tests=OFF; shift ;;
+    --werror) werror=ON; shift ;;
     --target) targets+=(--target "${2:?--target needs a name}"); shift 2 ;;
     -*) echo "build: unknown option $1" >&2; exit 2 ;;
     *) build_dir="$1"; shift ;;
@@ -45,5 +48,5 @@ if [ -f "$cache" ]; then
     rm -rf "$cache" "$build_dir/CMakeFiles"
   fi
 fi
-cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" "${config[@]}" >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" -DTAVREL_WERROR="$werror" "${config[@]}" >/dev/null
 cmake --build "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

@@ -7,7 +7,7 @@ set -euo pipefail
 need_root "the package installation and the test peers' private network namespace" "$@"
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build-asan --sanitize
+scripts/build.sh build-asan --sanitize --werror
 # The program's own fault translator handles SIGSEGV, SIGBUS, SIGFPE and SIGILL in the tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allow_user_segv_handler=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -239,8 +239,6 @@ int JobState(int id) {
     return state;
 }
 
-}  // namespace
-
 // A print server that stops taking the document leaves the submission waiting; the watchdog ends
 // the run in time and first cancels the job on the server, so nothing is left half-queued.
 TEST_F(DocspoolTest, AStalledSubmissionIsCancelledOnTheServerBeforeTheRunEnds) {
@@ -270,3 +268,5 @@ TEST_F(DocspoolTest, AStalledSubmissionIsCancelledOnTheServerBeforeTheRunEnds) {
     const int job = std::stoi(relayed.substr(at + 4));
     EXPECT_EQ(JobState(job), IPP_JSTATE_CANCELED) << "job " << job;
 }
+
+}  // namespace
