@@ -161,7 +161,7 @@ const std::map<int, int>& DisabledOf() {
     return disabled;
 }
 
-QPixmap Paint(int id) {
+QImage Paint(int id, int size) {
     int drawn = id;
     bool grey = false;
     if (const auto found = DisabledOf().find(id); found != DisabledOf().end()) {
@@ -170,32 +170,35 @@ QPixmap Paint(int id) {
     }
     const auto drawing = Drawings().find(drawn);
     if (drawing == Drawings().end()) return {};
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(static_cast<qreal>(size) / kSize, static_cast<qreal>(size) / kSize);
         drawing->second(painter);
     }
     if (grey) {
-        for (int y = 0; y < kSize; ++y) {
+        for (int y = 0; y < size; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < kSize; ++x) {
+            for (int x = 0; x < size; ++x) {
                 const int level = 128 + qGray(line[x]) / 3;
                 const int alpha = qAlpha(line[x]);
                 line[x] = qPremultiply(qRgba(level, level, level, alpha / 2));
             }
         }
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 }  // namespace
 
 QIcon LoadIcon(int id) {
-    const QPixmap picture = Paint(id);
-    return picture.isNull() ? QIcon() : QIcon(picture);
+    const QImage picture = Paint(id, kSize);
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
+
+QImage RenderIcon(int id, int size) { return Paint(id, size); }
 
 QPixmap LoadBitmap(int id) {
     if (id != 124) return {};

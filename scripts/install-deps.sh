@@ -22,8 +22,8 @@ PACKAGES=(
   cups cups-bsd cups-filters cups-client poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
   xvfb xauth xdotool
-  # systemd-analyze checks the service unit
-  systemd
+  # systemd-analyze checks the service unit, desktop-file-validate the manager's menu entry
+  systemd desktop-file-utils
   # the system's trusted certificates (TLS accounts, the test peers' CA joins them) and time zones;
   # nothing above pulls them in without the recommended packages
   ca-certificates tzdata

@@ -147,6 +147,34 @@ TEST_F(InstallTest, TheManagerLivesBesideTheServiceWithItsHelpAndStartsFromBin) 
         EXPECT_TRUE(fs::is_regular_file(folder / "help" / (std::string(topic) + ".html"))) << topic;
 }
 
+// The application menu lists the manager by a valid entry, with its icon as a scalable picture and
+// drawn at the sizes the desktops look for first.
+TEST_F(InstallTest, TheManagerHasAnApplicationMenuEntryWithItsIcons) {
+    const auto entry = Under("/usr/share/applications/tavrel-manager.desktop");
+    const Outcome valid = RunProgram({"/usr/bin/desktop-file-validate", entry.string()});
+    EXPECT_EQ(valid.exitCode, 0) << valid.out;
+    const std::string text = ReadFile(entry);
+    EXPECT_NE(text.find("\nExec=tavrel-manager\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=tavrel-manager\n"), std::string::npos) << text;
+
+    const auto icons = Under("/usr/share/icons/hicolor");
+    EXPECT_NE(ReadFile(icons / "scalable/apps/tavrel-manager.svg").find("<svg"), std::string::npos);
+    for (const std::uint32_t size : {48u, 256u}) {
+        const auto name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = ReadFile(icons / name / "apps/tavrel-manager.png");
+        ASSERT_GE(png.size(), 24u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+        // The header's width and height, big-endian.
+        const auto number = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+            return value;
+        };
+        EXPECT_EQ(number(16), size) << name;
+        EXPECT_EQ(number(20), size) << name;
+    }
+}
+
 TEST_F(InstallTest, InstalledDocspoolLoadsItsLibraryFromBesideIt) {
     const auto docspool = fs::canonical(Under("/usr/sbin/tavrel-service")).parent_path() / "docspool";
 
