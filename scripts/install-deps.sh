@@ -15,6 +15,8 @@ PACKAGES=(
   libsndfile1-dev libasound2-dev
   libetpan-dev libgmime-3.0-dev libcurl4-gnutls-dev
   libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libharfbuzz-dev fonts-liberation2 fontconfig
+  # the fallback for Chinese, Japanese and Korean text, which the Latin faces lack (5 MB)
+  fonts-wqy-microhei
   libcups2-dev libpoppler-glib-dev libtiff-dev
   qt6-base-dev
   # test peers and tools

@@ -87,6 +87,26 @@ TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
     EXPECT_THAT(printtest::PdfImageSizes(body->data), Contains("96x96"));
 }
 
+// Chinese and Japanese text, which the template's Latin faces lack, is drawn in the fallback face
+// that fontconfig offers (the package list installs one): the words read back from the page.
+TEST_F(PrintEmlTest, ChineseAndJapaneseTextPrintsInTheFallbackFace) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    const std::string chinese = "\xe4\xb8\xad\xe6\x96\x87\xe9\x82\xae\xe4\xbb\xb6";           // Chinese mail
+    const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab";  // Japanese mail
+    const auto file = SavedMessage(
+        printactions::MultipartMessage("Letters " + token_, "<p>" + chinese + " " + japanese + "</p>", {}));
+    EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
+        << errors_ << ReadFile(LogPath());
+    const auto body = NewJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find("Letters " + token_) != std::string::npos;
+    });
+    ASSERT_TRUE(body) << "no job with the body";
+    const std::string text = printtest::PdfText(body->data);
+    EXPECT_THAT(text, HasSubstr(chinese));
+    EXPECT_THAT(text, HasSubstr(japanese));
+    EXPECT_THAT(printtest::RunProgram({"/usr/bin/pdffonts", body->data.string()}).out, HasSubstr("WenQuanYi"));
+}
+
 // A program without its actions module cannot print: both print commands say why and fail.
 TEST_F(PrintEmlTest, WithoutTheActionModuleThePrintCommandsFail) {
     WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
