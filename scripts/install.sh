@@ -48,8 +48,8 @@ fi
 # The unit starts /usr/sbin/tavrel-service, so the prefix is always /usr.
 DESTDIR="$base" cmake --install "$build_dir" --prefix /usr
 
-# Accounts: only on the machine itself. The service runs as root with the group tavrel; desktop users
-# in that group run the manager. The user tavrel is there for a service run without root.
+# Accounts: only on the machine itself. The service runs as the user tavrel (started by systemd or by
+# root through tavrel-svc); desktop users in the group tavrel run the manager.
 if [ -z "$base" ]; then
   if ! getent group tavrel >/dev/null; then
     groupadd --system tavrel
@@ -68,10 +68,19 @@ share() {
     chown root:tavrel "$@"
   fi
 }
+# The service's own: tavrel:tavrel where the user exists (otherwise as share). What a service run as
+# root left in the folder is handed over too; links are changed themselves, never followed.
+own() {
+  if [ "$(id -u)" -eq 0 ] && getent passwd tavrel >/dev/null && getent group tavrel >/dev/null; then
+    find "$1" -xdev -user root -exec chown -h tavrel:tavrel {} +
+  else
+    share "$1"
+  fi
+}
 
 # The data folder: written by the service, read and written by the manager's users.
 install -d -m 2770 "$base/var/lib/Tavrel"
-share "$base/var/lib/Tavrel"
+own "$base/var/lib/Tavrel"
 # The print template comes with the system and is the administrator's to change afterwards.
 if [ -f packaging/template.txt ] && [ ! -e "$base/var/lib/Tavrel/template.txt" ]; then
   install -m 0664 packaging/template.txt "$base/var/lib/Tavrel/template.txt"
@@ -82,7 +91,7 @@ fi
 install -d -m 0755 "$base/var/lib/tavrel-registry" "$base/var/lib/tavrel-registry/Software" \
   "$base/var/lib/tavrel-registry/Software/Kestrane"
 install -d -m 2770 "$base/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"
-share "$base/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"
+own "$base/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"
 
 # The machine key that protects the stored passwords. An existing key is kept: a new one would make
 # every stored password unreadable.

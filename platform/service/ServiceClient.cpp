@@ -3,6 +3,7 @@
 #include "platform/errors/SystemErrorText.h"
 #include "platform/paths/Root.h"
 #include "platform/service/ControlChannel.h"
+#include "platform/users/ServiceUser.h"
 
 #include <systemd/sd-daemon.h>
 
@@ -10,6 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -80,6 +86,93 @@ Result<void> StartThroughSystemd() {
     return SystemError(errors::kServiceNotStartedByManager);
 }
 
+// A session of its own, no terminal, nothing inherited: a service, not a child of a shell.
+Result<pid_t> Spawn(const std::string& path, char* const argv[], char* const envp[]) {
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+
+    pid_t pid = 0;
+    if (const int error = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, envp))
+        return SystemError(static_cast<std::uint32_t>(error));
+    return pid;
+}
+
+// As Spawn, and the child gives up root before the program runs: supplementary groups, group, then
+// user, each checked, with no capability left to regain and none to gain through a set-id program.
+// posix_spawn cannot change the user, so this forks; between fork and exec only system calls that are
+// safe in a child of a threaded process run. A step that fails sends its errno through a pipe that the
+// exec closes, so the caller learns it instead of waiting for a service that never answers.
+Result<pid_t> SpawnAsUser(const std::string& path, char* const argv[], char* const envp[],
+                          const users::ServiceUser& user) {
+    const std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return SystemError(static_cast<std::uint32_t>(errno));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return SystemError(static_cast<std::uint32_t>(error));
+    }
+    if (pid == 0) {
+        const auto fail = [&] {
+            const int error = errno ? errno : EPERM;
+            if (::write(report[1], &error, sizeof error) < 0) {
+                // Nothing more can be told.
+            }
+            ::_exit(127);
+        };
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0) fail();
+        for (int fd = 0; fd < 3; ++fd)
+            if (::dup2(null, fd) < 0) fail();
+        // Everything else closes at the exec; the report pipe stays usable until then.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) fail();
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &standard, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int capability = 0; capability <= CAP_LAST_CAP; ++capability)
+            if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EINVAL) fail();
+        if (::setgroups(groups.size(), groups.data()) != 0) fail();
+        if (::setgid(user.gid) != 0) fail();
+        if (::setuid(user.uid) != 0) fail();
+        errno = EPERM;
+        if (::getuid() != user.uid || ::geteuid() != user.uid || ::getgid() != user.gid || ::getegid() != user.gid)
+            fail();
+        if (::setuid(0) == 0) fail();
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail();
+        ::execve(path.c_str(), argv, envp);
+        fail();
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return SystemError(static_cast<std::uint32_t>(error));
+    }
+    return pid;
+}
+
 Result<void> StartThroughLauncher() {
     const auto program = ServiceProgramPath();
     if (program.empty()) return SystemError(errors::kServiceNotInstalled);
@@ -95,23 +188,11 @@ Result<void> StartThroughLauncher() {
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
 
-    // A session of its own, no terminal, nothing inherited: a service, not a child of a shell.
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-
-    pid_t pid = 0;
-    if (const int error = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, envp.data()))
-        return SystemError(static_cast<std::uint32_t>(error));
+    // Started by root, the service runs as its own user: it parses mail from anyone.
+    const auto user = ::geteuid() == 0 ? users::FindServiceUser() : std::nullopt;
+    const auto spawned = user ? SpawnAsUser(path, argv, envp.data(), *user) : Spawn(path, argv, envp.data());
+    if (!spawned) return spawned.GetError();
+    const pid_t pid = *spawned;
 
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     for (;;) {

@@ -1,7 +1,18 @@
 // scripts/install.sh into a private root: the installed programs find each other and their library,
 // and the folders and keys that installation alone makes are there for the programs' own code.
+#include "support/DovecotPeer.h"
+
+#include "common/ActionPrintBody.h"
+#include "common/ActionRunProgram.h"
+#include "common/ActionSaveMessage.h"
+#include "common/Event.h"
 #include "common/SerialNumber.h"
+#include "common/Strings.h"
 #include "platform/crypto/SecretBox.h"
+#include "platform/users/ServiceUser.h"
+#include "service/Config.h"
+#include "service/IMAPQueue.h"
+#include "support/Eventually.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -14,8 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +39,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct Outcome {
     int exitCode = -1;
@@ -242,6 +258,131 @@ TEST_F(InstallTest, InstallingAgainKeepsKeyAndCounterAndRestoresTheRights) {
     EXPECT_EQ(Mode(keyPath), 0640u);
     EXPECT_EQ(Mode(Under("/var/lib/Tavrel")), 02770u);
     EXPECT_EQ(GetSerialNumber(), 41u);
+}
+
+// The installed unit, as systemd reads it from the installed tree, and the lines that keep the service
+// to what its work needs.
+TEST_F(InstallTest, TheInstalledUnitIsValidAndRunsTheServiceWithoutRoot) {
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "systemd-analyze is not installed";
+    const auto units = Under("/usr/lib/systemd/system");
+    // Every root systemd runs has the target that a unit's default dependencies name.
+    fs::copy_file("/usr/lib/systemd/system/sysinit.target", units / "sysinit.target");
+    const Outcome verify = RunProgram({"/usr/bin/systemd-analyze", "verify", "--root=" + Root().string(), "tavrel.service"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out;
+    EXPECT_EQ(verify.out, "");
+
+    std::vector<std::string> lines;
+    std::ifstream in(units / "tavrel.service");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    for (const char* wanted :
+         {"User=tavrel", "Group=tavrel", "SupplementaryGroups=audio", "NoNewPrivileges=yes", "PrivateTmp=yes",
+          "ProtectSystem=full", "ProtectKernelTunables=yes", "ProtectKernelModules=yes", "ProtectControlGroups=yes",
+          "RestrictSUIDSGID=yes", "LockPersonality=yes", "RestrictRealtime=yes", "CapabilityBoundingSet=",
+          "ReadWritePaths=/var/lib/Tavrel", "RuntimeDirectory=tavrel", "RuntimeDirectoryMode=2770", "UMask=0007"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), wanted), 1) << wanted;
+}
+
+// What /proc tells of a process: the fields of its status file.
+std::map<std::string, std::string> ProcessStatus(pid_t pid) {
+    std::map<std::string, std::string> fields;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const auto value = line.find_first_not_of(" \t", colon + 1);
+        fields[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    return fields;
+}
+
+uid_t OwnerOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+// Root starts the installed service through tavrel-svc, as on a machine without systemd: it runs as
+// the user tavrel, with no capability, and still prints, saves and runs a program. Needs that user
+// (CTest's entry ServiceUser gives it one in a private mount namespace; see as-service-user.sh).
+class ServiceUserTest : public InstallTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+        user_ = platform::users::FindServiceUser();
+        if (!user_) GTEST_SKIP() << "the system has no user tavrel";
+        // The service's user must reach its installed programs.
+        ASSERT_EQ(::chmod(Root().c_str(), 0755), 0);
+        InstallTest::SetUp();
+    }
+    void TearDown() override {
+        if (user_) RunProgram({Under("/usr/sbin/tavrel-svc").string(), "stop"});
+    }
+
+    std::optional<platform::users::ServiceUser> user_;
+};
+
+TEST_F(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAndRunsPrograms) {
+    servicetest::ForgiveFontconfigLeakInChildren();
+    const auto data = Under("/var/lib/Tavrel");
+    EXPECT_EQ(OwnerOf(data), user_->uid);
+
+    auto account = mailtest::NewAccount();
+    const std::string subject = "unprivileged " + Root().filename().string();
+    mailtest::Seed(account, "INBOX", mailtest::SampleMessage(subject));
+    Config config;
+    auto queue = std::make_shared<IMAPQueue>();
+    queue->Name() = L"As tavrel";
+    queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+    PrintBodySettings body;
+    body.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE"));
+    queue->Actions().Add(std::make_shared<PrintBody>(body));
+    queue->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide((data / "email").string()) + L"/? Serial ?.eml"}));
+    const auto ran = data / "ran";
+    // The class, not this file's function of the same name.
+    queue->Actions().Add(std::make_shared<class RunProgram>(RunProgramSettings{L"/usr/bin/touch", ToWide(ran.string()), 10}));
+    config.GetQueues().Add(queue);
+    SaveConfig(config);
+
+    const Outcome start = RunProgram({Under("/usr/sbin/tavrel-svc").string(), "start"});
+    ASSERT_EQ(start.exitCode, 0) << start.out;
+    const auto pid = servicetest::ServicePid();
+    ASSERT_TRUE(pid.has_value());
+    auto status = ProcessStatus(*pid);
+    const std::string uid = std::to_string(user_->uid), gid = std::to_string(user_->gid);
+    EXPECT_EQ(status["Uid"], uid + "\t" + uid + "\t" + uid + "\t" + uid);
+    EXPECT_EQ(status["Gid"], gid + "\t" + gid + "\t" + gid + "\t" + gid);
+    std::istringstream groups(status["Groups"]);
+    std::vector<std::uint32_t> listed{std::istream_iterator<std::uint32_t>(groups), {}};
+    std::vector<std::uint32_t> wanted = user_->groups;
+    std::sort(listed.begin(), listed.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(listed, wanted);
+    for (const char* capabilities : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
+        EXPECT_EQ(status[capabilities], "0000000000000000") << capabilities;
+    EXPECT_EQ(status["NoNewPrivs"], "1");
+
+    EventCheckMail checkMail;
+    checkMail.Set();
+    ASSERT_TRUE(servicetest::WaitForText(servicetest::LogPath(), "Finished", 60s)) << servicetest::ReadFile(servicetest::LogPath());
+    const std::string log = servicetest::ReadFile(servicetest::LogPath());
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(data / "email")) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NE(servicetest::ReadFile(saved[0]).find(subject), std::string::npos);
+    EXPECT_EQ(OwnerOf(saved[0]), user_->uid);
+    EXPECT_EQ(OwnerOf(ran), user_->uid) << "the program did not run as the service's user";
+    // The print scheduler took the job from the service's user.
+    const fs::path output = tvtest::PeerSetting("TAVREL_CUPS_OUTPUT");
+    EXPECT_TRUE(tvtest::Eventually([&] {
+        for (const auto& entry : fs::directory_iterator(output)) {
+            if (entry.path().extension() != ".info") continue;
+            const std::string info = servicetest::ReadFile(entry.path());
+            if (info.find("user=tavrel\n") != std::string::npos) return true;
+        }
+        return false;
+    }, 30s));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "platform/users/ServiceUser.h"
+
+#include <grp.h>
+#include <pwd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform::users {
+
+namespace {
+
+std::optional<gid_t> GroupId(const char* name) {
+    std::vector<char> buffer(4096);
+    group entry{};
+    group* found = nullptr;
+    while (::getgrnam_r(name, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found) return std::nullopt;
+    return found->gr_gid;
+}
+
+}  // namespace
+
+std::optional<ServiceUser> FindServiceUser() {
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwnam_r("tavrel", &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    // A user that would be root is no drop at all.
+    if (!found || found->pw_uid == 0) return std::nullopt;
+    ServiceUser user;
+    user.uid = found->pw_uid;
+    user.gid = found->pw_gid;
+    user.groups.push_back(user.gid);
+    if (const auto audio = GroupId("audio"); audio && *audio != user.gid) user.groups.push_back(*audio);
+    return user;
+}
+
+}  // namespace platform::users
