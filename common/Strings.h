@@ -67,12 +67,18 @@ using COLORREF = std::uint32_t;
 class Colour {
 public:
     Colour() = default;
+    // What ReadColourValue reads, black for anything else.
     explicit Colour(std::wstring_view text);
     COLORREF GetValue() const { return value_; }
 
 private:
     COLORREF value_ = 0;
 };
+
+// An HTML colour value as mail writes it, white space around it ignored: "#rrggbb", six hexadecimal
+// digits, "#rgb" or one of the CSS colour names in any case; nothing for anything else
+// ("transparent" included).
+std::optional<COLORREF> ReadColourValue(std::wstring_view text);
 
 // The value of one hexadecimal digit of either case; nothing for any other character.
 std::optional<unsigned> ReadHexDigit(wchar_t c);

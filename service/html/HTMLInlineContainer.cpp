@@ -1,8 +1,12 @@
 #include "service/html/HTMLInlineContainer.h"
 
+#include "common/CheckedCast.h"
+#include "service/html/HTMLText.h"
 #include "service/html/layout/MoveNodes.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 using platform::graphics::Rect;
 
@@ -19,9 +23,19 @@ Rect HTMLInlineContainer::Layout(Document* document, const Rect* area, int pageH
 void HTMLInlineContainer::Draw(Document* document) { m_Lines.Draw(document, m_Items); }
 
 int HTMLInlineContainer::GetMinWidth(Document* document) {
+    // Words joined without white space cannot be broken apart: they count as one.
     int width = 0;
+    std::int64_t joined = 0;
+    bool joinsNext = false;
     for (const auto& item : m_Items) {
-        width = std::max(width, item->GetMinWidth(document) + item->GetSpaceWidth(document));
+        const int min = item->GetMinWidth(document);
+        const int space = item->GetSpaceWidth(document);
+        const auto* text = CheckedCastOrNull<HTMLText>(item.get(), TV_HERE);
+        if (text || min > 0) {
+            joined = (text && joinsNext ? joined : 0) + min + space;
+            joinsNext = text && text->JoinsNext();
+            width = std::max<std::int64_t>(width, std::min<std::int64_t>(joined, INT_MAX));
+        }
     }
     return width;
 }

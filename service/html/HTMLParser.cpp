@@ -20,6 +20,8 @@
 #include "service/html/parser/HTMLTagReader.h"
 #include "service/html/parser/HTMLWhitespace.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -39,8 +41,11 @@ bool StartsWith(const wchar_t* position, const wchar_t* end, std::wstring_view t
 
 HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     text = text.substr(0, text.find(L'\0'));
-    m_InStyle = false;
-    m_InScript = false;
+    m_RawText.clear();
+    m_InHead = false;
+    m_LastText = nullptr;
+    m_LastTextLine = nullptr;
+    m_SpaceSinceText = true;
     m_Stack.clear();
     m_OpenTables = 0;
     m_IgnoredTables = 0;
@@ -68,18 +73,21 @@ void HTMLParser::Scan() {
         case L'\t':
         case L'\r':
             Flush(word);
+            NoteSpace();
             break;
         case L'\n':
             if (!m_Preformatted) {
                 Flush(word);
+                NoteSpace();
                 break;
             }
             // Inside style or script the word is kept, but the line still breaks.
-            if (!word.empty() && !m_InStyle && !m_InScript) {
+            if (!word.empty() && m_RawText.empty() && !m_InHead) {
                 AddText(word);
                 word.clear();
             }
             OnBreak();
+            NoteSpace();
             m_LineStart = true;
             break;
         case L' ':
@@ -88,12 +96,18 @@ void HTMLParser::Scan() {
                 word += c;
             } else {
                 Flush(word);
+                NoteSpace();
             }
             break;
         case L'&':
             DecodeCharacterReference(m_Position, m_End, word);
             break;
         case L'<':
+            // Inside style, script and title only the element's own closing tag is a tag.
+            if (!m_RawText.empty() && !AtRawTextEnd()) {
+                word += c;
+                break;
+            }
             Flush(word);
             if (StartsWith(m_Position, m_End, L"<!--")) {
                 SkipComment();
@@ -111,8 +125,23 @@ void HTMLParser::Scan() {
 }
 
 void HTMLParser::Flush(std::wstring& word) {
-    if (!word.empty() && !m_InStyle && !m_InScript) AddText(word);
+    if (!word.empty() && m_RawText.empty() && !m_InHead) AddText(word);
     word.clear();
+}
+
+void HTMLParser::NoteSpace() {
+    if (m_RawText.empty()) m_SpaceSinceText = true;
+}
+
+bool HTMLParser::AtRawTextEnd() const {
+    const std::size_t length = 2 + m_RawText.size();
+    if (static_cast<std::size_t>(m_End - m_Position) < length || m_Position[1] != L'/') return false;
+    for (std::size_t i = 0; i < m_RawText.size(); ++i) {
+        const wchar_t c = m_Position[2 + i];
+        if ((c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) != m_RawText[i]) return false;
+    }
+    const wchar_t* after = m_Position + length;
+    return after == m_End || *after == L'>' || *after == L'/' || IsHTMLWhitespace(*after);
 }
 
 void HTMLParser::SkipComment() {
@@ -125,13 +154,22 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
     const std::wstring name = ToLower(tag.name);
     const bool closing = tag.closing;
     const HTMLAttributes& attributes = tag.attributes;
-    if (name == L"style") {
-        m_InStyle = !closing;
-    } else if (m_InStyle) {
-    } else if (name == L"script") {
-        m_InScript = !closing;
-    } else if (m_InScript) {
-    } else if (name == L"hr") {
+    if (!m_RawText.empty()) {
+        // Only the element's own closing tag gets here.
+        m_RawText.clear();
+        return;
+    }
+    if (name == L"style" || name == L"script" || name == L"title") {
+        if (!closing) m_RawText = name;
+        return;
+    }
+    if (name == L"head") {
+        m_InHead = !closing;
+        return;
+    }
+    // A tag that prints something ends a head that was never closed, so that no text is lost.
+    if (m_InHead && !KeepsHeadOpen(name)) m_InHead = false;
+    if (name == L"hr") {
         // Tables draw only their rows: a rule written straight into one goes into a cell.
         EnsureInlineContainer();
         AddBlockNode(std::make_shared<HTMLHorizontalRule>(attributes));
@@ -151,7 +189,10 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
     } else if (name == L"pagebreak") {
         OnPageBreak(attributes, closing);
     } else if (name == L"img") {
-        if (!closing) AddInlineNode(std::make_shared<HTMLImage>(&m_Images, attributes, false));
+        if (!closing) {
+            AddInlineNode(std::make_shared<HTMLImage>(&m_Images, attributes, false));
+            m_LastText = nullptr;
+        }
     } else if (name == L"table" && m_IgnoredTables > 0) {
         // Tables past the deepest one that may stand open vanish, tags and all; their text goes
         // into the innermost open cell.
@@ -165,7 +206,23 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         OnTableCell(attributes, closing, name == L"th");
     } else if (name == L"pre") {
         OnPre(closing);
+    } else if (name == L"li") {
+        OnListItem(closing);
+    } else if (name == L"div" || name == L"blockquote" || name == L"ul" || name == L"ol" || name == L"dl" ||
+               name == L"dt" || name == L"dd" || name == L"center" || name == L"address" ||
+               (name.size() == 2 && name[0] == L'h' && name[1] >= L'1' && name[1] <= L'6')) {
+        // Mail clients write a line, a heading or a quote as such an element: it stands on lines
+        // of its own, in the text's own style.
+        EndLine();
     }
+}
+
+bool HTMLParser::KeepsHeadOpen(const std::wstring& name) {
+    static constexpr std::wstring_view kPrinting[] = {
+        L"body", L"hr", L"br", L"p", L"font", L"b", L"i", L"u", L"a", L"pagebreak", L"img", L"table", L"tr", L"td",
+        L"th", L"pre", L"li", L"div", L"blockquote", L"ul", L"ol", L"dl", L"dt", L"dd", L"center", L"address",
+        L"h1", L"h2", L"h3", L"h4", L"h5", L"h6"};
+    return std::find(std::begin(kPrinting), std::end(kPrinting), name) == std::end(kPrinting);
 }
 
 void HTMLParser::OnBreak() {
@@ -176,6 +233,17 @@ void HTMLParser::OnBreak() {
     }
     EnsureInlineContainer();
     AddBlockNode(std::make_shared<HTMLBreak>());
+}
+
+void HTMLParser::EndLine() {
+    if (IsTop<HTMLInlineContainer>()) Pop();
+}
+
+void HTMLParser::OnListItem(bool closing) {
+    EndLine();
+    if (closing) return;
+    AddText(L"\u2022");
+    m_SpaceSinceText = true;
 }
 
 void HTMLParser::OnParagraph(const HTMLAttributes& attributes) {
@@ -251,6 +319,11 @@ void HTMLParser::OpenTableCell(const HTMLAttributes& attributes, bool header) {
         throw Exception(L"Adding <td> tag inside unknown element failure.", kLineCellOutside, kParserSource);
     }
     auto cell = std::make_shared<HTMLTableCell>(attributes, false, header);
+    // Rows stand only on tables, so the table is the entry below the row.
+    const auto* row = CheckedCastOrNull<HTMLTableRow>(m_Stack.back(), TV_HERE);
+    const auto* table =
+        m_Stack.size() > 1 ? CheckedCastOrNull<HTMLTable>(m_Stack[m_Stack.size() - 2], TV_HERE) : nullptr;
+    if (row && table) cell->InheritBackground(row->GetBackgroundText(), table->GetBackgroundText());
     AddBlockNode(cell);
     Push(cell.get());
 }
@@ -318,4 +391,12 @@ void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
     m_LastBlock.reset();
 }
 
-void HTMLParser::AddText(std::wstring_view word) { AddInlineNode(std::make_shared<HTMLText>(word)); }
+void HTMLParser::AddText(std::wstring_view word) {
+    auto text = std::make_shared<HTMLText>(word);
+    HTMLText* added = text.get();
+    AddInlineNode(std::move(text));
+    if (m_LastText && !m_SpaceSinceText && m_LastTextLine == m_Stack.back()) m_LastText->SetJoinsNext();
+    m_LastText = added;
+    m_LastTextLine = m_Stack.back();
+    m_SpaceSinceText = false;
+}

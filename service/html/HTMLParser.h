@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class HTMLText;
+
 // Turns one HTML text into the node tree that PrintWithDocument lays out and prints. A single
 // forgiving pass: known tags build nodes, every other tag is ignored, nothing in the markup is an
 // error, and unclosed elements simply stay open to the end. Words between tags become one HTMLText
@@ -36,9 +38,18 @@ private:
     void Scan();
     void Flush(std::wstring& word);
     void SkipComment();
+    // At "<" inside style, script or title: whether the element's own closing tag starts here.
+    bool AtRawTextEnd() const;
+    // White space in the source between two words (not inside style, script or title).
+    void NoteSpace();
     void OnTag(const HTMLTag& tag);
+    // Whether the tag leaves the head of the document open (the tags of a head and unknown ones).
+    static bool KeepsHeadOpen(const std::wstring& name);
 
     void OnBreak();
+    // Ends the open line, if any, and adds nothing (block tags of mail clients: div, li, ...).
+    void EndLine();
+    void OnListItem(bool closing);
     void OnParagraph(const HTMLAttributes& attributes);
     void OnPageBreak(const HTMLAttributes& attributes, bool closing);
     void OnPre(bool closing);
@@ -77,6 +88,14 @@ private:
     bool m_Preformatted = false;
     // Nothing but spaces since the start of the line (in pre only).
     bool m_LineStart = false;
-    bool m_InStyle = false;
-    bool m_InScript = false;
+    // The element whose text is skipped up to its own closing tag: "style", "script", "title", or
+    // empty.
+    std::wstring m_RawText;
+    // Inside head: its text is not printed.
+    bool m_InHead = false;
+    // The word added last, while the line that holds it is open, and whether white space followed
+    // it in the source: a word with none between joins it.
+    HTMLText* m_LastText = nullptr;
+    const HTMLNode* m_LastTextLine = nullptr;
+    bool m_SpaceSinceText = true;
 };

@@ -43,6 +43,7 @@ void PutBack(Document* document, const Document::FontState& state) {
 HTMLTable::HTMLTable(const HTMLAttributes& attributes, bool /*closing*/)
     : m_HasWidth(attributes.contains(L"width")), m_Border(Border(attributes)) {
     if (m_HasWidth) m_WidthText = attributes.at(L"width");
+    if (const auto found = attributes.find(L"bgcolor"); found != attributes.end()) m_BackgroundText = found->second;
 }
 
 void HTMLTable::SetRect(const Rect& rect) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     TableColumn& GetColumn(int index);
     const std::vector<TableColumn>& GetColumns() const { return m_Columns; }
     int GetBorder() const { return m_Border; }
+    // The bgcolor attribute as written, for the cells that have none of their own.
+    const std::optional<std::wstring>& GetBackgroundText() const { return m_BackgroundText; }
     int GetTableWidth() const { return m_TableWidth; }
     std::uint32_t GetStartPage() const { return m_StartPage; }
     std::uint32_t GetEndPage() const { return m_EndPage; }
@@ -65,4 +68,5 @@ private:
     std::uint32_t m_StartPage = 0;
     std::uint32_t m_EndPage = 0;
     std::vector<TableColumn> m_Columns;
+    std::optional<std::wstring> m_BackgroundText;
 };

@@ -44,11 +44,25 @@ HTMLTableCell::HTMLTableCell(const HTMLAttributes& attributes, bool /*closing*/,
       m_ColSpan(Span(attributes, L"colspan", 1000)),
       m_WrittenWidth(CellAttributeOr(attributes, L"width", L"")),
       m_WidthText(m_WrittenWidth),
-      m_Background(CellAttributeOr(attributes, L"bgcolor", L"White")),
+      m_Background(ReadColourValue(CellAttributeOr(attributes, L"bgcolor", L"White"))),
+      m_HasBackground(attributes.contains(L"bgcolor")),
       m_VAlign(VAlign(attributes)),
       m_Alignment(ParseAlignment(attributes)),
       m_Header(header) {
     if (m_Header && m_Alignment == alignment::kNone) m_Alignment = alignment::kCentre;
+}
+
+void HTMLTableCell::InheritBackground(const std::optional<std::wstring>& row,
+                                      const std::optional<std::wstring>& table) {
+    if (m_HasBackground && m_Background) return;
+    for (const auto* text : {&row, &table}) {
+        if (!*text) continue;
+        if (const auto colour = ReadColourValue(**text)) {
+            m_Background = colour;
+            return;
+        }
+    }
+    if (m_HasBackground || row || table) m_Background.reset();
 }
 
 void HTMLTableCell::SetRect(const Rect& rect) {
@@ -134,7 +148,6 @@ void HTMLTableCell::DrawCell(Document* document, int border) {
     const int line = HtmlPixelsToUnits(border);
     document->SetLineBrush(Brush::Black());
     document->SetLineWidth(line);
-    const Brush background(m_Background.GetValue());
     const int left = m_Rect.left;
     const int top = m_Rect.top;
     const int right = m_Rect.right;
@@ -145,7 +158,7 @@ void HTMLTableCell::DrawCell(Document* document, int border) {
         document->SetCurrentPage(page);
         const int from = page == m_StartPage ? top : 0;
         const int to = page == m_EndPage ? bottom : pageBottom;
-        document->FillRect(Rect{left, from, right, to}, background);
+        if (m_Background) document->FillRect(Rect{left, from, right, to}, Brush(*m_Background));
         document->DrawVLine(right, from, to - from);
         if (page >= m_EndPage) break;
     }
@@ -163,8 +176,12 @@ void HTMLTableCell::DrawCell(Document* document, int border) {
         }
         m_Content.SetRect(Rect{left, ClampUnits(contentTop), right, bottom});
     }
-    const COLORREF previous = document->SetBkColor(m_Background.GetValue());
-    m_Content.Draw(document);
-    document->SetBkColor(previous);
+    if (m_Background) {
+        const COLORREF previous = document->SetBkColor(*m_Background);
+        m_Content.Draw(document);
+        document->SetBkColor(previous);
+    } else {
+        m_Content.Draw(document);
+    }
     EndHeader(document, bold);
 }

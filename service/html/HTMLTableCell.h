@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A td or th cell. Its content is a block container of its own, so a cell can hold lines, rules,
@@ -55,7 +56,11 @@ public:
     int GetColSpan() const { return m_ColSpan; }
     int GetRowHeight() const { return m_RowHeight; }
     const std::wstring& GetWidthText() const { return m_WidthText; }
-    COLORREF GetBackground() const { return m_Background.GetValue(); }
+    // Nothing when no background is painted.
+    std::optional<COLORREF> GetBackground() const { return m_Background; }
+    // A cell without a bgcolor of its own that reads as a colour takes its row's, else its table's.
+    // White when none of them has one; nothing is painted when those written do not read.
+    void InheritBackground(const std::optional<std::wstring>& row, const std::optional<std::wstring>& table);
     int GetVAlign() const { return m_VAlign; }
     int GetAlignment() const { return m_Alignment; }
     bool IsHeader() const { return m_Header; }
@@ -72,7 +77,8 @@ private:
     int m_ReferenceWidth = 0;
     std::wstring m_WrittenWidth;  // the attribute as written
     std::wstring m_WidthText;     // the same, or the percentage cut for this layout
-    Colour m_Background;
+    std::optional<COLORREF> m_Background;
+    bool m_HasBackground;  // a bgcolor attribute of its own, readable or not
     int m_VAlign;
     int m_Alignment;
     bool m_Header;

@@ -15,7 +15,9 @@
 using platform::graphics::Rect;
 
 HTMLTableRow::HTMLTableRow(const HTMLAttributes& attributes, bool /*closing*/)
-    : m_Alignment(ParseAlignment(attributes)) {}
+    : m_Alignment(ParseAlignment(attributes)) {
+    if (const auto found = attributes.find(L"bgcolor"); found != attributes.end()) m_BackgroundText = found->second;
+}
 
 void HTMLTableRow::SetRect(const Rect& rect) {
     MoveNodes(m_Children, m_Rect, rect);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class HTMLTableCell;
@@ -32,6 +34,8 @@ public:
     std::shared_ptr<HTMLNode>& GetChild(unsigned index) override { return m_Children.at(index); }
     std::size_t GetChildCount() const override { return m_Children.size(); }
     int GetAlignment() const { return m_Alignment; }
+    // The bgcolor attribute as written, for the cells that have none of their own.
+    const std::optional<std::wstring>& GetBackgroundText() const { return m_BackgroundText; }
 
     // The cells of this row in the columns that the spans of the rows above leave free, each laid
     // out from y on the page that is current (the row's start page). `spans` carries the cells
@@ -50,4 +54,5 @@ private:
     std::uint32_t m_EndPage = 0;
     std::vector<std::shared_ptr<HTMLNode>> m_Children;
     int m_Alignment;
+    std::optional<std::wstring> m_BackgroundText;
 };

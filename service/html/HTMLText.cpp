@@ -8,7 +8,7 @@ HTMLText::HTMLText(std::wstring_view text) : m_Text(ToNarrow(text, CP_UTF8)) {}
 std::wstring HTMLText::GetText() const { return ToWide(m_Text.View(), CP_UTF8); }
 
 Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
-    m_SpaceWidth = document->GetTextExtent(L" ").cx;
+    m_SpaceWidth = m_JoinsNext ? 0 : document->GetTextExtent(L" ").cx;
     m_Width = document->GetTextExtent(GetText()).cx;
     const TextMetrics metrics = document->GetTextMetrics();
     m_Ascent = metrics.tmAscent;

@@ -27,10 +27,16 @@ public:
 
     std::wstring GetText() const;
 
+    // The next word follows this one with no white space between them in the source
+    // ("browser</a>."): no space after this word, and no line break between the two.
+    void SetJoinsNext() { m_JoinsNext = true; }
+    bool JoinsNext() const { return m_JoinsNext; }
+
 private:
     WordText m_Text;
     int m_SpaceWidth = 0;
     int m_Width = 0;
     int m_Height = 0;
     int m_Ascent = 0;
+    bool m_JoinsNext = false;
 };

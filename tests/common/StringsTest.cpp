@@ -153,12 +153,30 @@ TEST(Strings, ColourReadsHexAndNames) {
     const Case cases[] = {
         {L"#FF8000", 0x000080FF}, {L"ff8000", 0x000080FF}, {L"#GG8000", 0x00008000},
         {L"ff80", 0},             {L"Green", 0x00008000},  {L"GREEN", 0x00008000},
-        {L"LIME", 0x0000FF00},    {L" red", 0},            {L"pink", 0x00CBC0FF},
+        {L"LIME", 0x0000FF00},    {L" red", 0x000000FF},   {L"pink", 0x00CBC0FF},
         {L"grey", 0x00808080},    {L"gg8000", 0},          {L"", 0},
         {L"#12345", 0},           {L"white", 0x00FFFFFF},
     };
     for (const auto& c : cases) EXPECT_EQ(Colour(c.text).GetValue(), c.value) << c.text;
     EXPECT_EQ(Colour().GetValue(), 0u);
+}
+
+// What mail writes: short hexadecimal forms, CSS names, white space around; the rest is no colour.
+TEST(Strings, ReadColourValueTakesWhatMailWrites) {
+    struct Case {
+        const wchar_t* text;
+        std::optional<COLORREF> value;
+    };
+    const Case cases[] = {
+        {L"#fff", 0x00FFFFFF},     {L"#F80", 0x000088FF},       {L"lightgrey", 0x00D3D3D3},
+        {L"LightGray", 0x00D3D3D3}, {L"orange", 0x0000A5FF},     {L" white\t", 0x00FFFFFF},
+        {L"rebeccapurple", 0x00993366}, {L"#1F497D ", 0x007D491F}, {L"#GG8000", 0x00008000},
+        {L"transparent", std::nullopt}, {L"#ffff", std::nullopt}, {L"#ggg", std::nullopt},
+        {L"fff", std::nullopt},    {L"", std::nullopt},         {L"  ", std::nullopt},
+        {L"rgb(1,2,3)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadColourValue(c.text), c.value) << c.text;
+    EXPECT_EQ(Colour(L"transparent").GetValue(), 0u) << "a font colour that does not read stays black";
 }
 
 TEST(Strings, HexHelpers) {

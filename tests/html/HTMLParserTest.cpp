@@ -39,13 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"text ends at its NUL", std::wstring(L"one\0two", 7), L"line(one)"},
         ParseCase{"less-than always starts a tag", L"1 < 2 and 3 > 2 more", L"line(1 2 more)"},
         ParseCase{"greater-than in text is a character", L"a>b", L"line(\"a>b\")"},
-        ParseCase{"comment hides its tags", L"a<!-- <b> -->b", L"line(a b)"},
-        ParseCase{"comment directly closed", L"a<!---->b", L"line(a b)"},
+        ParseCase{"comment hides its tags", L"a<!-- <b> -->b", L"line(a+ b)"},
+        ParseCase{"comment directly closed", L"a<!---->b", L"line(a+ b)"},
         ParseCase{"unclosed comment swallows the rest", L"a<!-- <b> b", L"line(a)"},
-        ParseCase{"style and script hold no text", L"<style>p { b }<b></style>x<script>c</script>y",
+        ParseCase{"style and script hold no text", L"<style>p { b }<b></style>x <script>c</script> y",
                   L"line(x y)"},
-        ParseCase{"a less-than in a script can swallow its closer", L"<script>if (a<b) c</script>y", L""},
-        ParseCase{"script ends at its own closer only", L"<script>a<style>b</style>c</script>d", L"line(d)"}),
+        ParseCase{"a less-than in a script does not swallow its closer", L"<script>if (a<b) c</script>y", L"line(y)"},
+        ParseCase{"script ends at its own closer only", L"<script>a<style>b</style>c</b></script>d", L"line(d)"},
+        ParseCase{"style ends at its own closer only", L"<style>a</script><b></stylex></STYLE\n>d", L"line(d)"},
+        ParseCase{"title ends at its own closer only", L"<title>a <b> b</TITLE>c", L"line(c)"},
+        ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y>stray</head><body>text</body>",
+                  L"line(text)"},
+        ParseCase{"a head never closed ends at the first printing tag", L"<head><title>t</title>gone<p>text",
+                  L"p line(text)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"decimal and hexadecimal", L"&#65;&#x41;&#X41; &#x41", L"line(AAA A)"},
         ParseCase{"markup names", L"AT&amp;T &lt;x&gt; &quot;&apos;", L"line(AT&T \"<x>\" \"')"},
         ParseCase{"Latin-1 names", L"&iexcl;&shy;&copy;&Agrave;&yuml;&frac34;", L"line(\u00A1\u00AD\u00A9\u00C0\u00FF\u00BE)"},
-        ParseCase{"names keep their case", L"&AMP; &Copy;", L"line(&AMP; &Copy;)"},
+        ParseCase{"names keep their case", L"&Amp; &Copy; &AMP;&COPY;", L"line(&Amp; &Copy; &\u00A9)"},
         ParseCase{"a name at the very end", L"AT&amp", L"line(AT&)"},
         ParseCase{"unknown name is text", L"&bogus; x", L"line(&bogus; x)"},
         ParseCase{"name too far from its semicolon", L"&amp more;", L"line(&amp more;)"},
@@ -67,15 +73,24 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no character gives the replacement", L"&#xD800; &#1114112; &#99999999999999999999; &#-65;",
                   L"line(\uFFFD \uFFFD \uFFFD \uFFFD)"},
         ParseCase{"lenient number reading", L"&# 65;&#+66;", L"line(AB)"},
-        ParseCase{"ampersands only", L"& && &;", L"line(& && &;)"}),
+        ParseCase{"ampersands only", L"& && &;", L"line(& && &;)"},
+        ParseCase{"names of the whole table",
+                  L"&rsquo;&mdash;&euro;&hellip;&trade;&ldquo;&rdquo;&lsquo;&ndash;&bull;&Omega;",
+                  L"line(\u2019\u2014\u20AC\u2026\u2122\u201C\u201D\u2018\u2013\u2022\u03A9)"},
+        ParseCase{"names of two characters, the longest name",
+                  L"&NotEqualTilde;&fjlig; &CounterClockwiseContourIntegral;",
+                  L"line(\u2242\u0338fj \u2233)"},
+        ParseCase{"names of the table keep their case too", L"&Euro; &EURO; &rsquo", L"line(&Euro; &EURO; \u2019)"},
+        ParseCase{"a name past the longest is no reference", L"&CounterClockwiseContourIntegralX;",
+                  L"line(&CounterClockwiseContourIntegralX;)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, ParseTreeTest,
     ::testing::Values(
-        ParseCase{"names without case", L"<B>x</B><I>y</i><U>z</U><A href=q>l</a>",
+        ParseCase{"names without case", L"<B>x</B> <I>y</i> <U>z</U> <A href=q>l</a>",
                   L"line(<b> x </b> <i> y </i> <u> z </u> <u> l </u>)"},
-        ParseCase{"unknown tags are ignored", L"<div class=x>a</div><span>b</span>", L"line(a b)"},
+        ParseCase{"unknown tags are ignored", L"<span class=x>a</span><h7>b", L"line(a+ b)"},
         ParseCase{"a slash before the end switches on", L"<b/>x", L"line(<b> x)"},
         ParseCase{"bare value takes a line feed and the next attribute", L"<font size=3\ncolor=red>x",
                   L"line(<font size=3\\ncolor=red> x)"},
@@ -93,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"the line after a paragraph takes its alignment", L"<p align=center>one<br>two",
                   L"p@2 line@2(one) line(two)"},
         ParseCase{"pre keeps indentation and line feeds", L"<pre>  a b\n\nc</pre>d",
-                  L"line(<font face=\"Courier New\"> \"  a\" b) br line(c </font> d)"},
+                  L"line(<font face=\"Courier New\"> \"  a\" b) br line(c+ </font> d)"},
         ParseCase{"line feeds break inside script in pre", L"<pre><script>\n</script>x",
                   L"line(<font face=\"Courier New\">) line(x)"},
         ParseCase{"stray closers switch off", L"</b></i></u></a></font>x",
@@ -101,6 +116,40 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"stray block closers act as openers", L"a</p>b</hr>c</pagebreak>d",
                   L"line(a) p line(b) hr line(c) pagebreak line(d)"},
         ParseCase{"rule attributes do not open a line", L"<hr width=50% noshade><hr>", L"hr hr"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesOfMailClients, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"a div is a line", L"<div>one two</div><div>three</div><div><br></div><div>four</div>",
+                  L"line(one two) line(three) br line(four)"},
+        ParseCase{"nested divs add no empty lines", L"<div><div><div>a</div></div></div>\n<div>b</div>",
+                  L"line(a) line(b)"},
+        ParseCase{"text around a block", L"a<div>b</div>c <blockquote>q</blockquote> d",
+                  L"line(a) line(b) line(c) line(q) line(d)"},
+        ParseCase{"headings, lists and the rest",
+                  L"<h1>T</h1><H6>S</H6><ul><li>a</li><li>b</ul><ol><li>c<li></ol><dl><dt>t<dd>d</dl>"
+                  L"<center>c</center><address>ad</address>y",
+                  L"line(T) line(S) line(\u2022 a) line(\u2022 b) line(\u2022 c) line(\u2022) line(t) line(d) "
+                  L"line(c) line(ad) line(y)"},
+        ParseCase{"the styles of a block stay as written", L"<div><b>a</div>b</b>", L"line(<b> a) line(b </b>)"},
+        ParseCase{"a list item straight in a table gets a cell", L"<table><li>x</table>",
+                  L"table(tr(td(line(\u2022 x))))"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    WordsWithoutSpace, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"a word after a tag with no white space joins", L"see <a href=x>browser</a>. Next",
+                  L"line(see <u> browser+ </u> . Next)"},
+        ParseCase{"white space on either side of the tag keeps the space", L"a <b>b</b> c<i>\nd",
+                  L"line(a <b> b </b> c <i> d)"},
+        ParseCase{"a joined run of several", L"<b>Total</b>:<i>42</i>&euro;",
+                  L"line(<b> Total+ </b> :+ <i> 42+ </i> \u20AC)"},
+        ParseCase{"a non-breaking space is no white space", L"a&nbsp;<b>b</b>", L"line(\"a \"+ <b> b </b>)"},
+        ParseCase{"an image parts words as before", L"a<img src=x>b", L"line(a img(x) b)"},
+        ParseCase{"a line end parts them", L"a<br>b</p>c", L"line(a) line(b) p line(c)"},
+        ParseCase{"white space inside a script parts nothing", L"a<script> x </script>b", L"line(a+ b)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                   L"table(tr(td(hr)) tr(td(line(x))))"},
         ParseCase{"a table closer with no table open closes everything", L"<b>a</table>b", L"line(<b> a) line(b)"},
         ParseCase{"a row closer with a line open changes nothing", L"<table><tr><td>a</tr>b<tr><td>c",
-                  L"table(tr(td(line(a b))) tr(td(line(c))))"},
+                  L"table(tr(td(line(a+ b))) tr(td(line(c))))"},
         ParseCase{"a cell closer ends a line outside any table", L"a</td>b", L"line(a) line(b)"},
         ParseCase{"a row opens a table that takes its attributes", L"<tr align=center border=2><td>a",
                   L"table[border=2](tr@2(td(line(a))))"},
@@ -128,6 +177,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"an image opens a line; its closer adds nothing", L"<img src=\"cid:x\"></img>a",
                   L"line(img(cid:x) a)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+void CollectCells(HTMLNode& node, std::vector<HTMLTableCell*>& cells) {
+    if (auto* cell = dynamic_cast<HTMLTableCell*>(&node)) cells.push_back(cell);
+    if (auto* container = dynamic_cast<IHTMLContainer*>(&node)) {
+        for (unsigned i = 0; i < container->GetChildCount(); ++i) CollectCells(*container->GetChild(i), cells);
+    }
+}
+
+// A cell paints its own bgcolor, else its row's, else its table's, whichever first reads as a
+// colour; white when none is written, nothing when those written do not read.
+TEST(HTMLParser, CellsTakeTheBackgroundOfTheirRowOrTable) {
+    HTMLParser parser;
+    std::vector<HTMLTableCell*> cells;
+    CollectCells(*parser.Parse(L"<table bgcolor=navy><tr bgcolor=\" #fff \"><td>a<td bgcolor=orange>b"
+                               L"<td bgcolor=transparent>c</tr><tr><td>d<td bgcolor=bogus>e</table>"
+                               L"<table><tr bgcolor=transparent><td>f</table><table><tr><td>g<td bgcolor=' '>h</table>"
+                               L"<td bgcolor=#abc>i"),
+                 cells);
+    const std::optional<COLORREF> expected[] = {0xFFFFFF, 0x00A5FF, 0xFFFFFF, 0x800000, 0x800000,
+                                                std::nullopt, 0xFFFFFF, std::nullopt, 0xCCBBAA};
+    ASSERT_EQ(cells.size(), std::size(expected));
+    for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i]->GetBackground(), expected[i]) << "cell " << i;
+}
 
 // name, closing, slash, then name=value; pairs in key order, and the rest of the text after the tag.
 struct TagCase {

@@ -2,6 +2,7 @@
 // words' own measures, with the round numbers of fixed items.
 #include "LayoutFixture.h"
 #include "service/html/Alignment.h"
+#include "service/html/HTMLParser.h"
 
 namespace {
 
@@ -132,6 +133,29 @@ TEST_F(LineLayoutTest, WordsMeasureThemselvesInTheirFont) {
     EXPECT_EQ(run.GetMaxWidth(document.get(), kPageHeight), 350 + 175 + 1425 + 475);
     EXPECT_EQ(run.GetMinWidth(document.get()), 1425 + 475);
     EXPECT_EQ(document->GetCurrentFont()->GetSize(), L"3") << "every font tag measured was closed again";
+}
+
+// Words written with no white space between them ("bb<b>cc</b>dd") keep no space between them and
+// break only in front of the first of them; a run of them wider than the line stands on its own.
+TEST_F(LineLayoutTest, JoinedWordsBreakOnlyWhereTheSourceHasWhiteSpace) {
+    HTMLParser parser;
+    auto& run = dynamic_cast<HTMLInlineContainer&>(*parser.Parse(L"aa bb<b>cc</b>dd ee")->GetChild(0));
+    const auto& items = run.GetItems();
+    ASSERT_EQ(items.size(), 7u);
+    // 350 a word. aa + space and bb fit in 1000, cc does not: bb goes down with it; dd passes the
+    // right edge (1050) but stays with them; ee starts the third line.
+    EXPECT_EQ(LayOut(run, 0, 1000), (Rect{0, 0, 1000, 3 * 385}));
+    const std::pair<int, int> expected[] = {{0, 0}, {0, 385}, {350, 385}, {350, 385}, {700, 385}, {700, 385}, {0, 770}};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ((std::pair{items[i]->GetRect().left, items[i]->GetRect().top}), expected[i]) << "item " << i;
+    }
+    // The narrowest a table could make it: the joined run and the space after it.
+    EXPECT_EQ(run.GetMinWidth(document.get()), 3 * 350 + 175);
+    Font::ResetSwitches();
+    // Room for all: one line, spaces only where the source has them.
+    EXPECT_EQ(LayOut(run, 0, 5000), (Rect{0, 0, 5000, 385}));
+    EXPECT_EQ(items[1]->GetRect().left, 525);
+    EXPECT_EQ(items[6]->GetRect().left, 525 + 1050 + 175);
 }
 
 TEST_F(LineLayoutTest, AlignmentIsInheritedOnlyByRunsWithoutOne) {

@@ -70,7 +70,8 @@ TEST_F(PrintCommandTest, EveryWordReachesThePaperInOrder) {
     ASSERT_FALSE(job.data.empty());
     const std::string text = printtest::PdfText(job.data);
     ExpectWordsInOrder(text, {token_, "AT&T", "<tag>", "\"quoted\"", "caf\xC3\xA9", "na\xC3\xAFve", "\xC2\xA9" "2024",
-                              "\xC2\xA9 2024 ACME", "&euro;\xE2\x82\xAC", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                              "\xC2\xA9 2024 ACME", "\xE2\x82\xAC\xE2\x82\xAC",
+                              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
                               "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5", "code", "line", "last", "the", "end"});
     for (const char* hidden : {"color", "hidden"}) EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
 }
@@ -135,6 +136,102 @@ TEST_F(PrintCommandTest, TablesRulesAndWebImagesReachThePaper) {
     EXPECT_GE(blackRows, 5) << "the 2.6 mm rule";
     EXPECT_NE(servicetest::ReadFile(requests.Path() / "requests.log").find("/pictures/quadrants.png"),
               std::string::npos);
+}
+
+// The names mail writes outside Latin-1 print as their characters.
+TEST_F(PrintCommandTest, NamedReferencesPrintAsTheirCharacters) {
+    const auto job = Print("<p>" + token_ + " It&rsquo;s &ldquo;done&rdquo; &mdash; &euro;5 &hellip; Brand&trade; "
+                           "caf&eacute; a&nbsp;b &bogus;");
+    ASSERT_FALSE(job.data.empty());
+    const std::string text = printtest::PdfText(job.data);
+    ExpectWordsInOrder(text, {token_, "It\xE2\x80\x99s", "\xE2\x80\x9C" "done\xE2\x80\x9D", "\xE2\x80\x94",
+                              "\xE2\x82\xAC" "5", "\xE2\x80\xA6", "Brand\xE2\x84\xA2", "caf\xC3\xA9", "a b",
+                              "&bogus;"});
+}
+
+// Words of a page by their text; fails for each word missing.
+std::map<std::string, printtest::PdfWord> WordsByText(const std::filesystem::path& pdf, int page,
+                                                      const std::vector<std::string>& wanted) {
+    std::map<std::string, printtest::PdfWord> found;
+    for (const auto& word : printtest::PdfWords(pdf, page)) found.emplace(word.text, word);
+    for (const auto& word : wanted) EXPECT_TRUE(found.count(word)) << "\"" << word << "\" not printed";
+    return found;
+}
+
+// A Gmail reply writes each line in a div (an empty line as a div holding a br), lists as li,
+// headings as h1 to h6 and the quote as a blockquote; each stands on lines of its own, at the left
+// margin, and the head's title is not printed.
+TEST_F(PrintCommandTest, LinesOfMailClientsStandOnTheirOwn) {
+    const auto job = Print("<html><head><title>Subjecttitle</title><style>div{}</style></head><body>"
+                           "<div dir=ltr>" + token_ + " first</div><div>second</div><div><br></div><div>third</div>"
+                           "<ul><li>apple</li><li>pear</li></ul><h2>Heading</h2>"
+                           "<blockquote class=gmail_quote><div>quoted</div></blockquote></body></html>");
+    ASSERT_FALSE(job.data.empty());
+    EXPECT_EQ(printtest::PdfText(job.data).find("Subjecttitle"), std::string::npos);
+    auto words = WordsByText(job.data, 1,
+                             {token_, "first", "second", "third", "\xE2\x80\xA2", "apple", "pear", "Heading",
+                              "quoted"});
+    if (::testing::Test::HasFailure()) return;
+    const double left = words[token_].xMin;
+    const double line = words["second"].yMin - words[token_].yMin;
+    EXPECT_GT(line, 8.0) << "second stands below the first line";
+    const std::vector<std::string> starts{"second", "third", "Heading", "quoted"};
+    for (const auto& word : starts) EXPECT_NEAR(words[word].xMin, left, 0.5) << word << " starts its line";
+    EXPECT_NEAR(words["third"].yMin - words["second"].yMin, 2 * line, 0.5) << "the empty line between";
+    EXPECT_NEAR(words["apple"].yMin, words["third"].yMin + line, 0.5);
+    EXPECT_NEAR(words["pear"].yMin, words["apple"].yMin + line, 0.5);
+    EXPECT_GT(words["apple"].xMin, left + 2) << "after its bullet";
+    EXPECT_NEAR(words["quoted"].yMin, words["Heading"].yMin + line, 0.5);
+}
+
+// Cell colours as mail writes them, and a row's and a table's colour in their cells: each cell's
+// paper, found right of its word, has the colour written, and no cell goes black.
+TEST_F(PrintCommandTest, CellColoursAsMailWritesThem) {
+    const auto job = Print("<p>" + token_ +
+                           "<table width=100%><tr><td bgcolor=\"#fff\">short</td><td bgcolor=lightgrey>lightgrey</td>"
+                           "<td bgcolor=Orange>orange</td><td bgcolor=\" white\">spaced</td>"
+                           "<td bgcolor=transparent>transparent</td></tr>"
+                           "<tr bgcolor=#003366><td><font color=white>Header</font></td><td>row</td><td>row</td>"
+                           "<td>row</td><td bgcolor=red>own</td></tr></table>"
+                           "<table width=100% bgcolor=#ffcc00><tr><td>table</td></tr></table>");
+    ASSERT_FALSE(job.data.empty());
+    auto words = WordsByText(job.data, 1,
+                             {"short", "lightgrey", "orange", "spaced", "transparent", "Header", "own", "table"});
+    if (::testing::Test::HasFailure()) return;
+    const auto page = printtest::RenderPdfPage(job.data, 1, 72);
+    ASSERT_GT(page.width, 0);
+    const struct {
+        const char* word;
+        int r, g, b;
+    } cells[] = {{"short", 255, 255, 255},  {"lightgrey", 211, 211, 211}, {"orange", 255, 165, 0},
+                 {"spaced", 255, 255, 255}, {"transparent", 255, 255, 255}, {"Header", 0, 51, 102},
+                 {"own", 255, 0, 0},         {"table", 255, 204, 0}};
+    for (const auto& cell : cells) {
+        const auto& box = words[cell.word];
+        const auto pixel = page.At(static_cast<int>(box.xMax) + 4, static_cast<int>((box.yMin + box.yMax) / 2));
+        const bool near =
+            std::abs(pixel.r - cell.r) < 30 && std::abs(pixel.g - cell.g) < 30 && std::abs(pixel.b - cell.b) < 30;
+        EXPECT_TRUE(near) << cell.word << ": " << pixel.r << "," << pixel.g << "," << pixel.b;
+    }
+}
+
+// Inside a script or a style only its own closing tag ends it; a less-than sign in it is text.
+TEST_F(PrintCommandTest, ALessThanInAScriptLosesNothingAfterIt) {
+    const auto job = Print("<p>" + token_ + " before<script>if (a < b) { hidden(); }</script> after "
+                           "<style>p:not(.x<y) { }</style> end");
+    ASSERT_FALSE(job.data.empty());
+    const std::string text = printtest::PdfText(job.data);
+    ExpectWordsInOrder(text, {token_, "before", "after", "end"});
+    EXPECT_EQ(text.find("hidden"), std::string::npos);
+}
+
+// "browser</a>." prints "browser.": no space where the source has no white space.
+TEST_F(PrintCommandTest, NoSpaceWhereTheSourceHasNone) {
+    const auto job = Print("<p>" + token_ + " Open it in the <a href=x>browser</a>. Then <b>Total</b>: 5 "
+                           "(<i>see</i>)");
+    ASSERT_FALSE(job.data.empty());
+    const auto words = WordsByText(job.data, 1, {"browser.", "Total:", "(see)"});
+    (void)words;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A compact text of a parsed tree, for comparing trees in tables:
 //   line(a b)         a line run and its words ("line@2(...)" with alignment 2)
 //   "a b"             a word holding a space; \n and \t are written escaped
+//   a+                a word the next one follows with no white space between them
 //   <b> </b> <i> </i> <u> </u>   style switches; <font face=Arial size=3> and </font>
 //   p  p-  p@2        a paragraph with its blank line, without it, with alignment 2
 //   br  pagebreak  hr
@@ -57,7 +58,9 @@ inline std::wstring DumpChildren(IHTMLContainer& container) {
 
 inline std::wstring DumpNode(HTMLNode& node) {
     auto* pointer = &node;
-    if (auto* text = dynamic_cast<HTMLText*>(pointer)) return DumpWord(text->GetText());
+    if (auto* text = dynamic_cast<HTMLText*>(pointer)) {
+        return DumpWord(text->GetText()) + (text->JoinsNext() ? L"+" : L"");
+    }
     if (auto* bold = dynamic_cast<HTMLBold*>(pointer)) return bold->IsClosing() ? L"</b>" : L"<b>";
     if (auto* italic = dynamic_cast<HTMLItalic*>(pointer)) return italic->IsClosing() ? L"</i>" : L"<i>";
     if (auto* underline = dynamic_cast<HTMLUnderline*>(pointer)) return underline->IsClosing() ? L"</u>" : L"<u>";

@@ -14,20 +14,42 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
     m_Lines.clear();
     Line line;
     std::int64_t runHeight = 0;
+    // Words written with no white space between them ("browser</a>.") break only in front of the
+    // first of them.
+    std::size_t joinStart = 0;
+    bool joinsNext = false;
+    const auto add = [&](Line& to, IHTMLInlineNode& item) {
+        to.width += item.GetWidth(document) + item.GetSpaceWidth(document);
+        to.height = std::max(to.height, item.GetHeight(document));
+        to.ascent = std::max(to.ascent, item.GetAscent(document));
+    };
     for (std::size_t i = 0; i < items.size(); ++i) {
         IHTMLInlineNode& item = *items[i];
         item.Layout(document, &area, pageHeight, pageWidth);
         const int w = item.GetWidth(document);
-        const int s = item.GetSpaceWidth(document);
-        if (w > 0 && std::int64_t{line.width} + w > avail) {
-            line.end = i;
-            runHeight += line.height;
-            m_Lines.push_back(line);
-            line = Line{i, i};
+        const auto* text = CheckedCastOrNull<HTMLText>(&item, TV_HERE);
+        const bool joined = text && joinsNext;
+        if (text || w > 0) {
+            if (!joined) joinStart = i;
+            joinsNext = text && text->JoinsNext();
         }
-        line.width += w + s;
-        line.height = std::max(line.height, item.GetHeight(document));
-        line.ascent = std::max(line.ascent, item.GetAscent(document));
+        if (w > 0 && std::int64_t{line.width} + w > avail) {
+            if (!joined) {
+                line.end = i;
+                runHeight += line.height;
+                m_Lines.push_back(line);
+                line = Line{i, i};
+            } else if (joinStart > line.first) {
+                // The joined words before this one go to the next line with it.
+                line = Line{line.first, joinStart};
+                for (std::size_t k = line.first; k < joinStart; ++k) add(line, *items[k]);
+                runHeight += line.height;
+                m_Lines.push_back(line);
+                line = Line{joinStart, joinStart};
+                for (std::size_t k = joinStart; k < i; ++k) add(line, *items[k]);
+            }
+        }
+        add(line, item);
     }
     line.end = items.size();
     runHeight += line.height;

@@ -1,44 +1,37 @@
 #include "service/html/parser/CharacterReference.h"
 
+#include "service/html/parser/NamedReferenceTable.h"
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
-// U+00A1 to U+00FF in code order.
-constexpr std::array<std::wstring_view, 95> kLatin1Names{
-    L"iexcl",  L"cent",   L"pound",  L"curren", L"yen",    L"brvbar", L"sect",   L"uml",    L"copy",   L"ordf",
-    L"laquo",  L"not",    L"shy",    L"reg",    L"macr",   L"deg",    L"plusmn", L"sup2",   L"sup3",   L"acute",
-    L"micro",  L"para",   L"middot", L"cedil",  L"sup1",   L"ordm",   L"raquo",  L"frac14", L"frac12", L"frac34",
-    L"iquest", L"Agrave", L"Aacute", L"Acirc",  L"Atilde", L"Auml",   L"Aring",  L"AElig",  L"Ccedil", L"Egrave",
-    L"Eacute", L"Ecirc",  L"Euml",   L"Igrave", L"Iacute", L"Icirc",  L"Iuml",   L"ETH",    L"Ntilde", L"Ograve",
-    L"Oacute", L"Ocirc",  L"Otilde", L"Ouml",   L"times",  L"Oslash", L"Ugrave", L"Uacute", L"Ucirc",  L"Uuml",
-    L"Yacute", L"THORN",  L"szlig",  L"agrave", L"aacute", L"acirc",  L"atilde", L"auml",   L"aring",  L"aelig",
-    L"ccedil", L"egrave", L"eacute", L"ecirc",  L"euml",   L"igrave", L"iacute", L"icirc",  L"iuml",   L"eth",
-    L"ntilde", L"ograve", L"oacute", L"ocirc",  L"otilde", L"ouml",   L"divide", L"oslash", L"ugrave", L"uacute",
-    L"ucirc",  L"uuml",   L"yacute", L"thorn",  L"yuml"};
-
-// Names without their "&".
-const std::unordered_map<std::wstring_view, wchar_t>& NamedReferences() {
-    static const auto table = [] {
-        std::unordered_map<std::wstring_view, wchar_t> names{
-            {L"quot", L'"'}, {L"apos", L'\''}, {L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"nbsp", L' '}};
-        for (std::size_t i = 0; i < kLatin1Names.size(); ++i) {
-            names.emplace(kLatin1Names[i], static_cast<wchar_t>(0xA1 + i));
-        }
-        return names;
-    }();
-    return table;
-}
-
 // The longest name, without its "&": a ";" further on cannot end a known name.
-constexpr std::size_t kLongestName = 6;
+constexpr std::size_t kLongestName = 31;
+
+// The name's place in the table; names are ASCII, so any other character matches none.
+const namedreferences::Entry* FindName(std::wstring_view name) {
+    using namedreferences::kEntries;
+    using namedreferences::kNames;
+    const auto compare = [](const namedreferences::Entry& entry, std::wstring_view key) {
+        const std::string_view written(kNames + entry.offset, entry.length);
+        return std::lexicographical_compare(written.begin(), written.end(), key.begin(), key.end(),
+                                            [](char a, wchar_t b) { return static_cast<wchar_t>(a) < b; });
+    };
+    const auto* end = kEntries + namedreferences::kEntryCount;
+    const auto* found = std::lower_bound(kEntries, end, name, compare);
+    if (found == end || found->length != name.size()) return nullptr;
+    const std::string_view written(kNames + found->offset, found->length);
+    return std::equal(written.begin(), written.end(), name.begin(),
+                      [](char a, wchar_t b) { return static_cast<wchar_t>(a) == b; })
+               ? found
+               : nullptr;
+}
 
 // The C library's white space, which its number reading skips.
 bool IsNumberSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
@@ -80,10 +73,10 @@ bool DecodeNamed(const wchar_t*& position, const wchar_t* end, std::wstring& wor
     const wchar_t* limit = name + std::min<std::size_t>(end - name, kLongestName + 1);
     const wchar_t* terminator = std::find(name, limit, L';');
     if (terminator == limit && limit != end) return false;
-    const auto& names = NamedReferences();
-    const auto found = names.find(std::wstring_view(name, terminator - name));
-    if (found == names.end()) return false;
-    word += found->second;
+    const auto* found = FindName(std::wstring_view(name, terminator - name));
+    if (!found) return false;
+    word += static_cast<wchar_t>(found->first);
+    if (found->second != 0) word += static_cast<wchar_t>(namedreferences::kSecond[found->second]);
     position = terminator;
     return true;
 }

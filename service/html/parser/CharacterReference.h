@@ -7,7 +7,7 @@
 //
 // Numeric references ("&#65;", "&#x41", "&#X41;") end after their digits and take a ";" that
 // follows at once. Values outside Unicode and surrogates give U+FFFD; no digits, or the value 0,
-// are no reference. Named references are the five markup names, "&nbsp" (a plain space, so that
-// words joined by it stay one word) and the Latin-1 names from "&iexcl" to "&yuml", matched with
-// their case, up to a ";" or the end of the text.
+// are no reference. Named references are the HTML table's names ("&rsquo;", "&euro;", ...; some give
+// two characters), matched with their case, up to a ";" or the end of the text; "&nbsp" gives a
+// plain space, so that words joined by it stay one word.
 void DecodeCharacterReference(const wchar_t*& position, const wchar_t* end, std::wstring& word);
