@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::mime {
@@ -544,25 +546,26 @@ std::optional<std::string> MimeMessage::GetPartHeader(std::string_view name) con
 }
 
 std::vector<std::pair<std::string, std::string>> MimeMessage::GetPartHeaderValues() const {
+    // Every field with the value of the first field of its name (without case), as a look-up by name
+    // answers. The first of each name is found through one index for the part: a message may carry
+    // a hundred thousand fields, and a search per field made that quadratic.
     std::vector<std::pair<std::string, std::string>> values;
+    std::unordered_map<std::string, std::size_t> firsts;
+    std::string key;
+    const auto add = [&](std::string_view name, const auto& valueOfFirst) {
+        key.assign(name);
+        for (char& c : key) c = g_ascii_tolower(c);
+        const auto [first, isFirst] = firsts.try_emplace(key, values.size());
+        std::string value = isFirst ? valueOfFirst() : values[first->second].second;
+        values.emplace_back(std::string(name), std::move(value));
+    };
     if (holder_->plain && holder_->headersSet.empty() && selected_ == 0) {
         values.reserve(holder_->plain->size());
-        for (const auto& [name, value] : *holder_->plain) values.emplace_back(name, *FindPlain(*holder_->plain, name));
+        for (const auto& field : *holder_->plain) add(field.first, [&field] { return field.second; });
         return values;
     }
-    // The first header of each name, without case, in the order FindHeader searches: a name's
-    // value is that header's; a message has few distinct names.
-    std::vector<std::pair<const char*, std::size_t>> firsts;
     ForEachNamedHeader(Selected(), [&](GMimeHeader* header, const char* name) {
-        const auto first = std::find_if(firsts.begin(), firsts.end(),
-                                        [name](const auto& seen) { return g_ascii_strcasecmp(seen.first, name) == 0; });
-        if (first != firsts.end()) {
-            std::string value = values[first->second].second;
-            values.emplace_back(name, std::move(value));
-            return;
-        }
-        firsts.emplace_back(name, values.size());
-        values.emplace_back(name, *name ? HeaderValue(header) : std::string());
+        add(name, [&] { return *name ? HeaderValue(header) : std::string(); });
     });
     return values;
 }
