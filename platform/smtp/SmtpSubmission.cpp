@@ -6,6 +6,7 @@
 #include "platform/mail/ServerText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -40,6 +41,8 @@ struct Dialogue {
         std::string reply;
     };
 
+    using Clock = std::chrono::steady_clock;
+
     bool sending = false;  // greeting, EHLO, STARTTLS and AUTH are done
     int step = 0;
     std::optional<Refusal> refusal;
@@ -47,8 +50,15 @@ struct Dialogue {
     bool anyReply = false;
     std::string pending;  // lines of a reply still coming
     bool pendingOffersAuth = false;
+    // When the server last said something or took some of the message; set by the progress
+    // callback, which ends the transfer once that is longer ago than the reply limit.
+    Clock::time_point lastProgress = Clock::now();
+    curl_off_t uploaded = 0;
+    std::chrono::milliseconds replyLimit{0};
+    bool overdue = false;
 
     void Line(std::string_view line) {
+        lastProgress = Clock::now();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         const bool coded = line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
         if (!coded) return;
@@ -84,6 +94,21 @@ size_t OnReplyLine(char* data, size_t size, size_t count, void* context) {
 int OnReadyToSend(void* context, char*, char*, int, int) {
     static_cast<Dialogue*>(context)->sending = true;
     return CURL_PREREQFUNC_OK;
+}
+
+// libcurl restarts its reply timer for the QUIT that it sends after a reply that never came, and
+// waits for that one's answer as long again (a stalled server held the caller twice the limit); it
+// calls this at least once a second, waiting for it too.
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadedNow) {
+    auto* dialogue = static_cast<Dialogue*>(context);
+    const auto now = Dialogue::Clock::now();
+    if (uploadedNow != dialogue->uploaded) {
+        dialogue->uploaded = uploadedNow;
+        dialogue->lastProgress = now;
+    }
+    if (now - dialogue->lastProgress < dialogue->replyLimit) return 0;
+    dialogue->overdue = true;
+    return 1;
 }
 
 struct Upload {
@@ -159,6 +184,9 @@ Attempt Run(const Server& server, long port, const std::optional<Login>& login, 
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &attempt.dialogue);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnReadyToSend);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &attempt.dialogue);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &attempt.dialogue);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     if (login) {
         curl_easy_setopt(h, CURLOPT_USERNAME, login->user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, login->password.c_str());
@@ -169,8 +197,15 @@ Attempt Run(const Server& server, long port, const std::optional<Login>& login, 
     curl_easy_setopt(h, CURLOPT_READFUNCTION, OnRead);
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    attempt.dialogue.replyLimit = limits.reply;
+    attempt.dialogue.lastProgress = Dialogue::Clock::now();
     attempt.result = curl_easy_perform(h);
-    if (attempt.result != CURLE_OK) attempt.words = transfer.Words(attempt.result);
+    if (attempt.result == CURLE_ABORTED_BY_CALLBACK && attempt.dialogue.overdue) {
+        attempt.result = CURLE_OPERATION_TIMEDOUT;
+        attempt.words = "no reply from the server within " + std::to_string(seconds) + " s";
+    } else if (attempt.result != CURLE_OK) {
+        attempt.words = transfer.Words(attempt.result);
+    }
     return attempt;
 }
 

@@ -24,6 +24,7 @@ Scenarios:
   data-554        as open, every message refused with 554 after its data
   data-cmd-554    as open, the DATA command itself refused with 554
   silent          25, 587 and 465 accept connections and never say a word
+  stall-mail      as open, but MAIL is never answered, nor anything said after it
 """
 import asyncio
 import os
@@ -105,6 +106,9 @@ class RecordingSMTP(SMTP):
             record("%d %s %s %s" % (port, "tls" if secure else "clear", name, arg or ""))
             if name == "DATA" and scenario == "data-cmd-554":
                 return await self.push("554 5.7.1 no data accepted from you")
+            if name == "MAIL" and scenario == "stall-mail":
+                # Stuck: later commands, QUIT among them, are not even read.
+                await asyncio.Event().wait()
             return await method(arg)
         return call
 
