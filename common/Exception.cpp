@@ -1,5 +1,6 @@
 #include "common/Exception.h"
 
+#include "common/Strings.h"
 #include "platform/errors/SystemErrorText.h"
 
 #include <utility>
@@ -22,6 +23,15 @@ Exception::Exception(std::uint32_t code, std::uint32_t line, std::wstring_view f
     } else {
         message_ = L"Error: " + std::to_wstring(code) + where;
     }
+}
+
+Exception::Exception(const platform::Error& error, std::uint32_t line, std::wstring_view file) : code_(error.code) {
+    if (error.text.empty()) {
+        *this = Exception(error.code, line, file);
+        return;
+    }
+    message_ = ToWide(error.text, CP_UTF8) + L" " + std::to_wstring(error.code) + L" (" + std::to_wstring(line) + L" " +
+               FileNameFromPath(file) + L")";
 }
 
 Exception::Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/errors/Error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,9 @@ public:
     Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file);
     // System-error form: the system's text for an errno code (or the platform layer's own code).
     Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file);
+    // The system-error form with the platform layer's text, which names what failed:
+    // "<error text> <code> (<line> <file>)"; the code's own text when the error has none.
+    Exception(const platform::Error& error, std::uint32_t line, std::wstring_view file);
     // The same two forms with a C string for the file; a null file is an empty file name.
     Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file);
     Exception(std::uint32_t code, std::uint32_t line, const wchar_t* file);

@@ -85,6 +85,15 @@ inline void Append(std::string& out, char32_t c) {
     }
 }
 
+// The length of the longest start of `bytes` that is at most `limit` bytes and does not end inside
+// a sequence.
+inline std::size_t FittingLength(std::string_view bytes, std::size_t limit) {
+    if (bytes.size() <= limit) return bytes.size();
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+
 // Wide text from UTF-8, every byte of it (a zero byte included).
 inline std::wstring ToWide(std::string_view bytes) {
     std::wstring wide;

@@ -1,6 +1,8 @@
 #include "service/AccountQueue.h"
 
 #include "common/ActionDeleteMessage.h"
+#include "common/ActionPrintAttachments.h"
+#include "common/ActionPrintBody.h"
 #include "common/Event.h"
 #include "common/Exception.h"
 #include "common/Files.h"
@@ -12,6 +14,7 @@
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
 #include "platform/mail/MailError.h"
+#include "platform/print/Printers.h"
 #include "service/MailExceptions.h"
 #include "service/MailProtocol.h"
 #include "service/Message.h"
@@ -23,17 +26,20 @@
 namespace {
 void LogLine(const std::wstring& text) { Log::Instance().SendMsg(text); }
 
-// Whether running the list marks the message for deletion. Every child runs whatever the others
-// do, so a delete action anywhere in it, nested lists included, always marks it.
-bool MarksForDeletion(const ActionList& list) {
+// Whether the list holds an action of one of the kinds, nested lists included. Every child runs
+// whatever the others do, so such an action always runs: a delete action always marks the message.
+template <class... Kinds>
+bool Holds(const ActionList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         const std::shared_ptr<IObject> child = list.GetAt(i);
-        if (std::dynamic_pointer_cast<DeleteMessage>(child)) return true;
+        if ((std::dynamic_pointer_cast<Kinds>(child) || ...)) return true;
         const auto nested = std::dynamic_pointer_cast<ActionList>(child);
-        if (nested && MarksForDeletion(*nested)) return true;
+        if (nested && Holds<Kinds...>(*nested)) return true;
     }
     return false;
 }
+
+bool MarksForDeletion(const ActionList& list) { return Holds<DeleteMessage>(list); }
 }  // namespace
 
 void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
@@ -95,6 +101,17 @@ std::wstring AccountQueue::GetAccountKey() const {
 }
 
 void AccountQueue::Process(bool trace, Config& config) {
+    // A message counts as handled once its actions have started, so a check while the print server
+    // is down would lose every message of an account that prints. Such an account is not checked
+    // then: its messages wait on the server, and the next tick tries again.
+    if (Holds<PrintBody, PrintAttachments>(actions_)) {
+        if (const auto answers = platform::print::CheckServerAnswers(); !answers) {
+            // "The print server is not reachable: <server> (<why>)"
+            LogLine(ToWide(answers.GetError().text, CP_UTF8) + L". Account " + name_ + L" is checked again in a minute.");
+            countdown_ = 1;
+            return;
+        }
+    }
     try {
         Check(trace, config);
     } catch (const Exception& e) {

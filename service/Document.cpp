@@ -19,7 +19,7 @@ Document::Document(const wchar_t* printerName, const Margins& requested, const P
     Font::ResetSwitches();
     auto opened = open(ToNarrow(printerName, CP_UTF8),
                        settings ? settings->GetCupsOptions() : std::vector<PrinterDevMode::Option>{});
-    if (!opened) throw Exception(opened.GetError().code, 68, kDocumentSource);
+    if (!opened) throw Exception(opened.GetError(), 68, kDocumentSource);
     m_Device = std::move(*opened);
     m_Margins = GetPrintableMargins();
     SetMinimumMargins(requested);
@@ -187,7 +187,7 @@ void Document::Print(std::int32_t lastPage) {
     // Destroying the job before End succeeded cancels it, so a failure prints nothing.
     const auto job = m_Device->NewJob();
     const auto check = [](const platform::Result<void>& step, std::uint32_t line) {
-        if (!step) throw Exception(step.GetError().code, line, kDocumentSource);
+        if (!step) throw Exception(step.GetError(), line, kDocumentSource);
     };
     check(job->Start(kJobTitle), 96);
     // The layout area goes L from the paper's left edge and T from its top edge.

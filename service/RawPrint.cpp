@@ -14,7 +14,7 @@ constexpr std::size_t kBlockSize = 4096;
 
 // Throws the failure of a step with its line.
 void CheckJobStep(const platform::Result<void>& step, std::uint32_t line, std::wstring_view file = kRawPrintSource) {
-    if (!step) throw Exception(step.GetError().code, line, file);
+    if (!step) throw Exception(step.GetError(), line, file);
 }
 
 }  // namespace

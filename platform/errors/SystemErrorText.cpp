@@ -17,10 +17,10 @@ const wchar_t* PlatformText(std::uint32_t code) {
     case kServiceAlreadyRunning: return L"An instance of the service is already running.";
     case kServiceAccessDenied: return L"Access is denied.";
     case kServiceNotStartedByManager: return L"The service process could not connect to the service controller.";
-    case kPrinterNotFound: return L"The printer name is invalid.";
+    case kPrinterNotFound: return L"Printer not found.";
     case kPrinterJobFailed: return L"The print job could not be completed.";
     case kPrinterNotAcceptingJobs: return L"The printer is not accepting jobs.";
-    case kPrinterUnreachable: return L"The printing system cannot be reached.";
+    case kPrinterUnreachable: return L"The print server is not reachable.";
     case kDrawingFailed: return L"The drawing operation could not be completed.";
     case kNoDrawingSurface: return L"The device context handle is invalid.";
     case kNoFontFamilies: return L"No font family is installed.";

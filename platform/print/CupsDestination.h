@@ -13,8 +13,11 @@
 
 namespace platform::print {
 
-// The error of a failed CUPS call: the code's text, what failed and the server's own reason.
+// The error of a failed CUPS call: "<the code's text>: <what> (<the server's own reason>)", as in
+// "Printer not found: accounts" or "The print server is not reachable: /run/cups/cups.sock
+// (Connection refused)".
 Error CupsError(std::uint32_t code, const std::string& what);
+Error CupsError(std::uint32_t code, const std::string& what, const std::string& reason);
 
 // One CUPS destination ("queue" or "queue/instance") and what it supports.
 class CupsDestination {

@@ -1,6 +1,7 @@
 #include "platform/print/CupsDocumentSink.h"
 
 #include "common/Strings.h"
+#include "common/Utf8.h"
 #include "platform/errors/SystemErrorText.h"
 
 namespace platform::print {
@@ -22,11 +23,7 @@ Error JobError(const std::string& what) {
 // The title cut to an IPP name without splitting a UTF-8 sequence.
 std::string JobTitle(std::wstring_view title) {
     std::string text = ToNarrow(title, CP_UTF8);
-    if (text.size() > kMaxTitleBytes) {
-        std::size_t end = kMaxTitleBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text.resize(end);
-    }
+    text.resize(utf8::FittingLength(text, kMaxTitleBytes));
     return text;
 }
 

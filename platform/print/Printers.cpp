@@ -2,7 +2,9 @@
 
 #include "common/Exception.h"
 #include "common/Strings.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/fs/FileAccess.h"
+#include "platform/print/CupsDestination.h"
 
 #include <cups/cups.h>
 
@@ -32,6 +34,16 @@ public:
 private:
     cups_dest_t* dests_ = nullptr;
     int count_ = 0;
+};
+
+// A scheduler that accepts the connection but does not answer is given this long.
+constexpr int kAnswerMilliseconds = 10000;
+
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+struct IppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 
 std::string DestinationName(const cups_dest_t& dest) {
@@ -69,6 +81,24 @@ std::string DefaultPrinterName() {
     const Destinations dests;
     for (int i = 0; i < dests.Count(); ++i) {
         if (dests.At(i).is_default) return DestinationName(dests.At(i));
+    }
+    return {};
+}
+
+Result<void> CheckServerAnswers() {
+    const std::string server = cupsServer();
+    const auto unreachable = [&](const std::string& why) { return CupsError(errors::kPrinterUnreachable, server, why); };
+    // The library's reason for a failed connection says "Host is down" for a socket that nobody
+    // listens on, whatever happened.
+    const std::unique_ptr<http_t, HttpClose> http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC,
+                                                               cupsEncryption(), 1, kAnswerMilliseconds, nullptr));
+    if (!http) return unreachable("no connection");
+    httpSetTimeout(http.get(), kAnswerMilliseconds / 1000.0, nullptr, nullptr);
+    // Any answer will do, "no default printer" included.
+    const std::unique_ptr<ipp_t, IppDelete> answer(cupsDoRequest(http.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    if (!answer) {
+        const char* why = cupsLastErrorString();
+        return unreachable(why && *why ? why : "no answer");
     }
     return {};
 }

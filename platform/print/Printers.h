@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/errors/Result.h"
+
 #include <string>
 #include <vector>
 
@@ -18,5 +20,9 @@ std::vector<std::string> PrinterNames();
 // instance counts when the server-wide lpoptions file (CUPS_SERVERROOT, else /etc/cups) names it.
 // Throws as PrinterNames.
 std::vector<std::string> SharedPrinterNames();
+
+// Whether the print server answers a request within a few seconds. The error (kPrinterUnreachable)
+// reads "The print server is not reachable: <server> (<why>)".
+Result<void> CheckServerAnswers();
 
 }  // namespace platform::print

@@ -19,6 +19,7 @@
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
 #include "message/MessageSupport.h"
+#include "support/CupsPeer.h"
 #include "support/Eventually.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFile.h"
@@ -424,6 +425,65 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
     }
     // Each message recorded once, and a new check finds nothing to handle or delete.
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), kMessages * 516u);
+}
+
+// While the print server does not answer, an account that prints is not checked: its messages stay
+// on the server, unhandled, and the account is tried again at the next tick, not a whole interval
+// later. The first check once the server answers prints each message once.
+TEST_F(ServiceEndToEndTest, PrintServerOutageLeavesTheMessagesForTheNextTick) {
+    tvtest::CupsPeer cups;
+    auto account = mailtest::NewAccount();
+    const std::string tag = root_.Path().filename().string();
+    const std::vector<std::string> subjects{"first " + tag, "second " + tag, "third " + tag};
+    for (const auto& subject : subjects) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
+    // Plain text: each job is the subject's bytes alone.
+    std::filesystem::create_directories(PathFromWide(GetDataFolder()));
+    std::ofstream(PathFromWide(GetTemplatePath())) << "<!--cont-->{Subject}";
+
+    Config config;
+    auto queue = MakeQueue<IMAPQueue>(account, L"Printing");
+    queue->Interval() = 60;
+    PrintBody::Settings print;
+    print.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE"));
+    queue->Actions().Add(std::make_shared<PrintBody>(print));
+    queue->Actions().Add(std::make_shared<DeleteMessage>());
+    config.GetQueues().Add(queue);
+    SaveConfig(config);
+    const std::string unreachable = "The print server is not reachable: ";
+
+    cups.Stop();
+    {
+        Child child(tvtest::BinaryPath("tavrel-service"), {"newcheck"}, output_.Path());
+        EXPECT_EQ(child.WaitForExit(120s), 0) << child.Errors();
+    }
+    const auto texts = servicetest::LogTexts();
+    const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) { return text.starts_with(unreachable); });
+    ASSERT_NE(line, texts.end()) << servicetest::ReadFile(LogPath());
+    EXPECT_TRUE(line->ends_with(". Account Printing is checked again in a minute.")) << *line;
+    EXPECT_EQ(CountIn(LogPath(), "Connecting to account"), 0u);
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+
+    // A minute of the service takes 0.7 s here, so the interval is 42 s.
+    auto child = StartService(tvtest::TestProgram("tavrel-service-fasttick"), {"700"});
+    EventCheckMail checkMail;
+    checkMail.Set();
+    ASSERT_TRUE(WaitForText(LogPath(), unreachable, 20s, 3)) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Connecting to account"), 0u);
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
+
+    cups.Start();
+    ASSERT_TRUE(WaitForText(LogPath(), "Finished", 20s)) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Processing message"), 3u);
+    EXPECT_TRUE(tvtest::Eventually([&] { return mailtest::CountOnServer(account, "INBOX") == 0u; }, 60s));
+    std::multiset<std::string> printed;
+    EXPECT_TRUE(tvtest::Eventually([&] {
+        printed.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(cups.Output())) {
+            if (entry.path().extension() == ".data") printed.insert(servicetest::ReadFile(entry.path()));
+        }
+        return printed.size() >= subjects.size();
+    }, 60s));
+    EXPECT_EQ(printed, std::multiset<std::string>(subjects.begin(), subjects.end()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ActionTestSupport.h"
+#include "docspool/PrintTestSupport.h"
 #include "common/ActionPrinter.h"
 #include "common/Exception.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/print/Printers.h"
 #include "support/TestEnvironment.h"
 
@@ -17,37 +19,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-// Points the CUPS client at another server for one test, and back afterwards.
-class CupsServerOverride {
-public:
-    explicit CupsServerOverride(const std::string& server) {
-        if (const char* old = std::getenv("CUPS_SERVER")) previous_ = old;
-        setenv("CUPS_SERVER", server.c_str(), 1);
-        cupsSetServer(nullptr);  // forget the cached name, read the variable again
-    }
-    ~CupsServerOverride() {
-        if (previous_) {
-            setenv("CUPS_SERVER", previous_->c_str(), 1);
-        } else {
-            unsetenv("CUPS_SERVER");
-        }
-        cupsSetServer(nullptr);
-    }
-    CupsServerOverride(const CupsServerOverride&) = delete;
-    CupsServerOverride& operator=(const CupsServerOverride&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
-
-}  // namespace
-
 TEST(DefaultPrinter, IsTheDefaultQueueOfTheRealServer) {
-    const CupsServerOverride server(tvtest::PeerSetting("CUPS_SERVER"));
+    const printtest::CupsServerOverride server(tvtest::PeerSetting("CUPS_SERVER"));
     const std::string pdfQueue = tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
 
+    EXPECT_TRUE(platform::print::CheckServerAnswers());
     EXPECT_EQ(platform::print::DefaultPrinterName(), pdfQueue);
     EXPECT_EQ(GetDefaultPrinterName(), std::wstring(pdfQueue.begin(), pdfQueue.end()));
 
@@ -58,10 +34,15 @@ TEST(DefaultPrinter, IsTheDefaultQueueOfTheRealServer) {
 
 TEST(DefaultPrinter, IsEmptyWhenNoServerAnswers) {
     const tvtest::TempDir dir;
-    const CupsServerOverride server((dir.Path() / "no-such.sock").string());
+    const printtest::CupsServerOverride server((dir.Path() / "no-such.sock").string());
 
     EXPECT_EQ(GetDefaultPrinterName(), L"");
     EXPECT_THROW(platform::print::PrinterNames(), Exception);
+    const auto answers = platform::print::CheckServerAnswers();
+    ASSERT_FALSE(answers);
+    EXPECT_EQ(answers.GetError().code, platform::errors::kPrinterUnreachable);
+    EXPECT_EQ(answers.GetError().text, "The print server is not reachable: " + (dir.Path() / "no-such.sock").string() +
+                                           " (no connection)");
 }
 
 // A print server that takes the connection and never answers makes every question wait for the
@@ -77,7 +58,7 @@ TEST(DefaultPrinter, StoredPrintActionsLoadWithoutAskingTheServer) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 64), 0);
-    const CupsServerOverride server(path);
+    const printtest::CupsServerOverride server(path);
 
     std::wstring text = L"<actions>";
     for (int i = 0; i < 10; ++i) {

@@ -3,12 +3,15 @@
 // (scripts/peers/cups.sh) captured: running a program, finding a captured job, reading a PDF.
 #include "support/TestEnvironment.h"
 
+#include <cups/cups.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -235,5 +238,28 @@ inline PdfImage RenderPdfPage(const std::filesystem::path& pdf, int page, int dp
     image.rgb = ppm.substr(static_cast<std::size_t>(in.tellg()));
     return image;
 }
+
+// Points the CUPS client at another server for one test, and back afterwards.
+class CupsServerOverride {
+public:
+    explicit CupsServerOverride(const std::string& server) {
+        if (const char* old = std::getenv("CUPS_SERVER")) previous_ = old;
+        setenv("CUPS_SERVER", server.c_str(), 1);
+        cupsSetServer(nullptr);  // forget the cached name, read the variable again
+    }
+    ~CupsServerOverride() {
+        if (previous_) {
+            setenv("CUPS_SERVER", previous_->c_str(), 1);
+        } else {
+            unsetenv("CUPS_SERVER");
+        }
+        cupsSetServer(nullptr);
+    }
+    CupsServerOverride(const CupsServerOverride&) = delete;
+    CupsServerOverride& operator=(const CupsServerOverride&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
 
 }  // namespace printtest

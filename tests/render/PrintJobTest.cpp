@@ -195,7 +195,7 @@ TEST_F(PrintJobTest, UnknownAndRefusingPrintersFailWithoutAJob) {
         FAIL() << "an unknown printer must fail";
     } catch (const Exception& e) {
         EXPECT_EQ(e.GetCode(), platform::errors::kPrinterNotFound);
-        EXPECT_EQ(Where(e), "(68 document)");
+        EXPECT_EQ(e.GetMessage(), L"Printer not found: no-such-printer 268435472 (68 document)");
     }
     const std::wstring reject = Queue("TAVREL_CUPS_REJECT_QUEUE");
     try {

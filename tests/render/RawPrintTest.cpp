@@ -107,18 +107,24 @@ TEST_F(RawPrintTest, FailuresAndTheirLines) {
     }
     const auto file = dir.Path() / "one.prn";
     printtest::WriteBytes(file, "x");
+    const std::string reject = tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE");
     const struct {
         std::function<void()> print;
         const char* where;
         std::uint32_t code;
+        std::string text;  // what the line says before the code
     } cases[] = {
-        {[] { RawPrintData(L"no-such-printer", "x"); }, "(77 rawprint)", platform::errors::kPrinterNotFound},
+        {[] { RawPrintData(L"no-such-printer", "x"); }, "(77 rawprint)", platform::errors::kPrinterNotFound,
+         "Printer not found: no-such-printer"},
         {[&] { RawPrintFile(WideFromPath(file), L"no-such-printer"); }, "(29 rawprint)",
-         platform::errors::kPrinterNotFound},
-        {[] { RawPrintData(ToWide(tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE")), "x"); }, "(83 rawprint)",
-         platform::errors::kPrinterNotAcceptingJobs},
-        {[&] { RawPrintFile(WideFromPath(file), ToWide(tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE"))); },
-         "(35 rawprint)", platform::errors::kPrinterNotAcceptingJobs},
+         platform::errors::kPrinterNotFound, "Printer not found: no-such-printer"},
+        {[&] { RawPrintData(ToWide(reject), "x"); }, "(83 rawprint)", platform::errors::kPrinterNotAcceptingJobs,
+         "The printer is not accepting jobs: creating a job on " + reject + " (Destination \"" + reject +
+             "\" is not accepting jobs.)"},
+        {[&] { RawPrintFile(WideFromPath(file), ToWide(reject)); }, "(35 rawprint)",
+         platform::errors::kPrinterNotAcceptingJobs,
+         "The printer is not accepting jobs: creating a job on " + reject + " (Destination \"" + reject +
+             "\" is not accepting jobs.)"},
     };
     for (const auto& c : cases) {
         try {
@@ -127,7 +133,22 @@ TEST_F(RawPrintTest, FailuresAndTheirLines) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.GetCode(), c.code) << c.where;
             EXPECT_EQ(Where(e), c.where);
+            EXPECT_EQ(ToNarrow(e.GetMessage(), CP_UTF8), c.text + " " + std::to_string(c.code) + " " + c.where);
         }
+    }
+}
+
+// A print server that does not answer is told from a printer it does not know.
+TEST_F(RawPrintTest, AServerThatDoesNotAnswerIsNamed) {
+    const std::string socket = (dir.Path() / "no-cupsd.sock").string();
+    const printtest::CupsServerOverride server(socket);
+    try {
+        RawPrintData(RawQueue(), "x");
+        ADD_FAILURE() << "must fail";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), platform::errors::kPrinterUnreachable);
+        EXPECT_EQ(ToNarrow(e.GetMessage(), CP_UTF8), "The print server is not reachable: " + socket +
+                                                          " (no connection) 268435475 (77 rawprint)");
     }
 }
 
