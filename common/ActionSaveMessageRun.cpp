@@ -38,31 +38,50 @@ std::vector<std::filesystem::path> Elements(const std::filesystem::path& path) {
     return elements;
 }
 
-// The file to write: literal text with "\" turned into "/", values made harmless. Only an absolute
-// path is taken (a relative one would depend on the service's working folder; drive and network
-// forms, "C:\" and "\\server\share", have no meaning here: a share is mounted), and the file must
-// lie below the folder that the literal text names before the first value.
+// Every element of the path cut to a length that the file system takes (a long subject), the file
+// name before its extension.
+std::wstring FittingPath(const std::wstring& path) {
+    const std::filesystem::path whole = PathFromWide(path);
+    std::filesystem::path fitted;
+    for (auto element = whole.begin(); element != whole.end(); ++element) {
+        fitted /= platform::fs::FittingName(*element);
+    }
+    return WideFromPath(fitted);
+}
+
+// The file to write: the template's own text with "\" turned into "/" (a date format's separators
+// included), values from the message made harmless. Only an absolute path is taken (a relative one
+// would depend on the service's working folder; drive and network forms, "C:\" and
+// "\\server\share", have no meaning here: a share is mounted), and the file must lie below the
+// folder that the template's text names before the first value.
 std::wstring MakeFilePath(const TextPieces& pieces) {
     std::wstring path;
     std::size_t firstValue = std::wstring::npos;
+    std::vector<std::size_t> valueStarts;
     for (const TextPiece& piece : pieces) {
-        if (piece.literal) {
+        if (piece.literal || piece.shapedByTemplate) {
             std::wstring text = piece.text;
             std::replace(text.begin(), text.end(), L'\\', L'/');
             path += text;
         } else {
             if (firstValue == std::wstring::npos) firstValue = path.size();
+            valueStarts.push_back(path.size());
             path += HarmlessValue(piece.text);
         }
     }
     if (path.size() < 2 || path[0] != L'/' || path[1] == L'/' || path.back() == L'/') ThrowPathFormat();
+    // A value, empty or starting with a dot, would make the file hidden (".eml").
+    const std::size_t name = path.rfind(L'/') + 1;
+    if (path[name] == L'.' && std::find(valueStarts.begin(), valueStarts.end(), name) != valueStarts.end()) {
+        path.insert(name, 1, L'_');
+    }
     const std::wstring literal = path.substr(0, std::min(firstValue, path.size()));
     const auto folder = Elements(PathFromWide(literal.substr(0, literal.rfind(L'/') + 1)));
     const auto file = Elements(PathFromWide(path));
     if (file.size() <= folder.size() || !std::equal(folder.begin(), folder.end(), file.begin()) || file.back() == "..") {
         ThrowPathFormat();
     }
-    return path;
+    return FittingPath(path);
 }
 
 // Makes the folders of the path from the top down; one that exists is fine.
@@ -80,8 +99,14 @@ void SaveMessage::Perform(std::shared_ptr<Message>& message, std::shared_ptr<Mai
     const Template path(settings_.path);
     const std::wstring file = MakeFilePath(path.EvaluatePieces(BuildTemplateVariables(*message)));
     CreateFolders(file);
+    Log::Instance().SendMsg(L"Writing file: " + file);
     const std::filesystem::path target = PathFromWide(file);
     auto written = platform::fs::WriteNewFile(target.parent_path(), target.filename(), message->Export());
-    if (!written) throw Exception(written.GetError().code, TV_HERE);
-    Log::Instance().SendMsg(L"Writing file: " + WideFromPath(*written));
+    if (!written) {
+        throw Exception(platform::Error{written.GetError().code, "Cannot write the file " + target.string() + ": " +
+                                                                     written.GetError().text},
+                        TV_HERE);
+    }
+    // A taken name gets a number: the line above named the file that was meant.
+    if (*written != target) Log::Instance().SendMsg(L"The name was taken; written as: " + WideFromPath(*written));
 }

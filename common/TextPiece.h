@@ -7,6 +7,9 @@
 struct TextPiece {
     std::wstring text;
     bool literal = true;
+    // A value that only the template's own text shapes: a date written by its format, whose
+    // separators are the format's.
+    bool shapedByTemplate = false;
 };
 
 using TextPieces = std::vector<TextPiece>;

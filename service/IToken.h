@@ -15,4 +15,7 @@ public:
     virtual std::wstring Evaluate(const TemplateVariables& variables) const = 0;
     // True for text written in the template itself, false for a variable's value.
     virtual bool IsLiteral() const { return false; }
+    // True when every character of the text other than a date's digits and names comes from the
+    // template itself.
+    virtual bool IsShapedByTemplate() const { return IsLiteral(); }
 };

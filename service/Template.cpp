@@ -43,7 +43,9 @@ std::wstring Template::Evaluate(const TemplateVariables& variables) const {
 TextPieces Template::EvaluatePieces(const TemplateVariables& variables) const {
     TextPieces pieces;
     pieces.reserve(tokens_.size());
-    for (const auto& token : tokens_) pieces.push_back({token->Evaluate(variables), token->IsLiteral()});
+    for (const auto& token : tokens_) {
+        pieces.push_back({token->Evaluate(variables), token->IsLiteral(), token->IsShapedByTemplate()});
+    }
     return pieces;
 }
 

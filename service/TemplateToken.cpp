@@ -74,7 +74,9 @@ std::wstring TemplateToken::Evaluate(const TemplateVariables& variables) const {
 Filter& TemplateToken::AddFilter(std::wstring_view name) {
     const std::wstring stripped = TrimWhiteSpace(name);
     for (const auto& kind : kFilters) {
-        if (stripped == kind.name) return *filters_.emplace_back(kind.create());
+        if (stripped != kind.name) continue;
+        if (kind.create == Make<DateFilter>) formatsDate_ = true;
+        return *filters_.emplace_back(kind.create());
     }
     throw Exception(L"Unknown filter " + stripped);
 }

@@ -21,9 +21,14 @@ public:
     // throws "Unknown filter <name>" for a name it does not know.
     Filter& AddFilter(std::wstring_view name);
 
+    // A chain that formats a date: what comes out is the format's text and the date's fields, and
+    // the filters after it only add their parameters.
+    bool IsShapedByTemplate() const override { return formatsDate_; }
+
     const std::wstring& GetName() const { return name_; }
 
 private:
     std::wstring name_;
+    bool formatsDate_ = false;
     std::vector<std::unique_ptr<Filter>> filters_;
 };

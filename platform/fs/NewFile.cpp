@@ -1,5 +1,7 @@
 #include "platform/fs/NewFile.h"
 
+#include "common/Utf8.h"
+
 #include "platform/fs/DescriptorIo.h"
 #include "platform/fs/FileSystem.h"
 
@@ -16,11 +18,15 @@ namespace platform::fs {
 namespace {
 
 constexpr int kMaxNumber = 9999;
+// A longer "extension" is a part of the name that happens to follow a dot.
+constexpr std::size_t kMaxExtensionBytes = 32;
 
 // "name", then "stem (1)ext", "stem (2)ext", ...
 std::filesystem::path Candidate(const std::filesystem::path& name, int number) {
-    if (number == 0) return name;
-    return name.stem().string() + " (" + std::to_string(number) + ")" + name.extension().string();
+    if (number == 0) return FittingName(name);
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    const std::filesystem::path fitted = FittingName(name, suffix.size());
+    return fitted.stem().string() + suffix + fitted.extension().string();
 }
 
 Result<void> WriteAndClose(UniqueFd fd, std::string_view bytes) {
@@ -71,6 +77,16 @@ Result<std::filesystem::path> WriteDirectly(const std::filesystem::path& folder,
 }
 
 }  // namespace
+
+std::filesystem::path FittingName(const std::filesystem::path& name, std::size_t room) {
+    const std::string text = name.string();
+    if (text.size() + room <= kMaxNameBytes) return name;
+    std::string extension = name.extension().string();
+    if (extension.size() > kMaxExtensionBytes) extension.clear();
+    std::string stem = text.substr(0, text.size() - extension.size());
+    stem.resize(utf8::FittingLength(stem, kMaxNameBytes - room - extension.size()));
+    return stem + extension;
+}
 
 Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
                                            std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include "common/Strings.h"
 #include "message/MessageSupport.h"
 #include "service/Config.h"
+#include "support/DovecotPeer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -22,7 +23,20 @@ namespace {
 
 std::string Raw(const std::string& subject, const std::string& id = "1") {
     return "From: Alice <alice@example.org>\r\nTo: bob@example.com\r\nSubject: " + subject + "\r\nMessage-ID: <" + id +
-           "@example.org>\r\n\r\nbody\r\n";
+           "@example.org>\r\nDate: Mon, 10 Jan 2011 09:30:00 +0000\r\n\r\nbody\r\n";
+}
+
+// A subject of `count` times the UTF-8 character, one encoded word each.
+std::string EncodedSubject(const std::string& character, int count) {
+    std::string word = "=?UTF-8?Q?";
+    for (const unsigned char byte : character) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        word += {'=', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    word += "?=";
+    std::string subject = word;
+    for (int i = 1; i < count; ++i) subject += "\r\n " + word;
+    return subject;
 }
 
 class SaveMessageTest : public ::testing::Test {
@@ -88,13 +102,13 @@ TEST_F(SaveMessageTest, PathsThatAreNotAbsoluteAreRefusedAndNothingIsWritten) {
     EXPECT_THAT(servicetest::LogTexts(), IsEmpty());
 }
 
-// A value names no folder and cannot climb out of the template's folder.
+// A value names no folder, cannot climb out of the template's folder and makes no hidden file.
 TEST_F(SaveMessageTest, ValuesStayInsideTheFolder) {
     struct Case {
         std::string subject;
         std::string file;
     };
-    for (const Case& c : {Case{"../../etc/x", "out/.._.._etc_x.eml"}, Case{"..", "out/__.eml"}, Case{".", "out/_.eml"},
+    for (const Case& c : {Case{"../../etc/x", "out/_.._.._etc_x.eml"}, Case{"..", "out/__.eml"}, Case{".", "out/_.eml"},
                           Case{"a\\b\tc\x7f", "out/a_bc.eml"}}) {
         EXPECT_EQ(Save(Dir() + L"/out/? subject ?.eml", Raw(c.subject)), std::nullopt) << c.subject;
         EXPECT_TRUE(std::filesystem::exists(dir_.Path() / c.file)) << c.subject;
@@ -113,8 +127,72 @@ TEST_F(SaveMessageTest, NoFileIsOverwritten) {
     EXPECT_THAT(Files(), ElementsAre("out/0 (1).eml", "out/0 (2).eml", "out/0.eml", "target"));
     EXPECT_EQ(tvtest::ReadBytes(target), "keep");
     EXPECT_EQ(tvtest::ReadBytes(dir_.Path() / "out/0 (2).eml"), Raw("s", "2"));
-    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Writing file: " + (dir_.Path() / "out/0 (1).eml").string(),
-                                                     "Writing file: " + (dir_.Path() / "out/0 (2).eml").string()));
+    const std::string meant = "Writing file: " + (dir_.Path() / "out/0.eml").string();
+    EXPECT_THAT(servicetest::LogTexts(),
+                ElementsAre(meant, "The name was taken; written as: " + (dir_.Path() / "out/0 (1).eml").string(), meant,
+                            "The name was taken; written as: " + (dir_.Path() / "out/0 (2).eml").string()));
+}
+
+// The separators of a date format are the template's own and make folders; a value from the
+// message still makes none. An empty value leaves no hidden file.
+TEST_F(SaveMessageTest, DateFormatSeparatorsMakeFolders) {
+    struct Case {
+        std::string subject;
+        std::wstring path;
+        std::string file;
+    };
+    for (const Case& c : {Case{"a/b", L"/? date | dateformat:%Y/%m ?/? subject ?.eml", "2011/01/a_b.eml"},
+                          Case{"x", L"\\? date | dateformat:%Y\\%m-%d ?.eml", "2011/01-10.eml"},
+                          Case{"", L"/? subject ?.eml", "_.eml"}, Case{".hidden", L"/? subject ?.eml", "_.hidden.eml"},
+                          Case{"", L"/.? subject ?eml", ".eml"}}) {
+        EXPECT_EQ(Save(Dir() + c.path, Raw(c.subject)), std::nullopt) << c.file;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir_.Path() / c.file)) << c.file;
+    }
+    EXPECT_EQ(Files().size(), 5u);
+}
+
+// A name longer than the file system takes is cut on a character boundary before ".eml", and a
+// second one of the same name still gets its number.
+TEST_F(SaveMessageTest, LongNamesAreCutToFit) {
+    struct Case {
+        std::string subject;
+        std::string cut;  // the name's start that is kept
+    };
+    for (const Case& c : {Case{std::string(300, 'a'), std::string(251, 'a')},
+                          Case{EncodedSubject("\xE4\xB8\xAD", 100), [] {
+                                   std::string kept;
+                                   for (int i = 0; i < 83; ++i) kept += "\xE4\xB8\xAD";
+                                   return kept;
+                               }()}}) {
+        const std::filesystem::path folder = dir_.Path() / std::to_string(c.cut.size());
+        for (int copy = 0; copy < 2; ++copy) {
+            EXPECT_EQ(Save(ToWide(folder.string()) + L"/? subject ?.eml", Raw(c.subject)), std::nullopt);
+        }
+        EXPECT_THAT(servicetest::LogTexts().front(), ::testing::EndsWith(c.cut + ".eml"));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[1], c.cut + ".eml");
+        EXPECT_TRUE(names[0].ends_with(" (1).eml")) << names[0];
+        EXPECT_LE(names[0].size(), 255u);
+        EXPECT_EQ(c.cut.rfind(names[0].substr(0, names[0].size() - 8), 0), 0u) << names[0];
+        std::filesystem::remove(servicetest::LogPath());
+    }
+}
+
+// The line names the file before it is written, and a write that fails names the file too.
+TEST_F(SaveMessageTest, FailedWriteNamesTheFile) {
+    const auto readOnly = dir_.Path() / "ro";
+    std::filesystem::create_directories(readOnly);
+    mailtest::Run("mount -t tmpfs -o ro,size=64k tmpfs " + readOnly.string());
+    const auto e = Save(ToWide(readOnly.string()) + L"/? subject ?.eml");
+    mailtest::Run("umount " + readOnly.string());
+    ASSERT_TRUE(e);
+    const std::string file = (readOnly / "Order 7.eml").string();
+    EXPECT_THAT(e->GetMessage(), ::testing::StartsWith(ToWide("Cannot write the file " + file + ": Read-only file system 30 (")));
+    EXPECT_THAT(e->GetMessage(), ::testing::EndsWith(L" ActionSaveMessageRun)"));
+    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Writing file: " + file));
 }
 
 TEST_F(SaveMessageTest, FileWhereAFolderMustGoFails) {
