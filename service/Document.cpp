@@ -35,8 +35,14 @@ Document::~Document() {
     m_Device.reset();
 }
 
-Size Document::GetTextExtent(const std::wstring& text) { return GetPageContext()->GetTextExtent(text); }
-TextMetrics Document::GetTextMetrics() { return GetPageContext()->GetTextMetrics(); }
+Size Document::GetTextExtent(const std::wstring& text) {
+    NoteMeasure();
+    return GetPageContext()->GetTextExtent(text);
+}
+TextMetrics Document::GetTextMetrics() {
+    NoteMeasure();
+    return GetPageContext()->GetTextMetrics();
+}
 int Document::DrawText(const std::wstring& text, const Rect& rect, unsigned format) {
     return GetPageContext()->DrawText(text, rect, format);
 }
@@ -165,7 +171,55 @@ void Document::SetUnderline(bool on) {
 
 void Document::SelectCurrentFont() { GetPageContext()->SelectObject(GetCurrentFont()->GetHandle()); }
 
-int Document::GetTextHeight() { return GetPageContext()->GetTextHeight(); }
+int Document::GetTextHeight() {
+    NoteMeasure();
+    return GetPageContext()->GetTextHeight();
+}
+
+void Document::NoteMeasure() {
+    if (m_Drawing) return;
+    if (m_CurrentPage >= m_PageStarts.size()) m_PageStarts.resize(m_CurrentPage + 1);
+    PageStart& start = m_PageStarts[m_CurrentPage];
+    if (start.font) return;
+    const auto page = GetPageContext();
+    start = PageStart{page->GetSelectedFont(), page->GetTextColour()};
+}
+
+void Document::StartDrawing(const FontState& start) {
+    m_Drawing = true;
+    for (std::size_t i = 1; i < m_Pages.size() && i < m_PageStarts.size(); ++i) {
+        if (!m_PageStarts[i].font) continue;
+        m_Pages[i]->SelectObject(m_PageStarts[i].font);
+        m_Pages[i]->SetTextColor(m_PageStarts[i].colour);
+    }
+    SetCurrentPage(0);
+    SetFontState(start);
+    GetPageContext()->SetTextColor(GetCurrentFont()->GetColour().GetValue());
+}
+
+std::uint32_t Document::GetSelectedFontNumber() {
+    const FontHandle& font = GetPageContext()->GetSelectedFont();
+    // Runs of words share one font: the last number answers most asks without a look-up.
+    if (m_LastFontNumber != 0) {
+        const FontHandle& last = m_MeasuredFonts[m_LastFontNumber - 1];
+        if (last == font || *last == *font) return m_LastFontNumber;
+    }
+    const auto [found, added] = m_FontNumbers.try_emplace(*font, static_cast<std::uint32_t>(m_MeasuredFonts.size() + 1));
+    if (added) m_MeasuredFonts.push_back(font);
+    m_LastFontNumber = found->second;
+    return m_LastFontNumber;
+}
+
+int Document::DrawTextInFont(std::uint32_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format) {
+    const auto page = GetPageContext();
+    if (fontNumber == 0 || fontNumber > m_MeasuredFonts.size()) return page->DrawText(text, rect, format);
+    const FontHandle& measured = m_MeasuredFonts[fontNumber - 1];
+    if (*measured == *page->GetSelectedFont()) return page->DrawText(text, rect, format);
+    const GdiObject previous = page->SelectObject(measured);
+    const int height = page->DrawText(text, rect, format);
+    page->SelectObject(previous);
+    return height;
+}
 
 void Document::DrawHLine(std::int32_t x, std::int32_t y, std::int32_t length) {
     FillRectangle(x, x + length, y, y + m_LineWidth, m_LineBrush);

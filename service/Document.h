@@ -11,6 +11,7 @@
 #include "service/StandardDeviceContext.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,18 @@ public:
     };
     FontState GetFontState() const { return FontState{m_FontStack, Font::GetSwitches()}; }
     void SetFontState(const FontState& state);
+    // Ends the layout: page 0 becomes current with `start` (the state taken before the layout)
+    // selected and its colour set, and every other page gets the font and colour that its first
+    // measure was taken in. The layout leaves each page with the state of its end, which drawing,
+    // walking the tree from the top again, must not start from.
+    void StartDrawing(const FontState& start);
+    // A number for the font selected on the current page, by value: words keep it when they are
+    // measured and are drawn in that font (DrawTextInFont). Numbers belong to this document.
+    std::uint32_t GetSelectedFontNumber();
+    // DrawText in the font of a number from GetSelectedFontNumber, when the page has another one
+    // selected; the page's own selection stays. 0 or a number this document did not give: the
+    // selected font.
+    int DrawTextInFont(std::uint32_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format);
     void SetBold(bool on);
     void SetItalic(bool on);
     void SetUnderline(bool on);
@@ -96,6 +109,14 @@ public:
 
 private:
     void SelectCurrentFont();
+    // Notes the current page's font and colour at its first measure of the layout.
+    void NoteMeasure();
+
+    // What a page's first measure was taken in.
+    struct PageStart {
+        FontHandle font;
+        COLORREF colour = 0;
+    };
 
     std::shared_ptr<platform::graphics::IDevice> m_Device;  // the printer
     FontList m_FontList;
@@ -107,4 +128,10 @@ private:
     std::int32_t m_LineWidth = 0;
     Brush m_LineBrush;
     Margins m_Margins;
+    std::vector<PageStart> m_PageStarts;  // by page index; no font: nothing measured there
+    bool m_Drawing = false;
+    // The fonts words were measured in, numbered from 1; one entry per distinct font.
+    std::vector<FontHandle> m_MeasuredFonts;
+    std::map<platform::graphics::LogicalFont, std::uint32_t> m_FontNumbers;
+    std::uint32_t m_LastFontNumber = 0;
 };

@@ -29,6 +29,8 @@ public:
 
     // tmHeight of the selected font.
     int GetTextHeight();
+    const FontHandle& GetSelectedFont() const { return m_Font; }
+    COLORREF GetTextColour() const { return m_TextColour; }
 
     // The font of a device context that was never given one: Times New Roman, size 3, regular.
     static const FontHandle& DefaultFont();

@@ -37,6 +37,26 @@ using Owned = std::unique_ptr<T, PangoFree>;
 // fontconfig's metric alias leads to the Liberation font made to match it.
 constexpr const char* kCoreFamilies[] = {"Times New Roman", "Arial", "Courier New"};
 
+// The widest text measured, 10 m: wider than any paper, and narrow enough that a line's sums of
+// widths stay within 32 bits. Drawn, such a text is clipped to its line long before its end, so
+// only its first 10 m are drawn (pango's positions, in 1/1024 units, would pass 2^31 at 21 m).
+constexpr std::int32_t kWidestMeasured = 1000000;
+constexpr std::int64_t kWidestDrawn = std::int64_t{kWidestMeasured} * PANGO_SCALE;
+
+// The bytes of a line's text that lie within kWidestDrawn of its start: all of them for any text
+// narrower than that.
+std::size_t DrawnLength(PangoLayoutLine* line, std::size_t length) {
+    std::int64_t x = 0;
+    for (GSList* node = line->runs; node; node = node->next) {
+        const auto* run = static_cast<const PangoGlyphItem*>(node->data);
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            x += run->glyphs->glyphs[i].geometry.width;
+            if (x > kWidestDrawn) return static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
+        }
+    }
+    return length;
+}
+
 // Faces are measured at this em to read their tables; the tables do not depend on it.
 constexpr double kProbeSize = 1000.0;
 
@@ -194,20 +214,23 @@ struct FontEngine::Impl {
     std::shared_ptr<const ShapedText> ShapeUncached(const LogicalFont& font, std::string_view text) {
         auto result = std::make_shared<ShapedText>();
         PangoLayoutLine* line = Line(font, text);
-        PangoRectangle logical{};
-        pango_layout_line_get_extents(line, nullptr, &logical);
-        result->width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
         result->batchable = !font.underline;
-        // The runs in visual order, each placed after the one before it, as pango draws a line.
-        std::int32_t x = 0;
+        // Widths are summed in 64 bits: pango's own sums are ints of 1/1024 units, which pass 2^31
+        // at 21 m, so a long word would come out narrow or negative.
+        std::int64_t x = 0;
         result->runs.reserve(g_slist_length(line->runs));
         for (GSList* node = line->runs; node; node = node->next) {
             const auto* run = static_cast<const PangoGlyphItem*>(node->data);
             const PangoItem* item = run->item;
             const PangoGlyphString* glyphs = run->glyphs;
+            const std::int64_t runStart = x;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) x += glyphs->glyphs[i].geometry.width;
+            // Glyphs past the widest text drawn are never seen (it is clipped long before); their
+            // positions would not fit the run's 32-bit ones. Such a text is drawn by Show.
+            if (x > kWidestDrawn) result->batchable = false;
+            if (!result->batchable) continue;
             ShapedRun& shaped = result->runs.emplace_back();
-            shaped.x = x;
-            x += pango_glyph_string_get_width(const_cast<PangoGlyphString*>(glyphs));
+            shaped.x = static_cast<std::int32_t>(runStart);
             cairo_scaled_font_t* scaled =
                 item->analysis.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)) : nullptr;
             if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || item->analysis.level % 2 != 0) {
@@ -241,6 +264,15 @@ struct FontEngine::Impl {
                 shaped.clusters.push_back({to - from, count});
                 start = end;
             }
+        }
+        if (!result->batchable) result->runs.clear();
+        if (x <= kWidestDrawn) {
+            // pango's logical width, as every text has always been measured.
+            PangoRectangle logical{};
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            result->width = static_cast<std::int32_t>(std::lround(static_cast<double>(logical.width) / PANGO_SCALE));
+        } else {
+            result->width = static_cast<std::int32_t>(std::min<std::int64_t>(x / PANGO_SCALE, kWidestMeasured));
         }
         return result;
     }
@@ -316,6 +348,9 @@ Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
 
 void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::string_view text, double x, double baseline) {
     PangoLayoutLine* line = impl_->Line(font, text);
+    if (const std::size_t drawn = DrawnLength(line, text.size()); drawn < text.size()) {
+        line = impl_->Line(font, text.substr(0, drawn));
+    }
     cairo_move_to(cr, x, baseline);
     pango_cairo_show_layout_line(cr, line);
 }

@@ -13,10 +13,11 @@ Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
     const TextMetrics metrics = document->GetTextMetrics();
     m_Ascent = metrics.tmAscent;
     m_Height = metrics.tmHeight + metrics.tmExternalLeading;
+    m_Font = document->GetSelectedFontNumber();
     m_Rect = *area;
     return m_Rect;
 }
 
-void HTMLText::Draw(Document* document) { document->DrawText(GetText(), m_Rect, DT_TOP | DT_LEFT); }
+void HTMLText::Draw(Document* document) { document->DrawTextInFont(m_Font, GetText(), m_Rect, DT_TOP | DT_LEFT); }
 
 int HTMLText::GetMinWidth(Document* document) { return document->GetTextExtent(GetText()).cx; }

@@ -2,6 +2,7 @@
 #include "service/html/IHTMLInlineNode.h"
 #include "service/html/WordText.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@ public:
     // Measures the word in the current font; returns the area (its line places it later).
     platform::graphics::Rect Layout(Document* document, const platform::graphics::Rect* area, int pageHeight,
                                     int pageWidth) override;
-    // The word at the top-left of its rectangle, clipped to it, in the current font and colour.
+    // The word at the top-left of its rectangle, clipped to it, in the current colour and in the
+    // font it was measured in: where the two passes' font states part (unclosed tags inside
+    // tables), its place was still worked out with that font's widths.
     void Draw(Document* document) override;
     // The word's width in the current font; its measures stay.
     int GetMinWidth(Document* document) override;
@@ -39,4 +42,5 @@ private:
     int m_Height = 0;
     int m_Ascent = 0;
     bool m_JoinsNext = false;
+    std::uint32_t m_Font = 0;  // the document's number of the font of the last layout
 };

@@ -2,14 +2,20 @@
 // moved block, and the same pages for every copy of one tree.
 #include "LayoutFixture.h"
 #include "service/FontStack.h"
+#include "service/html/HTMLTable.h"
+#include "service/html/HTMLTableCell.h"
+#include "service/html/HTMLTableRow.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
 
 using tvtest::FakePrintedPage;
 using tvtest::FillCommand;
+using tvtest::TextCommand;
 
 struct BlockLayoutTest : LayoutTest {
     // Where each block of fixed height was filled: (page, rectangle).
@@ -150,6 +156,101 @@ TEST_F(BlockLayoutTest, EveryCopyPrintsTheSamePages) {
     EXPECT_GE(first.size(), 6u);
     EXPECT_TRUE(first == second) << first.size() << " pages, then " << second.size();
     for (std::size_t p = 0; p < first.size(); ++p) EXPECT_FALSE(first[p].commands.empty()) << "page " << p + 1;
+}
+
+TEST_F(BlockLayoutTest, DrawingStartsFromTheFontStateTheLayoutStartedWith) {
+    // Each tree leaves a font state behind at its end; every word is drawn in the font and colour
+    // of the state before it, as it was measured.
+    struct Expected {
+        std::wstring face;
+        int height, weight;
+        bool italic;
+        COLORREF colour;
+    };
+    const Expected times{L"Times New Roman", 350, 400, false, 0}, timesBold{L"Times New Roman", 350, 700, false, 0},
+        courier{L"Courier New", 350, 400, false, 0}, signature{L"Arial", 400, 700, true, 0x7D491F};
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(L"w" + std::to_wstring(i));
+    const auto join = [](const std::vector<std::wstring>& words) {
+        std::wstring text;
+        for (const auto& word : words) text += word + L" ";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::function<void(TreeBuilder&)> build;
+        std::vector<std::pair<std::wstring, Expected>> words;  // word, font (the first of each text)
+        std::size_t pages;
+    } cases[] = {
+        {"a signature left open",
+         [](TreeBuilder& tree) {
+             tree.Words(L"thanks for the reply").Paragraph().Bold()
+                 .Font({{L"face", L"Arial"}, {L"color", L"#1F497D"}, {L"size", L"4"}}).Italic().Words(L"Jonas Pelt");
+         },
+         {{L"thanks", times}, {L"reply", times}, {L"Jonas", signature}, {L"Pelt", signature}}, 1},
+        {"a bold left open at the end of three pages",
+         [&](TreeBuilder& tree) { tree.Words(join(many)).Bold().Words(L"last"); },
+         {{L"w0", times}, {L"w1600", times}, {L"w2999", times}, {L"last", timesBold}}, 3},
+        {"a monospace run over pages below a line",
+         [&](TreeBuilder& tree) {
+             tree.Words(L"Build log follows:").Break().Font({{L"face", L"Courier New"}}).Words(join(many)).EndFont()
+                 .Words(L"end");
+         },
+         {{L"Build", times}, {L"follows:", times}, {L"w0", courier}, {L"w2999", courier}, {L"end", times}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Font::ResetSwitches();
+        TreeBuilder tree;
+        c.build(tree);
+        const auto pages = Print(tree.Root());
+        EXPECT_EQ(pages.size(), c.pages);
+        std::map<std::wstring, TextCommand> drawn;
+        for (const auto& page : pages) {
+            for (const auto& text : Texts(page.commands)) drawn.emplace(ToWide(text.text, CP_UTF8), text);
+        }
+        for (const auto& [word, font] : c.words) {
+            const auto found = drawn.find(word);
+            ASSERT_NE(found, drawn.end()) << ToNarrow(word);
+            const TextCommand& text = found->second;
+            EXPECT_EQ(text.font->face, font.face) << ToNarrow(word);
+            EXPECT_EQ(text.font->height, font.height) << ToNarrow(word);
+            EXPECT_EQ(text.font->weight, font.weight) << ToNarrow(word);
+            EXPECT_EQ(text.font->italic, font.italic) << ToNarrow(word);
+            EXPECT_EQ(text.colour, font.colour) << ToNarrow(word);
+        }
+    }
+}
+
+TEST_F(BlockLayoutTest, AWordIsDrawnInTheFontItWasMeasuredIn) {
+    // A table's cells are measured before they are laid out, so a closing font tag inside one pops
+    // more fonts in the layout than in the drawing: the passes part, and each word keeps the font
+    // of its layout.
+    std::vector<std::shared_ptr<HTMLText>> words;
+    const auto word = [&](const wchar_t* text) {
+        words.push_back(std::make_shared<HTMLText>(text));
+        return words.back();
+    };
+    TreeBuilder cellContent;
+    cellContent.Item(word(L"in")).EndFont().Item(word(L"cell"));
+    auto cell = std::make_shared<HTMLTableCell>(HTMLAttributes{}, false, false);
+    cell->AddChild(cellContent.RootPointer());
+    auto row = std::make_shared<HTMLTableRow>(HTMLAttributes{}, false);
+    row->AddChild(cell);
+    auto table = std::make_shared<HTMLTable>(HTMLAttributes{}, false);
+    table->AddChild(row);
+    TreeBuilder tree;
+    tree.Font({{L"size", L"5"}}).Font({{L"size", L"2"}}).Item(word(L"before")).Block(table).Item(word(L"after"));
+    const auto pages = Print(tree.Root());
+    ASSERT_EQ(pages.size(), 1u);
+    const auto texts = Texts(pages[0].commands);
+    tvtest::FakeFontMetrics metrics;
+    for (const auto& each : words) {
+        const std::string text = ToNarrow(each->GetText(), CP_UTF8);
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](const TextCommand& t) { return t.text == text; });
+        ASSERT_NE(found, texts.end()) << text;
+        EXPECT_EQ(metrics.Extent(*found->font, each->GetText()).cx, each->GetWidth(nullptr)) << text;
+    }
 }
 
 TEST(FontStack, CopiesShareAndStayApart) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,47 @@ TEST_F(PrintCommandTest, ALongTextPrintsItsPagesAndTheSameTwice) {
     EXPECT_NE(printtest::PdfText(first.data, 30).find("lastword" + token_), std::string::npos);
     EXPECT_EQ(printtest::PdfInfo(second.data, "Pages"), printtest::PdfInfo(first.data, "Pages"));
     EXPECT_EQ(printtest::PdfText(second.data), printtest::PdfText(first.data));
+}
+
+// A word about 30 m long: 8000 times "ab&nbsp;", one word with spaces. Measured in 32 bits it
+// came out negative, so it shared its line with the words after it, drawn over it.
+TEST_F(PrintCommandTest, AWordWiderThanTwentyMetresStandsOnItsOwnLineClipped) {
+    std::string html = "<p>" + token_ + " before<br>";
+    for (int i = 0; i < 8000; ++i) html += "ab&nbsp;";
+    html += "long after words";
+    const auto job = Print(html);
+    ASSERT_FALSE(job.data.empty());
+    const auto words = printtest::PdfWords(job.data, 1);
+    const auto find = [&](const std::string& text) {
+        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
+        if (found == words.end()) ADD_FAILURE() << text << " not printed";
+        return found == words.end() ? printtest::PdfWord{} : *found;
+    };
+    const auto before = find("before");
+    const auto first = find("ab");
+    const auto after = find("after");
+    EXPECT_GT(first.yMin, before.yMax - 1) << "the long word starts a line";
+    EXPECT_GT(after.yMin, first.yMax - 1) << "the words after it start the next line";
+    // 10 mm margins of a 595 x 842 pt page.
+    for (const auto& word : words) {
+        if (word.yMin > first.yMax - 1) EXPECT_GE(word.xMin, 28.3 - 0.5) << word.text << " left of the margin";
+    }
+    const auto page = printtest::RenderPdfPage(job.data, 1, 72);
+    ASSERT_GT(page.width, 0);
+    int outside = 0, inLine = 0, dark = 0;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            const auto p = page.At(x, y);
+            const bool ink = p.r + p.g + p.b < 600;
+            if (ink && x > 595 - 28.3 + 1) ++outside;
+            if (y >= static_cast<int>(first.yMin) && y < static_cast<int>(first.yMax) && x > 30 && x < 560) {
+                ++inLine;
+                dark += ink ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(outside, 0) << "ink right of the right margin";
+    EXPECT_LT(dark * 2, inLine) << "the long word's line is letters, not a bar";
 }
 
 // Cell colours, a solid rule and a picture from the test web server (left half red, right half

@@ -80,6 +80,20 @@ TEST(RealFonts, NoLigaturesNoKerningSpacesCount) {
     EXPECT_EQ(fonts.Extent({L"Arial", 423, 400, false, true}, L"Wolf").cx, regular);
 }
 
+TEST(RealFonts, LongTextsAreMeasuredWithoutWrappingAndCappedAtTenMetres) {
+    // 1/1024 units of "&" (about 3 mm) pass 2^31 after about 7000 of them.
+    FontEngine fonts;
+    const LogicalFont font{L"Times New Roman", 423};
+    const int one = fonts.Extent(font, L"&").cx;
+    ASSERT_GT(one, 200);
+    const std::size_t fitting = 900000 / static_cast<std::size_t>(one);  // 9 m
+    // One "&" is rounded to whole units; the long text is not.
+    EXPECT_NEAR(fonts.Extent(font, std::wstring(fitting, L'&')).cx, static_cast<double>(fitting) * one, fitting / 2.0);
+    for (const std::size_t count : {std::size_t{8000}, std::size_t{20000}}) {
+        EXPECT_EQ(fonts.Extent(font, std::wstring(count, L'&')).cx, 1000000) << count;
+    }
+}
+
 // Opens the PDF-file device whatever printer is named.
 platform::print::DeviceOpener OpenerOf(std::shared_ptr<platform::graphics::IDevice> device) {
     return [device](const std::string&, const std::vector<platform::print::PrintOption>&) {
