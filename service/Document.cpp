@@ -197,24 +197,30 @@ void Document::StartDrawing(const FontState& start) {
     GetPageContext()->SetTextColor(GetCurrentFont()->GetColour().GetValue());
 }
 
-std::uint32_t Document::GetSelectedFontNumber() {
+std::uint16_t Document::GetSelectedFontNumber() {
     const FontHandle& font = GetPageContext()->GetSelectedFont();
     // Runs of words share one font: the last number answers most asks without a look-up.
     if (m_LastFontNumber != 0) {
         const FontHandle& last = m_MeasuredFonts[m_LastFontNumber - 1];
         if (last == font || *last == *font) return m_LastFontNumber;
     }
-    const auto [found, added] = m_FontNumbers.try_emplace(*font, static_cast<std::uint32_t>(m_MeasuredFonts.size() + 1));
-    if (added) m_MeasuredFonts.push_back(font);
-    m_LastFontNumber = found->second;
+    if (const auto found = m_FontNumbers.find(*font); found != m_FontNumbers.end()) {
+        m_LastFontNumber = found->second;
+        return m_LastFontNumber;
+    }
+    if (m_MeasuredFonts.size() >= UINT16_MAX) return 0;
+    m_MeasuredFonts.push_back(font);
+    m_LastFontNumber = static_cast<std::uint16_t>(m_MeasuredFonts.size());
+    m_FontNumbers.emplace(*font, m_LastFontNumber);
     return m_LastFontNumber;
 }
 
-int Document::DrawTextInFont(std::uint32_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format) {
+int Document::DrawTextInFont(std::uint16_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format) {
     const auto page = GetPageContext();
     if (fontNumber == 0 || fontNumber > m_MeasuredFonts.size()) return page->DrawText(text, rect, format);
     const FontHandle& measured = m_MeasuredFonts[fontNumber - 1];
-    if (*measured == *page->GetSelectedFont()) return page->DrawText(text, rect, format);
+    const FontHandle& selected = page->GetSelectedFont();
+    if (measured == selected || *measured == *selected) return page->DrawText(text, rect, format);
     const GdiObject previous = page->SelectObject(measured);
     const int height = page->DrawText(text, rect, format);
     page->SelectObject(previous);

@@ -88,12 +88,13 @@ public:
     // walking the tree from the top again, must not start from.
     void StartDrawing(const FontState& start);
     // A number for the font selected on the current page, by value: words keep it when they are
-    // measured and are drawn in that font (DrawTextInFont). Numbers belong to this document.
-    std::uint32_t GetSelectedFontNumber();
+    // measured and are drawn in that font (DrawTextInFont). Numbers belong to this document; past
+    // 65535 distinct fonts the answer is 0.
+    std::uint16_t GetSelectedFontNumber();
     // DrawText in the font of a number from GetSelectedFontNumber, when the page has another one
     // selected; the page's own selection stays. 0 or a number this document did not give: the
     // selected font.
-    int DrawTextInFont(std::uint32_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format);
+    int DrawTextInFont(std::uint16_t fontNumber, const std::wstring& text, const Rect& rect, unsigned format);
     void SetBold(bool on);
     void SetItalic(bool on);
     void SetUnderline(bool on);
@@ -132,6 +133,6 @@ private:
     bool m_Drawing = false;
     // The fonts words were measured in, numbered from 1; one entry per distinct font.
     std::vector<FontHandle> m_MeasuredFonts;
-    std::map<platform::graphics::LogicalFont, std::uint32_t> m_FontNumbers;
-    std::uint32_t m_LastFontNumber = 0;
+    std::map<platform::graphics::LogicalFont, std::uint16_t> m_FontNumbers;
+    std::uint16_t m_LastFontNumber = 0;
 };

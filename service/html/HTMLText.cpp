@@ -3,6 +3,18 @@
 #include "common/Strings.h"
 #include "service/Document.h"
 
+#include <algorithm>
+
+static_assert(sizeof(HTMLText) <= 56, "a word's node grows with every word of a mail");
+
+namespace {
+
+std::int16_t TextFieldOf(int value) {
+    return static_cast<std::int16_t>(std::clamp<int>(value, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
 HTMLText::HTMLText(std::wstring_view text) : m_Text(ToNarrow(text, CP_UTF8)) {}
 
 std::wstring HTMLText::GetText() const { return ToWide(m_Text.View(), CP_UTF8); }
@@ -11,8 +23,8 @@ Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
     m_SpaceWidth = m_JoinsNext ? 0 : document->GetTextExtent(L" ").cx;
     m_Width = document->GetTextExtent(GetText()).cx;
     const TextMetrics metrics = document->GetTextMetrics();
-    m_Ascent = metrics.tmAscent;
-    m_Height = metrics.tmHeight + metrics.tmExternalLeading;
+    m_Ascent = TextFieldOf(metrics.tmAscent);
+    m_Height = TextFieldOf(metrics.tmHeight + metrics.tmExternalLeading);
     m_Font = document->GetSelectedFontNumber();
     m_Rect = *area;
     return m_Rect;

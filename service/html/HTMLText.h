@@ -39,8 +39,10 @@ private:
     WordText m_Text;
     int m_SpaceWidth = 0;
     int m_Width = 0;
-    int m_Height = 0;
-    int m_Ascent = 0;
+    // A font's cell is a few centimetres at most: 16 bits each, and 16 for the font's number,
+    // keep the node at 56 bytes, so a long mail's words take no more memory for them.
+    std::int16_t m_Height = 0;
+    std::int16_t m_Ascent = 0;
+    std::uint16_t m_Font = 0;  // the document's number of the font of the last layout
     bool m_JoinsNext = false;
-    std::uint32_t m_Font = 0;  // the document's number of the font of the last layout
 };
