@@ -21,7 +21,7 @@ PACKAGES=(
   qt6-base-dev
   # test peers and tools
   dovecot-imapd dovecot-pop3d
-  cups cups-bsd cups-filters cups-client poppler-utils qpdf
+  cups cups-bsd cups-filters cups-client cups-ipp-utils poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
   xvfb xauth xdotool
   # systemd-analyze checks the service unit, desktop-file-validate the manager's menu entry
