@@ -151,8 +151,6 @@ protected:
     PrintedMessageDatabase db_{path_};
 };
 
-}  // namespace
-
 TEST_F(Database, RecordBytesFollowTheLayout) {
     db_.Add(L"uid-\u00e9\U0001F600", kKeyA, kAccount1);
     db_.Add(L"legacy", L"legacy", L"");
@@ -427,3 +425,5 @@ TEST_F(Database, AHeldFileKeepsOtherProcessesOutUntilReleased) {
     db_.DeleteFile();
     EXPECT_FALSE(fs::exists(path_));
 }
+
+}  // namespace
