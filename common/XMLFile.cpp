@@ -7,6 +7,7 @@
 #include "platform/fs/FileReplacement.h"
 
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -36,13 +37,27 @@ std::string Encode(std::wstring_view text) {
 }  // namespace
 
 std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
-    const auto bytes = platform::fs::ReadWholeFile(path, kMaxXmlFileSize);
+    const auto unreadable = [&](const platform::Error& error) {
+        return Exception(L"The file " + WideFromPath(path) + L" cannot be read: " + ToWide(error.text, CP_UTF8), TV_HERE);
+    };
+    // Opened without waiting, as a regular file only: a FIFO in the file's place would hold the
+    // reader for good, and a folder or an unreadable file must not pass for a missing one.
+    const auto fd = platform::fs::OpenRegularFile(path);
+    if (!fd) {
+        const std::uint32_t code = fd.GetError().code;
+        if (code == ENOENT) return std::nullopt;
+        if (code == EISDIR || code == EINVAL) {
+            throw Exception(L"The file " + WideFromPath(path) + L" is not a regular file and is not read", TV_HERE);
+        }
+        throw unreadable(fd.GetError());
+    }
+    const auto bytes = platform::fs::ReadToEnd(fd->Get(), kMaxXmlFileSize);
     if (!bytes && bytes.GetError().code == EFBIG) {
         throw Exception(L"The file " + WideFromPath(path) + L" is larger than " + std::to_wstring(kMaxXmlFileSize) +
                             L" bytes and is not read",
                         TV_HERE);
     }
-    if (!bytes) return std::nullopt;
+    if (!bytes) throw unreadable(bytes.GetError());
     return Decode(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
 }
 

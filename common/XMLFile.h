@@ -12,8 +12,8 @@
 // size in memory while it is read.
 inline constexpr std::size_t kMaxXmlFileSize = 16u * 1024u * 1024u;
 
-// The file's text; nothing when it cannot be opened. A file larger than kMaxXmlFileSize throws the
-// text-and-line Exception.
+// The file's text; nothing when there is no file. Anything else that is no regular file, a file
+// that cannot be read and a file larger than kMaxXmlFileSize throw the text-and-line Exception.
 std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path);
 
 // Replaces the file through a temporary file in the same folder, flushed to disk and renamed over

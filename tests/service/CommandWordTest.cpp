@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +113,93 @@ TEST_F(ServiceCommandTest, NewCheckWithAnUnreadableConfigurationFails) {
         EXPECT_EQ(child.WaitForExit(30s), 1);
         EXPECT_EQ(CountIn(LogPath(), error), 1u) << ReadFile(LogPath());
     }
+}
+
+// A configuration that is no readable regular file: a folder, a file its reader may not read (the
+// program runs without the override of file permissions that root has), and a FIFO, which nobody
+// writes, so that an open that waited would wait for good.
+struct NotAFile {
+    const char* kind;
+    void (*make)(const std::filesystem::path& path);
+    const char* error;
+};
+
+const NotAFile kNotAFile[] = {
+    {"folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+     "is not a regular file and is not read"},
+    {"mode 000",
+     [](const std::filesystem::path& path) {
+         std::ofstream(path) << "<config><queues></queues></config>";
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+     },
+     "cannot be read: Permission denied"},
+    {"fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0); },
+     "is not a regular file and is not read"},
+};
+
+std::vector<std::string> WithoutPermissionOverride(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--inh-caps=-dac_override,-dac_read_search",
+                                         "--bounding-set=-dac_override,-dac_read_search", "--",
+                                         tvtest::BinaryPath("tavrel-service").string()});
+    return arguments;
+}
+
+const std::filesystem::path kSetpriv = "/usr/bin/setpriv";
+
+TEST_F(ServiceCommandTest, NewCheckWithAConfigurationThatIsNoReadableFileFails) {
+    const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(data);
+    for (const NotAFile& bad : kNotAFile) {
+        SCOPED_TRACE(bad.kind);
+        std::filesystem::remove(LogPath());
+        std::filesystem::remove_all(data / "tvconfig.xml");
+        bad.make(data / "tvconfig.xml");
+        const auto started = std::chrono::steady_clock::now();
+        Child child(kSetpriv, WithoutPermissionOverride({"newcheck"}), output_.Path());
+        const auto code = child.WaitForExit(30s);
+        std::printf("newcheck, configuration %s: exit %d after %lld ms\n", bad.kind, code.value_or(-1),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - started)
+                                               .count()));
+        if (!code) {
+            ADD_FAILURE() << "newcheck hangs";
+            continue;
+        }
+        EXPECT_NE(*code, 0);
+        EXPECT_EQ(CountIn(LogPath(), (data / "tvconfig.xml").string() + " " + bad.error), 1u)
+            << ReadFile(LogPath()) << child.Errors();
+    }
+}
+
+// A reload that meets such a file says so once and keeps the accounts it ran with.
+TEST_F(ServiceCommandTest, AReloadOfAConfigurationThatIsNoReadableFileKeepsTheAccounts) {
+    const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(data);
+    // Whether or not the check gets anywhere, it starts with its connecting line.
+    std::ofstream(data / "tvconfig.xml") << "<config><queues><pop3queue><name>Kept</name><server>127.0.0.1</server>"
+                                            "<account>a</account><interval>60</interval></pop3queue></queues></config>";
+    Child child(kSetpriv, WithoutPermissionOverride({}), output_.Path());
+    ASSERT_TRUE(WaitForText(LogPath(), kForeground, 30s)) << child.Errors();
+    EventLoadConfig load;
+    EventCheckMail check;
+    // The start has loaded the accounts once its loop checks them.
+    check.Set();
+    ASSERT_TRUE(WaitForText(LogPath(), "Connecting to account Kept", 30s)) << ReadFile(LogPath());
+    std::size_t round = 1;
+    for (const NotAFile& bad : kNotAFile) {
+        SCOPED_TRACE(bad.kind);
+        ++round;
+        std::filesystem::remove_all(data / "tvconfig.xml");
+        bad.make(data / "tvconfig.xml");
+        const std::size_t before = CountIn(LogPath(), bad.error);
+        load.Set();
+        EXPECT_TRUE(WaitForText(LogPath(), bad.error, 30s, before + 1)) << ReadFile(LogPath());
+        check.Set();
+        EXPECT_TRUE(WaitForText(LogPath(), "Connecting to account Kept", 30s, round)) << ReadFile(LogPath());
+        EXPECT_EQ(CountIn(LogPath(), bad.error), before + 1);
+    }
+    EXPECT_TRUE(child.Running());
+    child.Terminate();
 }
 
 TEST_F(ServiceCommandTest, PurgeOfADatabaseThatCannotBeOpenedFails) {
