@@ -1,6 +1,5 @@
 #include "service/AccountQueue.h"
 
-#include "common/ActionDeleteMessage.h"
 #include "common/ActionPrintAttachments.h"
 #include "common/ActionPrintBody.h"
 #include "common/Event.h"
@@ -27,7 +26,7 @@ namespace {
 void LogLine(const std::wstring& text) { Log::Instance().SendMsg(text); }
 
 // Whether the list holds an action of one of the kinds, nested lists included. Every child runs
-// whatever the others do, so such an action always runs: a delete action always marks the message.
+// whatever the others do, so such an action always runs.
 template <class... Kinds>
 bool Holds(const ActionList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -38,8 +37,6 @@ bool Holds(const ActionList& list) {
     }
     return false;
 }
-
-bool MarksForDeletion(const ActionList& list) { return Holds<DeleteMessage>(list); }
 }  // namespace
 
 void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
@@ -178,14 +175,11 @@ void AccountQueue::Check(bool trace, Config& config) {
         const std::wstring messageKey = message->GetKey();
         if (database->Find(uid, messageKey, accountKey)) continue;
         // Rules and actions run with the file let go; the record is added on its own. With no rule
-        // to run, only the pending deletion (a file of its own) is noted in between, and the record
-        // is added before the file is let go: an open, lock and close fewer for every new message.
+        // to run, the record is added before the file is let go: an open, lock and close fewer for
+        // every new message.
         const bool rulesRun = rules_.Enabled() && rules_.Begin() != rules_.End();
         if (rulesRun) database->Release();
 
-        // The rules go first so that a deletion the actions will ask for is noted before the
-        // record: a kill between the two then leaves a message that is handled again, never one
-        // that is recorded as handled and stays on the server for good.
         bool matched = false;
         try {
             matched = rules_.Evaluate(message);
@@ -194,31 +188,19 @@ void AccountQueue::Check(bool trace, Config& config) {
             database->Add(uid, messageKey, accountKey);
             throw;
         }
-        const bool deleting = matched && MarksForDeletion(actions_);
-        if (deleting) ExpectDeletion(uid, accountKey);
-        try {
-            // Recorded before the actions run, so a message is handled at most once.
-            database->Add(uid, messageKey, accountKey);
-            database->Release();
-            if (matched) {
-                NextSerialNumber();
-                LogLine(L"Processing message " + message->GetHeader(L"Subject") + L" from " + message->GetHeader(L"From"));
-                actions_.Run(message, session, config);
-            } else {
-                LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
-            }
-        } catch (...) {
-            // Its actions did not all run: the message stays on the server rather than being
-            // deleted unseen. The check's own failure is the one reported.
-            if (deleting) {
-                try {
-                    CancelExpectedDeletion(uid, accountKey);
-                } catch (...) {
-                }
-            }
-            throw;
+        // Recorded before the actions run, so a message is handled at most once.
+        database->Add(uid, messageKey, accountKey);
+        database->Release();
+        if (matched) {
+            NextSerialNumber();
+            LogLine(L"Processing message " + message->GetHeader(L"Subject") + L" from " + message->GetHeader(L"From"));
+            // A deletion is noted only once the delete action has run, after the actions before
+            // it: a message whose actions are cut short stays on the server.
+            message->OnMarkForDeletion([this, uid, accountKey] { NoteDeletion(uid, accountKey); });
+            actions_.Run(message, session, config);
+        } else {
+            LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
         }
-        if (deleting && !message->IsMarkedForDeletion()) CancelExpectedDeletion(uid, accountKey);
         database->Hold();
         FinishMessage(*session, *message, i, *database, uid, accountKey);
     }

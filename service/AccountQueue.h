@@ -59,13 +59,10 @@ protected:
     // the protocol requires.
     virtual void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                                const std::wstring& uid, const std::wstring& accountKey) const = 0;
-    // Before the record of a message whose actions are going to mark it for deletion. A protocol
-    // that deletes only when the session ends cleanly notes the deletion here, to be carried out
-    // at a later check should this session never end.
-    virtual void ExpectDeletion(const std::wstring& /*uid*/, const std::wstring& /*accountKey*/) const {}
-    // The expected deletion will not be sent after all: the actions did not mark the message, or
-    // the check failed before they had run.
-    virtual void CancelExpectedDeletion(const std::wstring& /*uid*/, const std::wstring& /*accountKey*/) const {}
+    // When a delete action has marked the message, before the check deletes it. A protocol that
+    // deletes only when the session ends cleanly notes the deletion here, to be carried out at a
+    // later check should this session never end.
+    virtual void NoteDeletion(const std::wstring& /*uid*/, const std::wstring& /*accountKey*/) const {}
     // After the last message: ends the conversation, which carries out the deletions and the
     // removal half of the moves.
     virtual void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,

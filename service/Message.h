@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +30,15 @@ public:
     Message(const Message&) = delete;
     Message& operator=(const Message&) = delete;
 
-    void MarkForDeletion() { delete_ = true; }
+    // The first mark runs the hook before it sets the flag; a hook that throws leaves the message
+    // unmarked.
+    void MarkForDeletion() {
+        if (!delete_ && onMarkForDeletion_) onMarkForDeletion_();
+        delete_ = true;
+    }
+    // What the check must do the moment a delete action has run (note a POP3 deletion that must
+    // survive a crash), not only after the whole list.
+    void OnMarkForDeletion(std::function<void()> hook) { onMarkForDeletion_ = std::move(hook); }
     bool IsMarkedForDeletion() const { return delete_; }
     void MarkRemoved() { removed_ = true; }
     bool IsRemoved() const { return removed_; }
@@ -88,6 +97,7 @@ private:
     static void Check(const platform::Result<void>& done, std::uint32_t line);
 
     bool delete_ = false;
+    std::function<void()> onMarkForDeletion_;
     bool removed_ = false;
     bool dateFaultReported_ = false;
     std::unique_ptr<platform::mime::MimeMessage> mime_;

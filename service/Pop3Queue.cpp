@@ -31,22 +31,17 @@ std::shared_ptr<IObject> Pop3Queue::Create() const { return std::make_shared<Pop
 
 std::shared_ptr<MailProtocol> Pop3Queue::NewSession() const { return std::make_shared<Pop3>(); }
 
-void Pop3Queue::ExpectDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
+void Pop3Queue::NoteDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
     PendingDeletions().Add(accountKey, uid);
-}
-
-void Pop3Queue::CancelExpectedDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
-    PendingDeletions().Remove(accountKey, {uid});
 }
 
 // The record is marked deleted only once the server has confirmed the end of the session (see
-// EndSession); until then the deletion waits in the pending list, where ExpectDeletion put it
-// (added here too for a deletion nobody expected).
+// EndSession); until then the deletion waits in the pending list, where NoteDeletion put it when
+// the delete action ran.
 void Pop3Queue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase&,
-                              const std::wstring& uid, const std::wstring& accountKey) const {
+                              const std::wstring&, const std::wstring&) const {
     if (!message.IsMarkedForDeletion()) return;
     Log::Instance().SendMsg(L"Deleting message");
-    PendingDeletions().Add(accountKey, uid);
     session.DeleteMessage(index);
 }
 
@@ -64,6 +59,8 @@ void Pop3Queue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessag
             pop3->DeleteMessage(number);
         }
     }
+    // The server carries the deletions out at QUIT: the list that remembers them goes to the disk first.
+    if (!uids.empty()) pending.Sync();
     session.reset();
     if (!pop3->EndConversation()) {
         if (!uids.empty()) {

@@ -20,8 +20,7 @@ public:
 protected:
     std::shared_ptr<MailProtocol> NewSession() const override;
     std::wstring MailboxToCheck() const override { return L"INBOX"; }
-    void ExpectDeletion(const std::wstring& uid, const std::wstring& accountKey) const override;
-    void CancelExpectedDeletion(const std::wstring& uid, const std::wstring& accountKey) const override;
+    void NoteDeletion(const std::wstring& uid, const std::wstring& accountKey) const override;
     void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                        const std::wstring& uid, const std::wstring& accountKey) const override;
     void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,

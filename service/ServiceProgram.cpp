@@ -10,6 +10,7 @@
 #include "platform/fault/FaultTranslator.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
+#include "platform/service/TerminationWatch.h"
 
 #include <array>
 #include <cerrno>
@@ -86,6 +87,9 @@ int ServiceProgram::StartService() {
         const auto ran = svc::StartDispatcher([this] { ServiceMain(); });
         if (!ran && ran.GetError().code == platform::errors::kServiceNotStartedByManager) {
             Log::Instance().SendMsg(L"Running Tavrel in the foreground.");
+            // SIGTERM stops the run as a stop control does: after the message in hand, not in
+            // the middle of its actions.
+            const svc::TerminationWatch termination([this] { RequestStop(); });
             RunService();
         } else if (!ran) {
             throw Exception(ran.GetError().code, TV_HERE);
@@ -219,6 +223,13 @@ void ServiceProgram::ServiceControlHandler(std::uint32_t control) {
     }
 }
 
+void ServiceProgram::RequestStop() {
+    stop_ = true;
+    changeRequested_ = true;
+    EventChangeServiceStatus event;
+    event.Set();
+}
+
 void ServiceProgram::SetStatus(std::uint32_t state) {
     const svc::Status status{svc::kServiceOwnProcess,
                              state,
@@ -247,6 +258,12 @@ void ServiceProgram::RunService() {
 
     const auto work = options_.makeWork();
     work->ImportLegacyPrintedList();
+    // What a kill left behind is only clutter: failing to remove it does not stop the service.
+    try {
+        work->RemoveLeftoverFiles();
+    } catch (const Exception& error) {
+        log.SendMsg(error.GetMessage());
+    }
     work->LoadConfig();
     // A service that cannot act runs all the same, checks nothing, and tries again at every tick.
     try {

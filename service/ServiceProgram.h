@@ -47,6 +47,8 @@ public:
 
 private:
     int StartService();
+    // A stop asked for in the foreground, where no service manager sends controls.
+    void RequestStop();
 
     const ServiceOptions options_;
     // Written by the control handler, read by the loop.

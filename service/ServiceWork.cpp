@@ -5,6 +5,7 @@
 #include "service/Config.h"
 #include "service/Imap.h"
 #include "service/Message.h"
+#include "service/PendingDeletions.h"
 #include "service/PrintedMessageDatabase.h"
 #include "service/ServiceWork.h"
 
@@ -16,6 +17,7 @@ public:
     // The actions' work, from the module beside the program.
     void EnsureCanAct() override { ActionRunners::EnsureLoaded(); }
     void ImportLegacyPrintedList() override { database_.ImportLegacyPrintedList(); }
+    void RemoveLeftoverFiles() override { PendingDeletions().RemoveLeftovers(); }
     void LoadConfig() override { config_.Load(); }
     void DeleteDeferredFiles() override { DeleteDeferredTempFiles(); }
     void Tick(bool trace) override { config_.GetQueues().Tick(trace, config_); }

@@ -22,6 +22,8 @@ public:
     virtual void EnsureCanAct() = 0;
     // Run start: PrintedMessageDatabase::ImportLegacyPrintedList.
     virtual void ImportLegacyPrintedList() = 0;
+    // Run start, after it: removes the temporary files of rewrites that a kill cut short.
+    virtual void RemoveLeftoverFiles() = 0;
     // Run start, every EventLoadConfig, "printeml" and "newcheck": Config::Load on the object's
     // Config.
     virtual void LoadConfig() = 0;

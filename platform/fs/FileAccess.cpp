@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace platform::fs {
 namespace {
@@ -84,6 +87,54 @@ Result<void> AppendToFile(const std::filesystem::path& path, std::string_view by
     const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, permissions));
     if (!fd) return LastSystemError();
     return WriteAll(fd.Get(), bytes.data(), bytes.size());
+}
+
+namespace {
+
+// Where the file's last whole line ends: after its last line end, or 0 when it has none.
+Result<std::uint64_t> EndOfLastLine(int fd, std::uint64_t size) {
+    char block[4096];
+    for (std::uint64_t end = size; end > 0;) {
+        const std::uint64_t start = end > sizeof block ? end - sizeof block : 0;
+        const auto got = ::pread(fd, block, static_cast<std::size_t>(end - start), static_cast<off_t>(start));
+        if (got < 0) return LastSystemError();
+        if (got == 0) break;
+        for (auto i = static_cast<std::uint64_t>(got); i > 0; --i) {
+            if (block[i - 1] == '\n') return start + i;
+        }
+        end = start;
+    }
+    return std::uint64_t{0};
+}
+
+}  // namespace
+
+Result<void> AppendLine(const std::filesystem::path& path, std::string_view line, std::uint32_t permissions) {
+    // Non-blocking, so that a FIFO put in the file's place cannot hold the caller.
+    const UniqueFd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, permissions));
+    if (!fd) return LastSystemError();
+    const auto status = StatusOf(fd.Get());
+    if (!status) return status.GetError();
+    if (!status->isRegular) return Error{EINVAL, std::strerror(EINVAL)};
+    if (status->size > 0) {
+        char last = '\n';
+        if (::pread(fd.Get(), &last, 1, static_cast<off_t>(status->size - 1)) < 0) return LastSystemError();
+        if (last != '\n') {
+            const auto end = EndOfLastLine(fd.Get(), status->size);
+            if (!end) return end.GetError();
+            if (::ftruncate(fd.Get(), static_cast<off_t>(*end)) != 0) return LastSystemError();
+        }
+    }
+    std::string bytes(line);
+    bytes += '\n';
+    return WriteAll(fd.Get(), bytes.data(), bytes.size());
+}
+
+Result<void> SyncFile(const std::filesystem::path& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd) return errno == ENOENT ? Result<void>{} : LastSystemError();
+    if (::fdatasync(fd.Get()) != 0) return LastSystemError();
+    return {};
 }
 
 namespace {

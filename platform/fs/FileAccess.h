@@ -43,6 +43,14 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t
 // through a symbolic link.
 Result<void> AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::uint32_t permissions);
 
+// Appends the bytes and a line end, in one write, to a regular file (or a new one made with
+// `permissions`); never through a symbolic link. A last line without its line end (a write cut short
+// by a crash) is cut off first: completed, it would pass for a line that was written whole.
+Result<void> AppendLine(const std::filesystem::path& path, std::string_view line, std::uint32_t permissions);
+
+// Flushes a file's content to the disk; a missing file is no failure.
+Result<void> SyncFile(const std::filesystem::path& path);
+
 // Writes the bytes over the start of a regular file and cuts it to their length, creating it with
 // `permissions` (whatever the umask) when it is missing; never through a symbolic link. The file
 // stays the same file: no new inode and no rename, so it is cheap enough for a value rewritten

@@ -1,18 +1,19 @@
 #include "platform/service/ServiceDispatcher.h"
 
+#include "common/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/ipc/IpcRoot.h"
 #include "platform/ipc/WakeSignal.h"
 #include "platform/service/ControlChannel.h"
+#include "platform/service/TerminationSignal.h"
 
 #include <systemd/sd-daemon.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,20 +28,6 @@ namespace platform::service {
 namespace {
 
 using ipc::UniqueFd;
-
-std::atomic<int> gSignalWriteFd{-1};
-
-void OnTerminate(int) {
-    const int saved = errno;
-    const int fd = gSignalWriteFd.load();
-    if (fd >= 0) {
-        const char byte = 1;
-        if (::write(fd, &byte, 1) < 0) {
-            // The pipe is full: a stop is already waiting.
-        }
-    }
-    errno = saved;
-}
 
 const char* SystemdNotice(std::uint32_t state) {
     switch (state) {
@@ -92,8 +79,7 @@ private:
     std::uint32_t id_ = 0;
     UniqueFd listener_;
     ipc::WakeSignal wake_;
-    UniqueFd signalRead_;
-    UniqueFd signalWrite_;
+    std::unique_ptr<TerminationSignal> termination_;
     std::filesystem::path socketPath_;
     ino_t socketInode_ = 0;
 
@@ -129,10 +115,11 @@ Result<void> Dispatcher::Run(ServiceMainFunction serviceMain) {
 }
 
 Result<void> Dispatcher::Open() {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return SystemError(static_cast<std::uint32_t>(errno));
-    signalRead_.Reset(pipeFds[0]);
-    signalWrite_.Reset(pipeFds[1]);
+    try {
+        termination_ = std::make_unique<TerminationSignal>();
+    } catch (const Exception& error) {
+        return SystemError(error.GetCode());
+    }
 
     try {
         socketPath_ = ipc::IpcRoot() / channel::SocketPath().filename();
@@ -171,14 +158,6 @@ Result<void> Dispatcher::Open() {
 
 void Dispatcher::Serve(ServiceMainFunction serviceMain) {
     Notify(kStartPending);
-    gSignalWriteFd.store(signalWrite_.Get());
-    struct sigaction action{};
-    struct sigaction previous{};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &previous);
-
     std::thread worker([this, serviceMain = std::move(serviceMain)] {
         try {
             serviceMain();
@@ -210,22 +189,19 @@ void Dispatcher::Serve(ServiceMainFunction serviceMain) {
         }
         // Controls wait in the socket's backlog until the service has registered its handler.
         pollfd entries[3] = {{wake_.Descriptor(), POLLIN, 0},
-                             {signalRead_.Get(), POLLIN, 0},
+                             {termination_->Wake().Descriptor(), POLLIN, 0},
                              {listening ? listener_.Get() : -1, POLLIN, 0}};
         if (::poll(entries, 3, -1) < 0) continue;
         if (entries[0].revents) wake_.Clear();
         if (entries[1].revents) {
-            char bytes[16];
-            while (::read(signalRead_.Get(), bytes, sizeof bytes) > 0) {
-            }
+            termination_->Wake().Clear();
             stopRequested = true;
         }
         if (entries[2].revents) ServeConnection();
     }
 
     worker.join();
-    ::sigaction(SIGTERM, &previous, nullptr);
-    gSignalWriteFd.store(-1);
+    termination_.reset();
     bool reportStopped;
     {
         std::lock_guard lock(mutex_);

@@ -182,9 +182,10 @@ private:
     std::wstring text_;
 };
 
-// The pending list holds a POP3 deletion from before the message is recorded until the session
-// ends; a deletion that is not sent after all does not stay in it.
-TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsSent) {
+// The pending list holds a POP3 deletion from the moment its delete action has run until the
+// session ends: the actions before the delete action see none, those after it see it. A deletion
+// that is not sent does not stay in it.
+TEST_F(CheckAccountTest, Pop3DeletionIsPendingFromItsDeleteActionUntilItIsSent) {
     auto account = mailtest::NewAccount();
     for (auto subject : {"one", "two keep"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
     auto queue = MakeQueue<Pop3Queue>(account, L"Pending");
@@ -192,20 +193,26 @@ TEST_F(CheckAccountTest, Pop3DeletionIsPendingWhileTheActionsRunAndOnlyWhenItIsS
     auto nested = std::make_shared<ActionList>();
     nested->Add(std::make_shared<DeleteMessage>());
     queue->Actions().Add(nested);
+    auto after = std::make_shared<RecordingAction>();
+    queue->Actions().Add(after);
     tvtest::SkipSubjectsContaining(*queue, L"keep");
     const auto pending = PathFromWide(GetDatabasePath() + L".pending");
     std::vector<std::size_t> pendingWhileRunning;
-    recorder_->hook = [&](Message&) { pendingWhileRunning.push_back(PendingDeletions().For(queue->GetAccountKey()).size()); };
+    const auto notePending = [&](Message&) {
+        pendingWhileRunning.push_back(PendingDeletions().For(queue->GetAccountKey()).size());
+    };
+    recorder_->hook = notePending;
+    after->hook = notePending;
 
     queue->Process(false, config_);
     EXPECT_THAT(TakeSubjects(), ElementsAre(L"one"));
-    EXPECT_THAT(pendingWhileRunning, ElementsAre(1u));
+    EXPECT_THAT(pendingWhileRunning, ElementsAre(0u, 1u));
     EXPECT_THAT(NewLogLines(), testing::Contains("Deleting message"));
     EXPECT_FALSE(std::filesystem::exists(pending));
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
 
-    // Recording the message fails after its deletion was noted: the check ends there, and the
-    // message is neither deleted nor recorded, so the next check handles it.
+    // Recording the message fails: the check ends there, before the actions, and the message is
+    // neither deleted nor recorded, so the next check handles it.
     mailtest::Seed(account, "INBOX", CheckedMessageWithSubject("three"));
     auto hold = std::make_shared<HoldDatabaseRule>(L"three");
     queue->GetRules().Add(hold);

@@ -30,8 +30,10 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -339,20 +341,70 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
     EXPECT_EQ(forwarded, 1u);
 }
 
-// A POP3 server deletes only at a confirmed QUIT. The service is killed in the middle of checks,
-// several times over: after deletions were sent, and while a message's actions run (recorded as
-// handled, its deletion not sent yet). Once a check ends cleanly every message has been handled
-// exactly once and none stays on the server.
-TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHandleAnyTwice) {
-    constexpr std::uint32_t kMessages = 120;
+// From a console the service stops as it does under the service manager: a termination signal
+// while a message's actions run lets that message finish, its deletion included, and the check
+// stops before the next one, which the next run handles.
+TEST_F(ServiceEndToEndTest, ATerminationSignalInTheForegroundFinishesTheMessageInHand) {
+    auto account = mailtest::NewAccount();
+    mailtest::Seed(account, "INBOX", {ServedMessageWithSubject("t1"), ServedMessageWithSubject("t2"),
+                                      ServedMessageWithSubject("t3")});
+    const auto gate = output_.Path() / "gate";
+    const auto held = output_.Path() / "gate.held";
+    Config config;
+    auto pop = MakeQueue<Pop3Queue>(account, L"Foreground");
+    pop->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
+        ToWide(tvtest::TestProgram("tv_gate").string()), ToWide(gate.string()) + L" ? subject ?", 120}));
+    pop->Actions().Add(std::make_shared<DeleteMessage>());
+    config.GetQueues().Add(pop);
+    SaveConfig(config);
+    std::ofstream(gate).put('\n');
+
+    EventCheckMail checkMail;
+    {
+        auto child = StartService(tvtest::BinaryPath("tavrel-service"));
+        checkMail.Set();
+        ASSERT_TRUE(tvtest::Eventually([&] { return std::filesystem::exists(held); }, 60s))
+            << servicetest::ReadFile(LogPath());
+        ::kill(child->Pid(), SIGTERM);
+        EXPECT_FALSE(child->WaitForExit(1s).has_value()) << "ended with the message in hand";
+        std::filesystem::remove(gate);
+        EXPECT_EQ(child->WaitForExit(30s), 0) << servicetest::ReadFile(LogPath());
+    }
+    EXPECT_EQ(CountIn(LogPath(), "Processing message"), 1u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Deleting message"), 1u);
+    EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
+    EXPECT_EQ(mailtest::UidsOnServer(account, "INBOX"), (std::vector<std::uint32_t>{2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(PathFromWide(GetDatabasePath() + L".pending")));
+
+    {
+        auto child = StartService(tvtest::BinaryPath("tavrel-service"));
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, 2)) << servicetest::ReadFile(LogPath());
+        ::kill(child->Pid(), SIGTERM);
+        EXPECT_EQ(child->WaitForExit(30s), 0);
+    }
+    EXPECT_EQ(CountIn(LogPath(), "Processing message"), 3u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+}
+
+// A POP3 server deletes only at a confirmed QUIT. The service is killed thirty times in the middle
+// of checks: at random points among the messages, and, every third time, while a message's actions
+// are held (recorded as handled, its delete action not run yet). Once a check ends cleanly every
+// message has been handled exactly once; each message gone from the server had finished its
+// actions (the last one before the delete saves it), and the held ones stay on the server.
+TEST_F(ServiceEndToEndTest, KillsNeitherDeleteUnfinishedMessagesNorHandleAnyTwice) {
+    constexpr std::uint32_t kMessages = 150;
+    constexpr int kKills = 30;
     auto account = mailtest::NewAccount();
     std::vector<std::string> messages;
     for (std::uint32_t i = 0; i < kMessages; ++i) messages.push_back(ServedMessageWithSubject("m" + std::to_string(i)));
     mailtest::Seed(account, "INBOX", messages);
-    // While the gate exists, the program that the held runs add before the deletion holds the
-    // check inside the actions of a message. Only those runs start it, as each start is slow.
+    // While the gate exists, the program that the held runs add holds the check inside the actions
+    // of a message. Only those runs start it, as each start is slow.
     const auto gate = output_.Path() / "gate";
     const auto held = output_.Path() / "gate.held";
+    const auto saved = output_.Path() / "saved";
+    std::filesystem::create_directories(saved);
     const auto saveConfig = [&](bool holding) {
         Config config;
         auto pop = MakeQueue<Pop3Queue>(account, L"Deleting");
@@ -360,27 +412,42 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
             pop->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
                 ToWide(tvtest::TestProgram("tv_gate").string()), ToWide(gate.string()) + L" ? subject ?", 120}));
         }
+        pop->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(saved.string()) + L"/? subject ?.eml"}));
         pop->Actions().Add(std::make_shared<DeleteMessage>());
         config.GetQueues().Add(pop);
         SaveConfig(config);
+    };
+    const auto data = PathFromWide(GetDatabasePath()).parent_path();
+    const auto leftTemporaries = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            // "printed.tvdb.pending.XXXXXX", the temporary file of a rewrite of the list.
+            const std::string name = entry.path().filename().string();
+            count += name.starts_with("printed.tvdb.pending.") && name.size() == 27;
+        }
+        return count;
     };
 
     const auto service = tvtest::BinaryPath("tavrel-service");
     const auto pending = PathFromWide(GetDatabasePath() + L".pending");
     EventCheckMail checkMail;
     std::vector<std::string> heldSubjects;
-    for (int kill = 0; kill < 4; ++kill) {
-        const bool holding = kill % 2 == 1;
+    std::mt19937 random(20261215);
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const bool holding = kill % 3 == 2;
         saveConfig(holding);
+        if (holding) std::ofstream(gate).put('\n');
         auto child = StartService(service);
-        const std::size_t deleted = CountIn(LogPath(), "Deleting message");
+        const std::size_t processed = CountIn(LogPath(), "Processing message");
         checkMail.Set();
-        ASSERT_TRUE(WaitForText(LogPath(), "Deleting message", 60s, deleted + (holding ? 3 : 10)))
-            << servicetest::ReadFile(LogPath());
         if (holding) {
-            std::ofstream(gate).put('\n');
             ASSERT_TRUE(tvtest::Eventually([&] { return std::filesystem::exists(held); }, 60s))
                 << servicetest::ReadFile(LogPath());
+        } else {
+            ASSERT_TRUE(WaitForText(LogPath(), "Processing message", 60s, processed + 1 + random() % 4))
+                << servicetest::ReadFile(LogPath());
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
         }
         ::kill(child->Pid(), SIGKILL);
         ASSERT_EQ(child->WaitForExit(10s), 128 + SIGKILL);
@@ -392,9 +459,12 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
         }
         // The kill fell inside the check, and without a QUIT the server kept everything.
         ASSERT_EQ(CountIn(LogPath(), "Finished"), 0u) << servicetest::ReadFile(LogPath());
-        EXPECT_TRUE(std::filesystem::exists(pending));
         EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), kMessages);
     }
+    EXPECT_TRUE(std::filesystem::exists(pending));
+    const std::size_t killedTemporaries = leftTemporaries();
+    // One left by a kill in the middle of rewriting the list, should the kills have missed that.
+    std::ofstream(data / "printed.tvdb.pending.Xq3rT9") << "cut short";
     saveConfig(false);
     {
         auto child = StartService(service);
@@ -405,24 +475,33 @@ TEST_F(ServiceEndToEndTest, KillsBetweenDeleteAndQuitNeitherLeaveMessagesNorHand
             << servicetest::ReadFile(LogPath());
         child->Terminate();
     }
+    EXPECT_EQ(leftTemporaries(), 0u);
 
-    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
     std::map<std::string, int> handled;
     for (const std::string& line : servicetest::LogTexts()) {
-        if (line.starts_with("Processing message ")) ++handled[line];
+        if (line.starts_with("Processing message ")) ++handled[line.substr(19, line.find(" from ") - 19)];
     }
     // A message is recorded as handled just before its line is written, so a kill that falls
     // between the two leaves one message handled without its line: at most one per unheld kill.
     EXPECT_LE(handled.size(), kMessages);
-    EXPECT_GE(handled.size(), kMessages - 2);
+    EXPECT_GE(handled.size(), kMessages - kKills);
     EXPECT_TRUE(std::ranges::all_of(handled, [](const auto& entry) { return entry.second == 1; }));
-    // The messages held in their actions were among them (their actions never finished).
-    ASSERT_EQ(heldSubjects.size(), 2u);
-    for (const std::string& subject : heldSubjects) {
-        EXPECT_TRUE(std::ranges::any_of(handled, [&](const auto& entry) {
-            return entry.first.starts_with("Processing message " + subject + " from ");
-        })) << subject;
+    ASSERT_EQ(heldSubjects.size(), static_cast<std::size_t>(kKills / 3));
+
+    // Seeded in order, message m<n> has the UID n + 1.
+    const std::vector<std::uint32_t> uids = mailtest::UidsOnServer(account, "INBOX");
+    std::set<std::string> onServer;
+    for (const std::uint32_t uid : uids) onServer.insert("m" + std::to_string(uid - 1));
+    std::size_t deletedUnfinished = 0;
+    for (std::uint32_t i = 0; i < kMessages; ++i) {
+        const std::string subject = "m" + std::to_string(i);
+        if (!onServer.contains(subject) && !std::filesystem::exists(saved / (subject + ".eml"))) ++deletedUnfinished;
     }
+    std::printf("kills: %d, deleted with unfinished actions: %zu, on the server: %zu, temporaries left by kills: %zu\n",
+                kKills, deletedUnfinished, onServer.size(), killedTemporaries);
+    EXPECT_EQ(deletedUnfinished, 0u);
+    for (const std::string& subject : heldSubjects) EXPECT_TRUE(onServer.contains(subject)) << subject;
+    EXPECT_LE(onServer.size(), heldSubjects.size() + (kKills - kKills / 3));
     // Each message recorded once, and a new check finds nothing to handle or delete.
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), kMessages * 516u);
 }

@@ -40,6 +40,7 @@ public:
         Log::Instance().SendMsg(L"probe: start-up held");
         if (release.Wait(60'000) != kWaitObject0) throw Exception(L"probe: start-up never released");
     }
+    void RemoveLeftoverFiles() override {}
     void LoadConfig() override {
         if (brokenConfig_) throw Exception(L"probe: configuration unreadable");
         // The first load is the start's; the second is the first reload.
