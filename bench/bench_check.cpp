@@ -7,6 +7,9 @@
 //                                     check after a service restart): the database skips them all
 //   BM_Check/<protocol>/same_run      every message handled, position remembered (the next timed
 //                                     check in the same run)
+//   BM_Check/pop3/delete              as first, with a delete action after the first action: every
+//                                     message deleted (the mailbox is filled again, untimed, before
+//                                     each check); its msgs_per_s is set against BM_Check/pop3/first
 //   BM_Step*                          one step of the check, repeated for every message
 //   BM_LargeMessage/<protocol>        GetMessage of one message of 50 MB on a single line; counter
 //                                     peak_per_size: the peak memory above what the process held
@@ -28,6 +31,7 @@
 // The mailbox is written straight into the peer's maildir. The message count is 5000, or the
 // value of TAVREL_BENCH_MESSAGES (e.g. a smaller one under a profiler). Peak memory is
 // ru_maxrss after the benchmark, its high-water mark reset before it (counter peak_rss_MiB).
+#include "common/ActionDeleteMessage.h"
 #include "common/ActionList.h"
 #include "common/Event.h"
 #include "common/Files.h"
@@ -74,6 +78,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::BenchRoot;
+using bench::FillMailbox;
 using bench::Login;
 using bench::NewMailbox;
 using bench::PeerSetting;
@@ -259,7 +264,7 @@ public:
 };
 
 enum class Protocol { Pop3, Imap };
-enum class Mode { First, Restart, SameRun };
+enum class Mode { First, Restart, SameRun, Delete };
 
 const wchar_t kServer[] = L"localhost";
 
@@ -296,6 +301,29 @@ Account& TheAccount(Protocol protocol, Mailbox kind = Mailbox::Small) {
     account.action = std::make_shared<NoAction>();
     account.queue->Actions().Add(account.action);
     return account;
+}
+
+// A POP3 account of its own whose actions delete every message after the first action.
+Account& DeletingAccount() {
+    static Account account;
+    if (account.queue) return account;
+    account.login = NewMailbox("benchdeletepop3", MessageCount());
+    account.queue = std::make_shared<Pop3Queue>();
+    account.queue->Name() = L"Bench POP3 deleting";
+    account.queue->Details() = {kServer, ToWide(account.login.user), ToWide(account.login.password), true};
+    account.action = std::make_shared<NoAction>();
+    account.queue->Actions().Add(account.action);
+    account.queue->Actions().Add(std::make_shared<DeleteMessage>());
+    return account;
+}
+
+// Fills the emptied mailbox again and lets the server take the files in, in a session of its own.
+void RefillMailbox(const Account& account) {
+    FillMailbox(account.login.user, MessageCount());
+    Pop3 session;
+    session.Connect(kServer, true);
+    session.Login(ToWide(account.login.user), ToWide(account.login.password));
+    if (session.GetMessageCount() != MessageCount()) throw std::runtime_error("the refilled mailbox is not whole");
 }
 
 // The private root goes with the benchmark, and its log with it: a check that went wrong shows the
@@ -346,12 +374,12 @@ void ForgetEverything(const Account* account) {
 void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kind = Mailbox::Small, bool secure = true) {
     QuietStdout quiet;
     Config config;
-    Account& account = TheAccount(protocol, kind);
+    Account& account = mode == Mode::Delete ? DeletingAccount() : TheAccount(protocol, kind);
     account.queue->Details().secure = secure;
     const auto count = static_cast<std::uintmax_t>(MessageCount());
     // Dovecot takes the new files in and builds its indexes on the first session: not ours to time.
     // The untimed check also fills the database for the modes that need it full.
-    if (!account.warm || (mode != Mode::First && gDatabaseHolds != &account)) {
+    if (!account.warm || (mode != Mode::First && mode != Mode::Delete && gDatabaseHolds != &account)) {
         ForgetEverything(&account);
         const std::uintmax_t logBefore = LogSize();
         account.queue->Process(false, config);
@@ -372,7 +400,8 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (mode == Mode::First) ForgetEverything(&account);
+        if (mode == Mode::Delete) RefillMailbox(account);
+        if (mode == Mode::First || mode == Mode::Delete) ForgetEverything(&account);
         if (mode == Mode::Restart) account.ForgetPosition();
         const long runsBefore = account.action->runs;
         const std::uintmax_t logBefore = LogSize();
@@ -384,12 +413,13 @@ void BM_Check(benchmark::State& state, Protocol protocol, Mode mode, Mailbox kin
 
         state.PauseTiming();
         const long runs = account.action->runs - runsBefore;
-        const bool right = mode == Mode::First ? static_cast<std::uintmax_t>(runs) == count : runs == 0;
+        const bool everyMessage = mode == Mode::First || mode == Mode::Delete;
+        const bool right = everyMessage ? static_cast<std::uintmax_t>(runs) == count : runs == 0;
         const std::uintmax_t records = DatabaseRecords();
         if (!right || records != count) {
             const std::string what = "the check did not handle the mailbox as expected: " + std::to_string(runs) +
                                      " messages through the actions (expected " +
-                                     std::to_string(mode == Mode::First ? count : 0) + "), " + std::to_string(records) +
+                                     std::to_string(everyMessage ? count : 0) + "), " + std::to_string(records) +
                                      " records (expected " + std::to_string(count) + ")";
             std::cerr << "bench: " << (protocol == Protocol::Pop3 ? "POP3" : "IMAP") << " check of " << count << " messages: " << what
                       << "\n";
@@ -735,6 +765,7 @@ void RegisterAll() {
     check("BM_Check/pop3/first", Protocol::Pop3, Mode::First, 2);
     check("BM_Check/pop3/restart", Protocol::Pop3, Mode::Restart, 2);
     check("BM_Check/pop3/same_run", Protocol::Pop3, Mode::SameRun, 5);
+    check("BM_Check/pop3/delete", Protocol::Pop3, Mode::Delete, 2);
     check("BM_Check/imap/first", Protocol::Imap, Mode::First, 2);
     check("BM_Check/imap/restart", Protocol::Imap, Mode::Restart, 2);
     check("BM_Check/imap/same_run", Protocol::Imap, Mode::SameRun, 5);

@@ -94,15 +94,11 @@ inline std::string DeliveredName(long time, int n, const std::string& text) {
     return name;
 }
 
-// A new login on the peer whose maildir gets `count` messages, written as files into new/ in one
-// go (Dovecot takes them in on the next session) under the names its delivery gives them, owned by
-// the mail user like its own files. The texts have LF line ends, as Dovecot stores them.
-inline Login NewMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
-    const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
-    const Login login{user, "bench-" + std::to_string(::getpid())};
-    Shell(PeerSetting("TAVREL_DOVECOT_SCRIPT") + " adduser " + dir + " " + login.user + " " + login.password);
-
-    const fs::path home = fs::path(dir) / "mail" / user;
+// Writes `count` messages as files into the login's maildir new/ in one go (Dovecot takes them in
+// on the next session) under the names its delivery gives them, owned by the mail user like its
+// own files. The texts have LF line ends, as Dovecot stores them.
+inline void FillMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
+    const fs::path home = fs::path(PeerSetting("TAVREL_DOVECOT_DIR")) / "mail" / user;
     const fs::path maildir = home / "Maildir";
     for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(maildir / sub);
     const long now = static_cast<long>(std::time(nullptr));
@@ -121,6 +117,14 @@ inline Login NewMailbox(const std::string& user, int count, std::string (*messag
     };
     own(home);
     for (const auto& entry : fs::recursive_directory_iterator(home)) own(entry.path());
+}
+
+// A new login on the peer whose maildir gets `count` messages (FillMailbox).
+inline Login NewMailbox(const std::string& user, int count, std::string (*message)(int) = SmallMessage) {
+    const std::string dir = PeerSetting("TAVREL_DOVECOT_DIR");
+    const Login login{user, "bench-" + std::to_string(::getpid())};
+    Shell(PeerSetting("TAVREL_DOVECOT_SCRIPT") + " adduser " + dir + " " + login.user + " " + login.password);
+    FillMailbox(user, count, message);
     return login;
 }
 
