@@ -5,7 +5,10 @@
 #include "common/XMLStream.h"
 #include "service/Message.h"
 
-void DeleteMessage::StartElement(const std::wstring&, XMLReader&) {}
+void DeleteMessage::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"confirm") kept_.Known();
+    else kept_.Keep(name, reader);
+}
 
 void DeleteMessage::EndElement(const std::wstring& name, XMLReader& reader) {
     if (name == L"deletemessage") {
@@ -17,7 +20,7 @@ void DeleteMessage::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void DeleteMessage::Write(XMLStream& stream) const {
-    stream.OpenElement(L"deletemessage");
+    stream.OpenElement(L"deletemessage", &kept_);
     stream.WriteElement(L"confirm", L"true");
     stream.CloseElement();
 }
@@ -27,6 +30,7 @@ std::shared_ptr<IObject> DeleteMessage::Create() const { return std::make_shared
 std::shared_ptr<IAction> DeleteMessage::Clone() const {
     auto copy = std::make_shared<DeleteMessage>();
     copy->askOnAdd_ = askOnAdd_;
+    copy->kept_ = kept_;
     return copy;
 }
 

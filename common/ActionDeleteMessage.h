@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IAction.h"
+#include "common/KeptElements.h"
 
 // Marks the message for deletion on the server. A new one asks the user once before it is added.
 class DeleteMessage : public IAction {
@@ -24,4 +25,5 @@ public:
 
 private:
     bool askOnAdd_ = true;
+    KeptElements kept_;
 };

@@ -28,6 +28,13 @@ struct ActionTable {
     std::span<const ActionField<Settings>> fields;
 };
 
+template <class Settings>
+bool IsActionField(const ActionTable<Settings>& table, std::wstring_view name) {
+    for (const ActionField<Settings>& field : table.fields)
+        if (field.name == name) return true;
+    return false;
+}
+
 // Stores the value of the element that just ended when it is one of the table's fields.
 template <class Settings>
 void ReadActionField(const ActionTable<Settings>& table, Settings& settings, std::wstring_view name,
@@ -47,8 +54,9 @@ void ReadActionField(const ActionTable<Settings>& table, Settings& settings, std
 
 // The table's element with one element per field.
 template <class Settings>
-void WriteActionFields(const ActionTable<Settings>& table, const Settings& settings, XMLStream& stream) {
-    stream.OpenElement(std::wstring(table.element));
+void WriteActionFields(const ActionTable<Settings>& table, const Settings& settings, XMLStream& stream,
+                       const KeptElements* kept = nullptr) {
+    stream.OpenElement(std::wstring(table.element), kept);
     for (const ActionField<Settings>& field : table.fields) {
         const std::wstring name(field.name);
         if (const auto text = std::get_if<std::wstring Settings::*>(&field.member)) {

@@ -3,6 +3,7 @@
 #include "common/ActionField.h"
 #include "common/ActionRunners.h"
 #include "common/IAction.h"
+#include "common/KeptElements.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,10 @@ public:
     ActionKind() = default;
     explicit ActionKind(Settings settings) : settings_(std::move(settings)) {}
 
-    void StartElement(const std::wstring&, XMLReader&) override {}
+    void StartElement(const std::wstring& name, XMLReader& reader) override {
+        if (IsActionField(Kind::kTable, name)) kept_.Known();
+        else kept_.Keep(name, reader);
+    }
     void EndElement(const std::wstring& name, XMLReader& reader) override {
         if (name == Kind::kTable.element) {
             reader.Pop();
@@ -29,10 +33,14 @@ public:
             ReadActionField(Kind::kTable, settings_, name, reader);
         }
     }
-    void Write(XMLStream& stream) const override { WriteActionFields(Kind::kTable, settings_, stream); }
+    void Write(XMLStream& stream) const override { WriteActionFields(Kind::kTable, settings_, stream, &kept_); }
 
     std::shared_ptr<IObject> Create() const override { return std::make_shared<Kind>(settings_); }
-    std::shared_ptr<IAction> Clone() const override { return std::make_shared<Kind>(settings_); }
+    std::shared_ptr<IAction> Clone() const override {
+        auto copy = std::make_shared<Kind>(settings_);
+        copy->kept_ = kept_;
+        return copy;
+    }
     bool IsEditable() const override { return true; }
     bool Edit(EditParent* parent, const ActionEditContext* context) override {
         return ActionEditors::Edit(*this, parent, context);
@@ -46,4 +54,6 @@ public:
 
 protected:
     Settings settings_;
+    // Fields of which this version knows nothing.
+    KeptElements kept_;
 };

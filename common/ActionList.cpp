@@ -56,10 +56,14 @@ std::size_t Checked(int index, std::size_t size) {
 }  // namespace
 
 void ActionList::StartElement(const std::wstring& name, XMLReader& reader) {
-    if (auto action = NewActionFor(name)) {
-        actions_.push_back(action);
-        reader.Push(action.get());
+    auto action = NewActionFor(name);
+    if (!action) {
+        kept_.Keep(name, reader);
+        return;
     }
+    kept_.Known();
+    actions_.push_back(action);
+    reader.Push(action.get());
 }
 
 void ActionList::EndElement(const std::wstring& name, XMLReader& reader) {
@@ -67,7 +71,7 @@ void ActionList::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void ActionList::Write(XMLStream& stream) const {
-    stream.OpenElement(L"actions");
+    stream.OpenElement(L"actions", &kept_);
     for (const auto& action : actions_) action->Write(stream);
     stream.CloseElement();
 }
@@ -77,6 +81,7 @@ std::shared_ptr<IObject> ActionList::Create() const { return std::make_shared<Ac
 std::shared_ptr<IAction> ActionList::Clone() const {
     auto copy = std::make_shared<ActionList>();
     for (const auto& action : actions_) copy->Add(CheckedCast<IAction>(action, TV_HERE)->Clone());
+    copy->kept_ = kept_;
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IAction.h"
+#include "common/KeptElements.h"
 
 #include <memory>
 #include <vector>
@@ -32,4 +33,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<IObject>> actions_;
+    // Actions of kinds this version does not know.
+    KeptElements kept_;
 };

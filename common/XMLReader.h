@@ -24,6 +24,8 @@ public:
     // stopping at the first other character). Text that holds no number reads as 0; a number out
     // of range reads as the nearest limit.
     int IntValue() const;
+    // The text that stood before the tag being handled, as it was in the file.
+    const std::wstring& RawText() const { return pending_; }
     // True only when the text is exactly "true".
     bool FlagValue() const;
 

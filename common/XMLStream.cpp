@@ -1,18 +1,35 @@
 #include "common/XMLStream.h"
 
 #include "common/Exception.h"
+#include "common/KeptElements.h"
+
+#include <limits>
 
 XMLStream::XMLStream(std::wostream& output) : output_(output) {}
 
-void XMLStream::OpenElement(const std::wstring& name) {
+void XMLStream::OpenElement(const std::wstring& name, const KeptElements* kept) {
+    if (!open_.empty()) {
+        Open& parent = open_.back();
+        WriteKept(parent, parent.children);
+        ++parent.children;
+    }
     output_ << L'<' << name << L'>';
-    open_.push_back(name);
+    open_.push_back({name, kept});
 }
 
 void XMLStream::CloseElement() {
     if (open_.empty()) throw Exception(L"Stack empty, XMLStream failure, please contact support", TV_HERE);
-    output_ << L"</" << open_.back() << L'>';
+    Open& element = open_.back();
+    WriteKept(element, std::numeric_limits<std::size_t>::max());
+    output_ << L"</" << element.name << L'>';
     open_.pop_back();
+}
+
+void XMLStream::WriteKept(Open& element, std::size_t before) {
+    if (!element.kept) return;
+    const auto& pieces = element.kept->Pieces();
+    for (; element.nextKept < pieces.size() && pieces[element.nextKept].position <= before; ++element.nextKept)
+        output_ << pieces[element.nextKept].text;
 }
 
 void XMLStream::WriteText(std::wstring_view text) { output_ << Escape(text); }

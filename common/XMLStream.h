@@ -6,13 +6,17 @@
 
 // Writer of the configuration's XML dialect: no declaration, no attributes, no whitespace,
 // one element per field, texts escaped with exactly five entities, flags as "true"/"false".
+class KeptElements;
+
 class XMLStream {
 public:
     explicit XMLStream(std::wostream& output);
     XMLStream(const XMLStream&) = delete;
     XMLStream& operator=(const XMLStream&) = delete;
 
-    void OpenElement(const std::wstring& name);
+    // `kept`: the element's children of which this version knows nothing, written back among the
+    // children that the element's owner writes, each where it was read.
+    void OpenElement(const std::wstring& name, const KeptElements* kept = nullptr);
     // Throws when no element is open (an unbalanced IEventHandler::Write).
     void CloseElement();
     void WriteText(std::wstring_view text);
@@ -26,5 +30,14 @@ public:
 
 private:
     std::wostream& output_;
-    std::vector<std::wstring> open_;
+    struct Open {
+        std::wstring name;
+        const KeptElements* kept = nullptr;
+        std::size_t children = 0;
+        std::size_t nextKept = 0;
+    };
+    // Writes the kept children of `element` that stood before its known child number `before`.
+    void WriteKept(Open& element, std::size_t before);
+
+    std::vector<Open> open_;
 };

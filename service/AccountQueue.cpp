@@ -45,7 +45,17 @@ void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
     } else if (name == L"rules") {
         rules_.Clear();
         reader.Push(&rules_);
+    } else if (!IsField(name)) {
+        kept_.Keep(name, reader);
+        return;
     }
+    kept_.Known();
+}
+
+bool AccountQueue::IsField(const std::wstring& name) const {
+    for (const wchar_t* field : {L"name", L"server", L"account", L"password", L"securepassword", L"interval", L"secure"})
+        if (name == field) return true;
+    return false;
 }
 
 bool AccountQueue::ReadCommonField(const std::wstring& name, XMLReader& reader) {

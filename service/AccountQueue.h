@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ActionList.h"
+#include "common/KeptElements.h"
 #include "common/Rules.h"
 #include "service/AccountDetails.h"
 #include "service/IQueue.h"
@@ -45,6 +46,9 @@ protected:
 
     // Stores a leaf field common to every kind; false when the name is none of them.
     bool ReadCommonField(const std::wstring& name, XMLReader& reader);
+    // Whether `name` is a leaf field of the kind: the common ones and the kind's own.
+    virtual bool IsField(const std::wstring& name) const;
+    const KeptElements* Kept() const { return &kept_; }
     // "name", "server", "account", "securepassword".
     void WriteLogin(XMLStream& stream) const;
     // "interval", "secure".
@@ -77,4 +81,6 @@ private:
     AccountDetails details_;
     ActionList actions_;
     Rules rules_;
+    // Elements of which this version knows nothing.
+    KeptElements kept_;
 };

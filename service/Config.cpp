@@ -23,6 +23,7 @@ void Config::Load() {
         std::wistringstream input(*text);
         staged.Read(input);
         CopySmtpSettings(staged);
+        kept_ = staged.kept_;
         queues_.TakeQueuesFrom(staged.queues_);
     }
     queues_.ConvertLegacyQueues();
@@ -45,6 +46,7 @@ void Config::CopySmtpSettings(const Config& from) {
 
 void Config::Read(std::wistream& input) {
     queues_.Clear();
+    kept_.Clear();
     XMLReader reader;
     reader.Push(this);
     reader.ParseXml(input);
@@ -55,7 +57,14 @@ void Config::Read(std::wistream& input) {
 }
 
 void Config::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"config") return;
     if (name == L"queues") reader.Push(&queues_);
+    else if (name != L"smtpauthenticated" && name != L"smtpsecure" && name != L"smtpserver" &&
+             name != L"smtpusername" && name != L"smtppassword") {
+        kept_.Keep(name, reader);
+        return;
+    }
+    kept_.Known();
 }
 
 void Config::EndElement(const std::wstring& name, XMLReader& reader) {
@@ -67,7 +76,7 @@ void Config::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void Config::Write(XMLStream& stream) const {
-    stream.OpenElement(L"config");
+    stream.OpenElement(L"config", &kept_);
     stream.WriteElement(L"smtpauthenticated", smtpAuthenticated ? L"true" : L"false");
     stream.WriteElement(L"smtpsecure", smtpSecure ? L"true" : L"false");
     stream.WriteElement(L"smtpserver", smtpServer);

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IEventHandler.h"
+#include "common/KeptElements.h"
 #include "service/Queues.h"
 
 #include <istream>
@@ -40,6 +41,8 @@ private:
     void CopySmtpSettings(const Config& from);
 
     Queues queues_;
+    // Settings of which this version knows nothing.
+    KeptElements kept_;
 };
 
 // The manager's save: writes "tvconfig.xml" whole through a temporary file, then asks the service

@@ -16,8 +16,10 @@ void IMAPQueue::EndElement(const std::wstring& name, XMLReader& reader) {
     else ReadCommonField(name, reader);
 }
 
+bool IMAPQueue::IsField(const std::wstring& name) const { return name == L"mailbox" || AccountQueue::IsField(name); }
+
 void IMAPQueue::Write(XMLStream& stream) const {
-    stream.OpenElement(L"imapqueue");
+    stream.OpenElement(L"imapqueue", Kept());
     WriteLogin(stream);
     WriteSchedule(stream);
     stream.WriteElement(L"mailbox", mailbox_);

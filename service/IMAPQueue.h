@@ -21,6 +21,7 @@ public:
     const std::wstring& Mailbox() const { return mailbox_; }
 
 protected:
+    bool IsField(const std::wstring& name) const override;
     std::shared_ptr<MailProtocol> NewSession() const override;
     std::wstring MailboxToCheck() const override { return mailbox_; }
     void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,

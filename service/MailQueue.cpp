@@ -14,8 +14,10 @@ void MailQueue::EndElement(const std::wstring& name, XMLReader& reader) {
     else ReadCommonField(name, reader);
 }
 
+bool MailQueue::IsField(const std::wstring& name) const { return name == L"protocol" || AccountQueue::IsField(name); }
+
 void MailQueue::Write(XMLStream& stream) const {
-    stream.OpenElement(L"queue");
+    stream.OpenElement(L"queue", Kept());
     WriteLogin(stream);
     stream.WriteNumberElement(L"protocol", protocol_);
     WriteSchedule(stream);

@@ -20,6 +20,7 @@ public:
     bool IsImap() const { return protocol_ != 0; }
 
 protected:
+    bool IsField(const std::wstring& name) const override;
     std::shared_ptr<MailProtocol> NewSession() const override;
     std::wstring MailboxToCheck() const override { return L"INBOX"; }
     void FinishMessage(MailProtocol&, Message&, int, PrintedMessageDatabase&, const std::wstring&,

@@ -20,7 +20,7 @@ void Pop3Queue::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void Pop3Queue::Write(XMLStream& stream) const {
-    stream.OpenElement(L"pop3queue");
+    stream.OpenElement(L"pop3queue", Kept());
     WriteLogin(stream);
     WriteSchedule(stream);
     WriteActionsAndRules(stream);

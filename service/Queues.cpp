@@ -52,7 +52,11 @@ void Queues::StartElement(const std::wstring& name, XMLReader& reader) {
     if (name == L"pop3queue") queue = std::make_shared<Pop3Queue>();
     else if (name == L"imapqueue") queue = std::make_shared<IMAPQueue>();
     else if (name == L"queue") queue = std::make_shared<MailQueue>();
-    if (!queue) return;
+    if (!queue) {
+        kept_.Keep(name, reader);
+        return;
+    }
+    kept_.Known();
     Add(queue);
     reader.Push(queue.get());
 }
@@ -62,7 +66,7 @@ void Queues::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void Queues::Write(XMLStream& stream) const {
-    stream.OpenElement(L"queues");
+    stream.OpenElement(L"queues", &kept_);
     for (const auto& queue : queues_) queue->Write(stream);
     stream.CloseElement();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IEventHandler.h"
+#include "common/KeptElements.h"
 #include "service/IQueue.h"
 
 #include <cstdint>
@@ -18,7 +19,10 @@ public:
     Queues& operator=(const Queues&) = delete;
 
     void Add(std::shared_ptr<IQueue> queue) { queues_.push_back(std::move(queue)); }
-    void Clear() { queues_.clear(); }
+    void Clear() {
+        queues_.clear();
+        kept_.Clear();
+    }
 
     // Checks every account now.
     void CheckNow(bool trace, Config& config);
@@ -34,7 +38,10 @@ public:
     void Remove(int index);
 
     // Takes the other list's accounts; the minute counter stays this object's.
-    void TakeQueuesFrom(Queues& other) { queues_ = std::move(other.queues_); }
+    void TakeQueuesFrom(Queues& other) {
+        queues_ = std::move(other.queues_);
+        kept_ = other.kept_;
+    }
 
     void StartElement(const std::wstring& name, XMLReader& reader) override;
     void EndElement(const std::wstring& name, XMLReader& reader) override;
@@ -42,5 +49,7 @@ public:
 
 private:
     QueueList queues_;
+    // Accounts of kinds this version does not know.
+    KeptElements kept_;
     std::int32_t minuteCounter_ = 0;
 };

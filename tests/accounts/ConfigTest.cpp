@@ -132,6 +132,49 @@ TEST_F(ConfigTest, SavedFileRoundTripsAndProtectsPasswords) {
     EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(saved));
 }
 
+// A file of a newer version (or edited by hand) with elements this version does not know: an
+// option, an account kind, an account's field, an action kind and an action's field. Each comes
+// back unchanged and where it stood, also after the manager has edited the account.
+TEST_F(ConfigTest, UnknownElementsAreWrittenBackInPlace) {
+    const std::string stored =
+        "<config><smtpauthenticated>false</smtpauthenticated><smtpsecure>false</smtpsecure>"
+        "<smtpserver>localhost</smtpserver><smtpusername></smtpusername><smtppassword></smtppassword>"
+        "<smtpport>2525</smtpport>"
+        "<queues>"
+        "<ewsqueue><name>Exchange</name><url>https://mail.example.org/ews</url></ewsqueue>"
+        "<pop3queue><name>Orders</name><server>mail.example.org</server><account>orders</account>"
+        "<securepassword></securepassword><keepdays>30</keepdays><interval>5</interval><secure>true</secure>"
+        "<actions><printbody><printername>Office</printername><templatename></templatename><copies>1</copies>"
+        "<pages>999</pages><printallpages>0</printallpages><devmode></devmode><staple>top-left</staple></printbody>"
+        "<printfax><number>+44 1632 960000</number><cover>Orders &amp; invoices</cover></printfax>"
+        "</actions>"
+        "<rules><enabled>false</enabled><allmustbetrue>all</allmustbetrue></rules>"
+        "<labels><label>paid</label><label>urgent</label></labels>"
+        "</pop3queue>"
+        "</queues></config>";
+    WriteConfigFile(stored);
+    Config config;
+    config.Load();
+    ASSERT_EQ(config.GetQueues().GetCount(), 1);
+    SaveConfig(config);
+    EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(stored));
+
+    // The account edited as the manager does it: its actions replaced by edited copies.
+    auto account = std::dynamic_pointer_cast<Pop3Queue>(config.GetQueues().GetQueue(0));
+    ASSERT_TRUE(account);
+    account->Interval() = 10;
+    ActionList& actions = account->Actions();
+    std::vector<std::shared_ptr<IAction>> copies;
+    for (int i = 0; i < actions.GetCount(); ++i)
+        copies.push_back(std::dynamic_pointer_cast<IAction>(actions.GetAt(i))->Clone());
+    while (actions.GetCount() > 0) actions.RemoveAt(actions.GetCount() - 1);
+    for (const auto& copy : copies) actions.Add(copy);
+    SaveConfig(config);
+    std::string edited = stored;
+    edited.replace(edited.find("<interval>5<"), 12, "<interval>10<");
+    EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(edited));
+}
+
 TEST_F(ConfigTest, LegacyQueuesAreConvertedInPlace) {
     // "password" holds the older scrambled form: each unit exclusive-or 0x5A ("pw" -> "*-").
     WriteConfigFile("<config><queues>"

@@ -110,10 +110,10 @@ TEST(ActionConfig, DefaultsAreWrittenAsStored) {
     EXPECT_EQ(Written(ActionList()), L"<actions></actions>");
 }
 
-TEST(ActionConfig, UnknownElementsAndLeavesChangeNothing) {
+TEST(ActionConfig, UnknownElementsAndLeavesChangeNothingAndAreWrittenBack) {
     const auto list = Read(
         L"<actions>"
-        // an unknown kind: its leaves reach the list, which ignores them
+        // an unknown kind: the list keeps it whole, and its leaves change nothing else
         L"<printfax><printername>fax</printername><path>/x</path></printfax>"
         // unknown leaves inside known kinds; missing leaves keep their defaults
         L"<movemessage><colour>red</colour></movemessage>"
@@ -127,6 +127,42 @@ TEST(ActionConfig, UnknownElementsAndLeavesChangeNothing) {
     EXPECT_EQ(run.program, L"/bin/true");
     EXPECT_EQ(run.parameters, L"");
     EXPECT_EQ(run.timeout, 60);
+    // Written back where they stood, also from the copy that the manager edits.
+    const std::wstring written =
+        L"<actions>"
+        L"<printfax><printername>fax</printername><path>/x</path></printfax>"
+        L"<movemessage><colour>red</colour><mailbox>INBOX</mailbox></movemessage>"
+        L"<runprogram><program>/bin/true</program><mailbox>Junk</mailbox><parameters></parameters><timeout>60</timeout>"
+        L"</runprogram>"
+        L"<playsound volume=\"3\"><path>/x.wav</path></playsound>"
+        L"</actions>";
+    EXPECT_EQ(Written(*list), written);
+    EXPECT_EQ(Written(*list->Clone()), written);
+}
+
+// Elements of a newer version, at every level and nested, with their text as it stood (entities,
+// blanks, empty and self-closing elements), come back unchanged and in place.
+TEST(ActionConfig, NewerElementsRoundTripInPlace) {
+    const std::wstring stored =
+        L"<actions>"
+        L"<printbody><printername>Office</printername><duplex><mode>long &amp; edge</mode><sides> 2 </sides></duplex>"
+        L"<templatename></templatename><copies>2</copies><pages>999</pages><printallpages>0</printallpages>"
+        L"<devmode></devmode><tray/></printbody>"
+        L"<stamp><text>PAID</text></stamp>"
+        L"<deletemessage><confirm>true</confirm><trash>true</trash></deletemessage>"
+        L"<actions><notify><to>me</to></notify><playsound><path>/a.wav</path></playsound></actions>"
+        L"<archive></archive>"
+        L"</actions>";
+    const auto list = Read(stored);
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(At<PrintBody>(*list, 0)->Fields().copies, 2);
+    EXPECT_EQ(Written(*list), stored);
+    EXPECT_EQ(Written(*list->Clone()), stored);
+    // Removing a known action keeps the others in their order.
+    list->RemoveAt(1);
+    const std::wstring left = Written(*list);
+    EXPECT_NE(left.find(L"</printbody><stamp><text>PAID</text></stamp><actions><notify>"), std::wstring::npos) << left;
+    EXPECT_TRUE(left.ends_with(L"</actions><archive></archive></actions>")) << left;
 }
 
 TEST(ActionConfig, NumbersThatDoNotParseReadAsZero) {
