@@ -20,6 +20,7 @@ namespace {
 // Space above and below the children, so that rows stand apart.
 constexpr int kPadding = 4;
 constexpr int kSpacing = 5;
+constexpr int kComparisonChars = 44;
 
 const wchar_t* const kFields[] = {L"From", L"To", L"Subject", L"Body"};
 const wchar_t* const kTests[] = {rule_tests::kContains, rule_tests::kDoesNotContain, rule_tests::kBeginsWith,
@@ -38,6 +39,9 @@ QComboBox* MakeList(QWidget* row, const wchar_t* const (&entries)[N]) {
     auto* list = new QComboBox(row);
     for (const wchar_t* entry : entries) list->addItem(ToQt(entry));
     list->setCurrentIndex(0);
+    // Not by the wheel: Qt's default gives a list the focus under a turning wheel and then lets
+    // the turn pick another entry, so scrolling the rows changed the rules.
+    list->setFocusPolicy(Qt::StrongFocus);
     // Wide enough for the longest entry in the font in use.
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return list;
@@ -52,8 +56,10 @@ Children Build(QWidget* row) {
     children.field = MakeList(row, kFields);
     children.test = MakeList(row, kTests);
     children.comparison = new QLineEdit(row);
-    // Comparison texts are kept whole, however long.
+    // Comparison texts are kept whole, however long. The field takes the row's spare width, and is
+    // wide enough by itself for a usual address, so that a stored one shows more than its tail.
     children.comparison->setMaxLength(std::numeric_limits<int>::max());
+    children.comparison->setMinimumWidth(children.comparison->fontMetrics().averageCharWidth() * kComparisonChars);
     children.description = new QLabel(row);
     children.description->hide();
     // A long description is cut at the row's end rather than pushing Delete out of it.
@@ -121,7 +127,11 @@ std::wstring RuleControl::GetComparison() const { return FromQt(comparison_->tex
 
 void RuleControl::SetField(const std::wstring& text) { SelectExactly(field_, text); }
 void RuleControl::SetTest(const std::wstring& text) { SelectExactly(test_, text); }
-void RuleControl::SetComparison(const std::wstring& text) { comparison_->setText(ToQt(text)); }
+void RuleControl::SetComparison(const std::wstring& text) {
+    comparison_->setText(ToQt(text));
+    // A text longer than the field shows its beginning, not its tail.
+    comparison_->setCursorPosition(0);
+}
 
 void RuleControl::EnableDelete(bool enable) { delete_->setEnabled(enable); }
 

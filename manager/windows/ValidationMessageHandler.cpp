@@ -66,7 +66,10 @@ QWidget* ValidationMessageHandler::Host() const {
 void ValidationMessageHandler::FitHost() {
     if (QBoxLayout* area = MessageArea(window_)) Relayout(area->parentWidget());
     if (QWidget* host = Host()) {
-        host->resize(host->width(), baseHeight_ + NotificationControl::kHeight * static_cast<int>(strips_.size()));
+        int strips = 0;
+        for (const auto& strip : strips_)
+            if (strip) strips += strip->height();
+        host->resize(host->width(), baseHeight_ + strips);
     }
 }
 
@@ -75,7 +78,9 @@ void ValidationMessageHandler::ShowMessage(const std::wstring& text) {
     if (!area) throw Exception(platform::errors::kControlNotFound, 218, L"validator");
     if (strips_.empty()) baseHeight_ = Host()->height();
     QWidget* strip = ControlClasses::Create(L"Notification Control", text, area->parentWidget(), 218, L"validator");
-    strip->setFixedHeight(NotificationControl::kHeight);
+    // A long message takes as many lines as it needs across the page.
+    const int width = area->parentWidget()->contentsRect().width();
+    strip->setFixedHeight(NotificationControl::HeightFor(text, strip->font(), width));
     area->insertWidget(0, strip);
     strip->show();
     strips_.push_back(strip);

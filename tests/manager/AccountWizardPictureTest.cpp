@@ -6,12 +6,18 @@
 #include "common/ActionSound.h"
 #include "common/Strings.h"
 #include "manager/AccountWizard.h"
+#include "manager/windows/NotificationControl.h"
 #include "service/IMAPQueue.h"
 #include "service/Pop3Queue.h"
 #include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
+#include "support/XmlTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QWizard>
@@ -76,6 +82,41 @@ private slots:
         for (const QString& path : pictures) QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
     }
 
+    // Stored rules on the rules page at the wizard's first size: each comparison text shows whole,
+    // the stored addresses included.
+    void rulesPage() {
+        DesktopScope desktop;
+        auto queue = std::make_shared<Pop3Queue>();
+        queue->Name() = L"Orders";
+        queue->Details() = {L"mail.example.com", L"orders", L"secret", true};
+        tvtest::ReadAt(queue->GetRules(), L"rules",
+                       L"<rules><enabled>true</enabled><allmustbetrue>any</allmustbetrue>"
+                       L"<ruleemailaddress><headerfield>From</headerfield><ruletest>Is equal to</ruletest>"
+                       L"<comparisontext>invoices@northwind-supplies.example</comparisontext></ruleemailaddress>"
+                       L"<ruleheader><headerfield>Subject</headerfield><ruletest>Does not contain</ruletest>"
+                       L"<comparisontext>Out of office: automatic reply</comparisontext></ruleheader>"
+                       L"<rulebody><ruletest>Begins with</ruletest><comparisontext>Please find attached</comparisontext></rulebody>"
+                       L"</rules>");
+        QString path;
+        QStringList cut;
+        WhenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<QWizard*>(modal);
+            for (int i = 0; i < 3; ++i) wizard->next();
+            QTest::qWait(150);
+            path = SavePicture(wizard, "account-wizard-rules");
+            for (auto* edit : wizard->currentPage()->findChildren<QLineEdit*>()) {
+                if (!edit->isVisible() || edit->text().isEmpty()) continue;
+                // The text's width, the frame and the edit's own margins.
+                const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 12;
+                if (edit->width() < needed) cut << QString("%1 (%2 < %3)").arg(edit->text()).arg(edit->width()).arg(needed);
+            }
+            wizard->reject();
+        });
+        QVERIFY(!queue->RunWizard(nullptr));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+
     void detailsWithTwoMessages() {
         DesktopScope desktop;
         auto queue = std::make_shared<Pop3Queue>();
@@ -129,6 +170,52 @@ private slots:
         QCOMPARE(strips.size(), 2);
         QCOMPARE(strips[0], QString("Unable to authenticate user, check the account name and password."));
         QVERIFY2(strips[1].contains("Authentication failed"), qPrintable(strips[1]));
+        QVERIFY(HasStripColour(path));
+    }
+
+    // The server's certificate names another host than the address given: the detail is longer
+    // than the page is wide, and the strip wraps it so that all of it can be read. It is also the
+    // strip's tooltip, and its context menu copies it.
+    void imapCertificateDetailIsReadable() {
+        DesktopScope desktop;
+        const auto account = mailtest::NewAccount();
+        auto queue = std::make_shared<IMAPQueue>();
+        queue->Name() = L"Home";
+        queue->Details() = {L"127.0.0.1", ToWide(account.user), ToWide(account.password), true};
+        QString path, detail, tip, copied;
+        int height = 0, needed = 0, width = 0;
+        WhenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<QWizard*>(modal);
+            wizard->next();
+            QWidget* details = wizard->currentPage();
+            wizard->next();
+            QTest::qWait(150);
+            QWidget* strip = nullptr;
+            for (auto* shown : details->findChildren<QWidget*>())
+                if (shown->windowTitle().contains("certificate") && shown->isVisible()) strip = shown;
+            QVERIFY(strip);
+            detail = strip->windowTitle();
+            tip = strip->toolTip();
+            height = strip->height();
+            width = strip->width();
+            needed = NotificationControl::HeightFor(detail.toStdWString(), strip->font(), strip->width());
+            path = SavePicture(wizard, "account-wizard-imap-certificate");
+            WhenPopup([&](QWidget* menu) {
+                QTest::keyClick(menu, Qt::Key_C);
+            });
+            QContextMenuEvent ask(QContextMenuEvent::Mouse, QPoint(5, 5), strip->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(strip, &ask);
+            copied = QApplication::clipboard()->text();
+            wizard->reject();
+        });
+        QVERIFY(!queue->RunWizard(nullptr));
+        QVERIFY2(detail.contains("certificate was not accepted"), qPrintable(detail));
+        // More than one line, and tall enough for all of them.
+        QVERIFY2(QFontMetrics(QApplication::font()).horizontalAdvance(detail) > width, qPrintable(detail));
+        QVERIFY(height > NotificationControl::kHeight);
+        QCOMPARE(height, needed);
+        QCOMPARE(tip, detail);
+        QCOMPARE(copied, detail);
         QVERIFY(HasStripColour(path));
     }
 };

@@ -44,7 +44,16 @@ private slots:
         QCOMPARE(check.Shown().size(), std::size_t{2});
         QTest::qWait(300);
         const QString path = SavePicture(&check.window, QStringLiteral("imap-check-two-strips"));
-        QCOMPARE(check.window.height(), height + 2 * NotificationControl::kHeight);
+        // The window grew by the strips, each as high as its text needs (a long detail wraps).
+        int strips = 0;
+        for (auto* strip : check.window.findChildren<QWidget*>()) {
+            if (strip->windowTitle().isEmpty() || !strip->isVisible()) continue;
+            QCOMPARE(strip->height(),
+                     NotificationControl::HeightFor(strip->windowTitle().toStdWString(), strip->font(), strip->width()));
+            strips += strip->height();
+        }
+        QVERIFY(strips >= 2 * NotificationControl::kHeight);
+        QCOMPARE(check.window.height(), height + strips);
         // Both strips are drawn in their light red across the top.
         const QImage image(path);
         QVERIFY(!image.isNull());

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
 #include <fstream>
@@ -395,30 +396,42 @@ private slots:
         QCOMPARE(up, (QList<int>{1, 2, 3, 4}));
     }
 
-    // The wheel scrolls the rows, also over a list; it never picks another field or test.
+    // The wheel scrolls the rows, also over a list; it never picks another field or test. The
+    // wheel comes as the window system delivers it (spontaneous, through the application's
+    // notify), which first gives the focus to a control that takes it by the wheel.
     void wheelScrollsRowsNotRules() {
         DesktopScope desktop;
         Rules rules;
         Read(rules, BodyRules(6));
         RulesDialog dialog(rules);
-        int position = -1;
-        QString field;
+        QList<int> positions;
+        QStringList fields, tests;
+        bool focused = true;
         WhenModal([&](QWidget* window) {
+            QApplication::setActiveWindow(window);
             RulesControl* editor = dialog.Editor();
             editor->GetScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-            // Up over "Body", which a list would turn into "Subject".
-            QComboBox* list = editor->GetRow(3)->GetFieldList();
-            const QPoint at = list->rect().center();
-            QWheelEvent up(at, list->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                           Qt::NoScrollPhase, false);
-            QApplication::sendEvent(list, &up);
-            position = editor->GetScrollPosition();
-            field = list->currentText();
+            // Up over "Body", which a list would turn into "Subject", and over "Contains".
+            for (QComboBox* list : {editor->GetRow(3)->GetFieldList(), editor->GetRow(4)->GetTestList()}) {
+                const QPoint at = list->rect().center();
+                for (const int delta : {120, -120}) {
+                    QWheelEvent turn(at, list->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                     Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QSpontaneKeyEvent::setSpontaneous(&turn);
+                    qApp->notify(list, &turn);
+                    positions << editor->GetScrollPosition();
+                }
+                focused = focused && list->hasFocus();
+                fields << editor->GetRow(3)->GetFieldList()->currentText();
+                tests << editor->GetRow(4)->GetTestList()->currentText();
+            }
             Find<QPushButton>(window, IDCANCEL)->click();
         });
         dialog.DoModal();
-        QVERIFY(position < 2);
-        QCOMPARE(field, QStringLiteral("Body"));
+        QCOMPARE(positions, (QList<int>{0, 2, 0, 2}));
+        QVERIFY(!focused);
+        QCOMPARE(fields, (QStringList{"Body", "Body"}));
+        QCOMPARE(tests, (QStringList{"Contains", "Contains"}));
     }
 
     void enabledAndDisabledAsOne() {
