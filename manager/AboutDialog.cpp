@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -39,6 +40,12 @@ bool AboutDialog::OnInitDialog() {
         ->setText(ToQt(std::to_wstring(version.GetMajor()) + L"." + std::to_wstring(version.GetMinor()) + L"." +
                        std::to_wstring(version.GetBuildNumber())));
     return Dialog::OnInitDialog();
+}
+
+void AboutDialog::OnPaint(QPainter& painter) {
+    QWidget* window = GetHwnd();
+    painter.setPen(window->palette().color(QPalette::Dark));
+    painter.drawRect(window->rect().adjusted(0, 0, -1, -1));
 }
 
 bool AboutDialog::WndProc(QEvent* event) {

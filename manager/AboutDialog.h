@@ -14,4 +14,6 @@ public:
 
     bool OnInitDialog() override;
     bool WndProc(QEvent* event) override;
+    // A frame: without a title bar the white box would vanish against a white window behind it.
+    void OnPaint(QPainter& painter) override;
 };

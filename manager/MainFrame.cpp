@@ -25,7 +25,12 @@
 #include <QAbstractItemView>
 #include <QMainWindow>
 #include <QShortcut>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include <functional>
 
@@ -96,7 +101,10 @@ void MainFrame::CreateToolbar() {
 
 QWidget* MainFrame::MakeWindow(const CreateParams&, QWidget* parent) {
     auto* window = new RoutedWindow<QMainWindow>(this, parent);
-    window->resize(720, 520);
+    // Within the screen's free area, frame included, also on a small or scaled screen.
+    QSize size(720, 520);
+    if (const QScreen* screen = window->screen()) size = size.boundedTo(screen->availableSize() * 9 / 10);
+    window->resize(size);
     return window;
 }
 
@@ -107,6 +115,14 @@ void MainFrame::OnCreate() {
                   L" (" + std::to_wstring(version.GetBuildNumber()) + L")");
     window->setWindowIcon(LoadIcon(102));
     menu_.Attach(window, this);
+    for (QMenu* popup : window->menuBar()->findChildren<QMenu*>()) {
+        // Once the menu has gone (the next event, when Qt no longer counts it as open).
+        QObject::connect(popup, &QMenu::aboutToHide, window, [this, window] {
+            QTimer::singleShot(0, window, [this] {
+                if (!MenuOpen()) statusBar_.EndTip();
+            });
+        });
+    }
     CreateToolbar();
     statusBar_.Create(window);
     statusBar_.SetText(L"Ready");
@@ -120,7 +136,10 @@ void MainFrame::OnCreate() {
     splitter_.SetPanes(accounts_.GetHwnd(), logView_.GetHwnd());
     splitter_.SetBarWidth(5);
     splitter_.Create(view);
-    logView_.Start();
+    logView_.Start([this](bool connected) {
+        logConnected_ = connected;
+        ShowServiceState(0);
+    });
 
     // An unreadable configuration is shown once the window is up, and the log and the service's
     // state are still followed: the window helps to find out what is wrong.
@@ -157,14 +176,23 @@ void MainFrame::OnDestroy() {
 bool MainFrame::WndProc(QEvent* event) {
     switch (event->type()) {
     case QEvent::StatusTip: {
-        // A menu item's tip while it is highlighted, "Ready" when it has none or the menu closes.
+        // A menu item's tip while it is highlighted, "Ready" over an item without one; the
+        // service's state comes back once no menu is open.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        statusBar_.SetText(tip.isEmpty() ? L"Ready" : tip.toStdWString());
+        if (!tip.isEmpty()) statusBar_.ShowTip(tip.toStdWString());
+        else if (MenuOpen()) statusBar_.ShowTip(L"Ready");
+        else statusBar_.EndTip();
         return true;
     }
     default:
         return CWnd::WndProc(event);
     }
+}
+
+bool MainFrame::MenuOpen() const {
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return true;
+    const QMenuBar* bar = menu_.GetBar();
+    return bar && bar->activeAction();
 }
 
 void MainFrame::OnSize() {
@@ -321,6 +349,9 @@ void MainFrame::ShowServiceState(std::uint32_t state) {
     EnableCommand(kDeleteAccount, accounts);
     EnableCommand(kCheckNow, accounts);
     if (state == 0) state = ServiceControl::ReadState();
+    // The log reaches a service that the service manager calls stopped: one started by hand,
+    // in the foreground. Neither Pause nor Resume can reach it.
+    if (state == svc::kStopped && logConnected_) state = 0;
     EnableCommand(kPause, state == svc::kRunning);
     EnableCommand(kResume, state == svc::kPaused || state == svc::kStopped);
     statusBar_.SetText(StateText(state));

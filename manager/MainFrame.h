@@ -73,6 +73,8 @@ private:
     void BuildMenu();
     void CreateToolbar();
     void OnSize();
+    // A menu of the bar is open, or a title highlighted.
+    bool MenuOpen() const;
     void LoadConfiguration();
     // Throws, saying why, while the configuration on disk is one that could not be read.
     void RefuseUnreadConfiguration() const;
@@ -93,5 +95,7 @@ private:
     StatusBar statusBar_;
     Config config_;
     std::optional<std::wstring> configProblem_;
+    // The log view is connected to a running service.
+    bool logConnected_ = false;
     ServiceStatusThread statusThread_;
 };

@@ -44,8 +44,8 @@ void PipeControl::OnCreate() {
     }
 }
 
-void PipeControl::Start() {
-    reader_.Start(*this);
+void PipeControl::Start(std::function<void(bool)> connected) {
+    reader_.Start(*this, std::move(connected));
     if (QWidget* window = GetHwnd()) window->setFont(QApplication::font());
 }
 

@@ -17,8 +17,9 @@ public:
     PipeControl();
     ~PipeControl() override;
 
-    // Once the window exists: the reader starts filling it.
-    void Start();
+    // Once the window exists: the reader starts filling it, and tells `connected` (on the window
+    // thread) whenever it reaches the service or loses it.
+    void Start(std::function<void(bool connected)> connected = {});
     void Stop();
 
     // Shows the context menu at a screen position and carries out the command chosen.

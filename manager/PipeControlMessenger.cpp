@@ -11,8 +11,9 @@ PipeControlMessenger::~PipeControlMessenger() {
     Join();
 }
 
-void PipeControlMessenger::Start(ListCtrl& owner) {
+void PipeControlMessenger::Start(ListCtrl& owner, std::function<void(bool)> connected) {
     owner_ = WindowPost(owner.GetHwnd());
+    connected_ = std::move(connected);
     Resume();
 }
 
@@ -28,7 +29,9 @@ std::uint32_t PipeControlMessenger::Run() {
         try {
             if (pipe_.Open()) {
                 AddLine(L"Connected to Tavrel service");
+                Report(true);
                 ReadLoop();
+                Report(false);
             } else {
                 PostToOwner([](ListCtrl& list) { list.AppendToLastLine(); });
             }
@@ -38,10 +41,12 @@ std::uint32_t PipeControlMessenger::Run() {
             EventClientConnect clientConnect;
             clientConnect.Pulse();
         } catch (const Exception& e) {
+            Report(false);
             AddLine(e.GetMessage());
             // Whatever failed would most likely fail again at once: no faster than one try a second.
             WaitBeforeRetry();
         } catch (...) {
+            Report(false);
             AddLine(L"Exception reading server log.");
             WaitBeforeRetry();
         }
@@ -68,6 +73,11 @@ void PipeControlMessenger::WaitBeforeRetry() {
 
 void PipeControlMessenger::AddLine(const std::wstring& text) const {
     PostToOwner([text](ListCtrl& list) { list.AddLine(text); });
+}
+
+void PipeControlMessenger::Report(bool connected) const {
+    if (!connected_) return;
+    owner_.Post([report = connected_, connected](QWidget*) { report(connected); });
 }
 
 void PipeControlMessenger::PostToOwner(std::function<void(ListCtrl&)> call) const {

@@ -18,8 +18,9 @@ public:
     PipeControlMessenger();
     ~PipeControlMessenger() override;
 
-    // Window thread: starts reading into `owner`, whose window must exist.
-    void Start(ListCtrl& owner);
+    // Window thread: starts reading into `owner`, whose window must exist. `connected` runs on the
+    // window thread whenever the reader connects to the service or loses it.
+    void Start(ListCtrl& owner, std::function<void(bool connected)> connected = {});
     // Any thread: the body ends soon after, also from a blocked read.
     void Stop();
 
@@ -30,9 +31,11 @@ private:
     // About a second between attempts; ends early when stopped.
     void WaitBeforeRetry();
     void AddLine(const std::wstring& text) const;
+    void Report(bool connected) const;
     void PostToOwner(std::function<void(ListCtrl&)> call) const;
 
     WindowPost owner_;
+    std::function<void(bool)> connected_;
     PipeClient pipe_;
     Event stopEvent_{false};
     std::atomic<bool> stop_{false};

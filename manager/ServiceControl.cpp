@@ -34,5 +34,9 @@ void ServiceControl::Continue() const { SendControl(svc::kControlContinue); }
 
 std::uint32_t ServiceControl::ReadState() noexcept {
     const auto status = svc::QueryServiceStatus();
-    return status ? status->currentState : 0;
+    if (!status) return 0;
+    // "Stopped" is what a service that is not running reports; one that is not installed has no
+    // state at all.
+    if (status->currentState == svc::kStopped && !svc::IsInstalled()) return 0;
+    return status->currentState;
 }

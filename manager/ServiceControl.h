@@ -20,7 +20,8 @@ public:
     void Pause() const;
     void Continue() const;
 
-    // The current state, 0 when it cannot be read: the main window's and the status thread's view,
-    // for which an unreachable service is "status unknown", not an error.
+    // The current state, 0 when it cannot be read or the service is not installed: the main
+    // window's and the status thread's view, for which an unreachable service is "status
+    // unknown", not an error.
     static std::uint32_t ReadState() noexcept;
 };

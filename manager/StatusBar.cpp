@@ -19,4 +19,15 @@ void StatusBar::SetText(const std::wstring& text) {
     if (text_) text_->setText(ToQt(text));
 }
 
-std::wstring StatusBar::GetText() const { return text_ ? FromQt(text_->text()) : std::wstring(); }
+void StatusBar::ShowTip(const std::wstring& tip) {
+    if (bar_) bar_->showMessage(ToQt(tip));
+}
+
+void StatusBar::EndTip() {
+    if (bar_) bar_->clearMessage();
+}
+
+std::wstring StatusBar::GetText() const {
+    if (bar_ && !bar_->currentMessage().isEmpty()) return FromQt(bar_->currentMessage());
+    return text_ ? FromQt(text_->text()) : std::wstring();
+}

@@ -240,6 +240,16 @@ Result<void> StartService() {
     return UseSystemd() ? StartThroughSystemd() : StartThroughLauncher();
 }
 
+bool IsInstalled() {
+    if (!UseSystemd()) return !ServiceProgramPath().empty();
+    std::error_code error;
+    for (const char* folder : {"/etc/systemd/system", "/run/systemd/system", "/usr/local/lib/systemd/system",
+                               "/usr/lib/systemd/system", "/lib/systemd/system"}) {
+        if (std::filesystem::exists(std::filesystem::path(folder) / "tavrel.service", error)) return true;
+    }
+    return false;
+}
+
 std::filesystem::path ServiceProgramPath() {
     const auto folder = RunningProgramFolder();
     if (folder.empty()) return {};

@@ -23,6 +23,10 @@ Result<Status> ControlService(std::uint32_t control);
 // kServiceAlreadyRunning when it is not stopped.
 Result<void> StartService();
 
+// Whether the service can be started here: under systemd its unit exists, otherwise the launcher
+// finds the service program.
+bool IsInstalled();
+
 // The service program the launcher starts: "tavrel-service" beside the running program, in the
 // folder above it (the build tree keeps some programs in sub-folders), or in the sbin folder beside
 // it (installed: /usr/bin and /usr/sbin). Empty when there is none.

@@ -15,6 +15,7 @@
 #include "platform/service/ServiceClient.h"
 #include "service/AccountQueue.h"
 #include "service/QueueWizard.h"
+#include "support/Keyboard.h"
 #include "support/ManagerTest.h"
 #include "support/ServiceScope.h"
 #include "support/ServiceTestSupport.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -198,13 +200,25 @@ private slots:
             QVERIFY(icon.pixmap(32, 32, QIcon::Disabled).toImage() != icon.pixmap(32, 32).toImage());
         }
 
-        // Highlighting an item shows its tip; a title or the menu's closing shows "Ready".
-        QStatusTipEvent tip(QStringLiteral("Open Tavrel help"));
-        QApplication::sendEvent(f.Window(), &tip);
-        QCOMPARE(f.Status(), QStringLiteral("Open Tavrel help"));
-        QStatusTipEvent none{QString()};
-        QApplication::sendEvent(f.Window(), &none);
-        QCOMPARE(f.Status(), QStringLiteral("Ready"));
+        // With the keys: a highlighted item shows its tip over the service's state, a title
+        // without one "Ready"; once the menus close, the state is back, every time.
+        const QString state = f.Status();
+        QCOMPARE(state, QStringLiteral("Service is stopped."));
+        QApplication::setActiveWindow(f.Window());
+        QVERIFY(QTest::qWaitForWindowActive(f.Window()));
+        for (int round = 0; round < 2; ++round) {
+            // The menu opens with its first item highlighted.
+            Press(Qt::Key_H, Qt::AltModifier);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            QCOMPARE(f.Status(), QStringLiteral("Open Tavrel help"));
+            Press(Qt::Key_Down);
+            QCOMPARE(f.Status(), QStringLiteral("Visit www.tavrel.example"));
+            Press(Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QCOMPARE(f.Status(), QStringLiteral("Ready"));
+            Press(Qt::Key_Escape);
+            QTRY_COMPARE(f.Status(), state);
+        }
         QVERIFY(desktop->Boxes().empty());
     }
 
@@ -305,6 +319,28 @@ private slots:
         Svc("stop", output);
         QTRY_COMPARE_WITH_TIMEOUT(f.Status(), QStringLiteral("Service is stopped."), 30000);
         QCOMPARE(desktop->Boxes().size(), std::size_t{1});
+    }
+
+    // A service started by hand in the foreground writes its log, but the service manager does
+    // not know it: its state is unknown, and neither Pause nor Resume (which would start a second
+    // one) is offered. Once it ends, the window says stopped.
+    void foregroundServiceIsStatusUnknown() {
+        tvtest::TempRoot root;
+        tvtest::TempDir output;
+        DesktopScope desktop;
+        ServiceScope scope;
+        auto service = std::make_unique<servicetest::Child>(tvtest::BinaryPath("tavrel-service"),
+                                                             std::vector<std::string>{}, output.Path());
+        QVERIFY2(servicetest::WaitForText(servicetest::LogPath(), "Running Tavrel in the foreground.", 20s),
+                 service->Errors().c_str());
+        Frame f;
+        QTRY_COMPARE_WITH_TIMEOUT(f.Status(), QStringLiteral("Service status unknown."), 30000);
+        QVERIFY(!f.Enabled(MainFrame::kPause));
+        QVERIFY(!f.Enabled(MainFrame::kResume));
+        service.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(f.Status(), QStringLiteral("Service is stopped."), 30000);
+        QVERIFY(f.Enabled(MainFrame::kResume));
+        QVERIFY(desktop->Boxes().empty());
     }
 
     // A service killed without a word is noticed all the same.
@@ -478,6 +514,19 @@ private slots:
             QVERIFY2(boxes[i].text.find(L"nothing is saved over it") != std::wstring::npos, qPrintable(Q(boxes[i].text)));
         QCOMPARE(wizards, 0);
         if (!folder) QCOMPARE(servicetest::ReadFile(path), std::string("<config><queues><pop3queue><name>Office</name>"));
+    }
+
+    // The window opens within the screen's free area, frame and all; the test runs once more on a
+    // screen scaled so that the usual size would not fit.
+    void windowFitsTheScreen() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        Frame f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.Window()));
+        const QRect free = f.Window()->screen()->availableGeometry();
+        const QRect frame = f.Window()->frameGeometry();
+        QVERIFY2(frame.width() <= free.width() && frame.height() <= free.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(frame.width()).arg(frame.height()).arg(free.width()).arg(free.height())));
     }
 
     // The bar between the panes goes back to the middle at every change of size.

@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // A service started by hand in the foreground: its log streams in, and the state is unknown.
+    void mainWindowWithForegroundService() {
+        tvtest::TempRoot root;
+        std::filesystem::create_directories(root.Path() / "var/lib");
+        tvtest::TempDir output;
+        DesktopScope desktop;
+        ServiceScope scope;
+        servicetest::Child service(tvtest::BinaryPath("tavrel-service"), {}, output.Path());
+        QVERIFY(servicetest::WaitForText(servicetest::LogPath(), "Running Tavrel in the foreground.", std::chrono::seconds(20)));
+        MainFrame frame;
+        frame.Create(nullptr);
+        frame.ShowWindow(true);
+        auto* window = static_cast<QMainWindow*>(frame.GetHwnd());
+        auto* log = qobject_cast<QListWidget*>(frame.GetLogView().GetHwnd());
+        QTRY_VERIFY_WITH_TIMEOUT(Lines(log).contains("Connected to Tavrel service"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(frame.GetStatusBar().GetText(), std::wstring(L"Service status unknown."), kWait);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(300);
+        const QString path = SavePicture(window, "main-window-foreground-service");
+        pictures_ << path;
+        QVERIFY(Drawn(path));
+        frame.Destroy();
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
     void helpWindow() {
         HelpWindow help;
         help.ShowPage(help::kMainWindow, tvtest::BinaryPath("help/" + std::to_string(help::kMainWindow) + ".html").wstring());
