@@ -10,6 +10,7 @@
 #include "manager/windows/QtText.h"
 #include "manager/windows/TemplateBuilder.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollBar>
 
@@ -29,6 +30,26 @@ void RegisterObjectSelectorTemplate() {
 // The longest list has eight rows: all of them fit without scrolling.
 constexpr int kRowsShown = 8;
 
+// The list starts with nothing selected, but the focus makes its first row current, so that the
+// first Down would select the second. While nothing is selected, an arrow selects the current row.
+class ArrowSelectsCurrent : public QObject {
+public:
+    explicit ArrowSelectsCurrent(QListWidget* list) : QObject(list), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Down && key->key() != Qt::Key_Up) || key->modifiers() != Qt::NoModifier) return false;
+        if (!list_->selectedItems().isEmpty() || list_->count() == 0) return false;
+        list_->setCurrentRow(std::max(list_->currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+
+private:
+    QListWidget* list_;
+};
+
 }  // namespace
 
 ObjectSelector::ObjectSelector(QWidget* owner, int kindList) : Dialog(kTemplate, owner), kindList_(kindList) {
@@ -40,6 +61,7 @@ bool ObjectSelector::OnInitDialog() {
     auto kinds = std::make_shared<const KindList>(kindList_);
     auto* rows = new ObjectSelectorRows(kinds, list);
     list->setItemDelegate(rows);
+    list->installEventFilter(new ArrowSelectsCurrent(list));
     for (std::size_t i = 0; i < kinds->GetCount(); ++i) list->addItem(ToQt(kinds->GetAt(i).GetName(false)));
     const int frame = 2 * list->frameWidth();
     list->setMinimumWidth(rows->RowWidth(list->font()) + frame + list->verticalScrollBar()->sizeHint().width());

@@ -10,6 +10,7 @@
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/FileExistsValidator.h"
 #include "manager/windows/TemplateBuilder.h"
+#include "platform/sound/SoundFile.h"
 
 #include <QLineEdit>
 
@@ -48,7 +49,8 @@ void SoundDialog::OnCommand(int id, int code) {
     } else if (id == kBrowse) {
         DesktopServices::FileDialog files;
         files.filterName = L"Sounds";
-        files.filterPattern = L"*.wav";
+        for (const std::string& extension : platform::sound::SoundFile::ReadableExtensions())
+            files.filterPattern += L"*." + std::wstring(extension.begin(), extension.end()) + L";";
         if (const auto chosen = Desktop().GetOpenFileName(GetHwnd(), files)) SetControlText(GetDlgItem(kPath), *chosen);
     }
 }

@@ -15,13 +15,13 @@ NotNetworkPathValidator::NotNetworkPathValidator(int control, IValidationMessage
 bool NotNetworkPathValidator::Validate(QWidget* window) {
     const std::wstring path = Trim(ReadText(window));
     if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
-        handler_->ShowMessage(L"UNC Paths (starting with \\\\) aren't supported.");
+        handler_->ShowMessage(L"Network paths (//server/share) aren't supported.");
         return false;
     }
     // A relative path means nothing to the service, which runs elsewhere; only absolute ones are
     // looked up.
     if (!path.empty() && path[0] == L'/' && platform::fs::IsOnNetworkFileSystem(PathFromWide(path))) {
-        handler_->ShowMessage(L"Mapped drives aren't supported, use a local drive instead.");
+        handler_->ShowMessage(L"Folders on a network file system aren't supported, use a local folder instead.");
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,36 @@ namespace {
 // More channels than any sound card takes is a broken header, not a sound.
 constexpr int kMaxChannels = 32;
 }  // namespace
+
+std::vector<std::string> SoundFile::ReadableExtensions() {
+    std::vector<std::string> extensions;
+    const auto add = [&](std::string extension) {
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!extension.empty() && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            extensions.push_back(std::move(extension));
+    };
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO format{};
+        format.format = i;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format) != 0 || !format.extension) continue;
+        // Headerless samples cannot be opened without being told their layout.
+        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) continue;
+        add(format.extension);
+        // The names these formats also go by.
+        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+            add("aif");
+            add("aifc");
+        } else if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+            add("ogg");
+            add("opus");
+        } else if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU) {
+            add("snd");
+        }
+    }
+    return extensions;
+}
 
 Result<SoundFile> SoundFile::Open(const std::filesystem::path& path) {
     auto fd = fs::OpenRegularFile(path);

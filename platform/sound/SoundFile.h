@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -17,6 +19,8 @@ public:
     // Fails with the errno of opening the file (EISDIR, EINVAL for no regular file) or with
     // kSoundFormatNotSupported.
     static Result<SoundFile> Open(const std::filesystem::path& path);
+    // The file name extensions of every format the decoder reads, lower case, each once.
+    static std::vector<std::string> ReadableExtensions();
 
     SoundFile(SoundFile&& other) noexcept;
     SoundFile& operator=(SoundFile&&) = delete;

@@ -162,7 +162,7 @@ void AddCaseRows() {
     for (std::size_t i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << static_cast<int>(i);
 }
 
-const QString kUnc = QStringLiteral("UNC Paths (starting with \\\\) aren't supported.");
+const QString kUnc = QStringLiteral("Network paths (//server/share) aren't supported.");
 const QString kSaveBlank = QStringLiteral("Enter the file to save the email to.");
 const QString kProgramBlank = QStringLiteral("Select the program to run.");
 const QString kTemplate = QStringLiteral("Template variable has no closing '?' character.");
@@ -442,7 +442,11 @@ private slots:
 
         QCOMPARE(desktop->fileDialogs.size(), std::size_t{2});
         QCOMPARE(Q(desktop->fileDialogs[0].filterName), QStringLiteral("Sounds"));
-        QCOMPARE(Q(desktop->fileDialogs[0].filterPattern), QStringLiteral("*.wav"));
+        // Every format the sound library reads, not only WAV; headerless raw samples it cannot.
+        const QStringList patterns = Q(desktop->fileDialogs[0].filterPattern).split(';', Qt::SkipEmptyParts);
+        for (const char* wanted : {"*.wav", "*.flac", "*.ogg", "*.oga", "*.aiff", "*.aif", "*.au", "*.caf", "*.w64"})
+            QVERIFY2(patterns.contains(wanted), qPrintable(patterns.join(' ')));
+        QVERIFY(!patterns.contains("*.raw"));
         QVERIFY(!desktop->fileDialogs[0].executablesOnly);
         QCOMPARE(desktop->calls[0].owner, dialogWindow);
         std::vector<std::wstring> played;

@@ -239,10 +239,14 @@ private slots:
         DesktopScope desktop;
         ObjectSelector selector(nullptr, KindList::kPop3Actions);
         int shownSelected = -2;
+        int firstDown = -2;
         WhenModal([&](QWidget* window) {
             QApplication::setActiveWindow(window);
             auto* list = Find<QListWidget>(window, ObjectSelector::kList);
             list->setFocus();
+            // The first Down selects the first entry.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            firstDown = list->selectedItems().size() == 1 ? list->row(list->selectedItems().front()) : -1;
             for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
                 QTest::keyClick(QApplication::focusWidget(), key);
             const auto selected = list->selectedItems();
@@ -251,6 +255,7 @@ private slots:
         });
         QCOMPARE(selector.DoModal(), std::intptr_t{IDOK});
         QVERIFY(shownSelected >= 0);
+        QCOMPARE(firstDown, 0);
         QCOMPARE(selector.GetSelection(), shownSelected);
         QCOMPARE(selector.GetSelection(), 2);
     }

@@ -42,8 +42,8 @@ struct Window {
     }
 };
 
-const QString kUnc = QStringLiteral("UNC Paths (starting with \\\\) aren't supported.");
-const QString kMapped = QStringLiteral("Mapped drives aren't supported, use a local drive instead.");
+const QString kUnc = QStringLiteral("Network paths (//server/share) aren't supported.");
+const QString kMapped = QStringLiteral("Folders on a network file system aren't supported, use a local folder instead.");
 const QString kRange = QStringLiteral("Interval must be between 1 and 1440 minutes.");
 const QString kBlank = QStringLiteral("Enter a name to describe this account.");
 
