@@ -27,6 +27,8 @@ void RegisterPrintBodyDialogTemplate() {
         auto number = copies.Row();
         number.Label(L"&Number of copies:", PrintBodyDialog::kCopies);
         number.Edit(PrintBodyDialog::kCopies);
+        // Each of these copies is a job of its own, which the printer settings' count repeats.
+        copies.Label(L"Copies in Properties multiplies this number.");
         b.StandardButtons();
     });
 }

@@ -41,6 +41,7 @@ void RegisterPrinterSettingsDialogTemplate() {
                                                      {L"Co&lour:", PrinterSettingsDialog::kColorMode}});
         printing.Label(L"&Copies:", PrinterSettingsDialog::kCopies);
         printing.Edit(PrinterSettingsDialog::kCopies);
+        printing.Label(L"Print Body prints this many of each of its copies: the two numbers multiply.")->setWordWrap(true);
         b.StandardButtons(false);
     });
 }

@@ -5,10 +5,18 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace {
+QString TitleOf(const QString& page) {
+    return page.isEmpty() ? QStringLiteral("Tavrel Help") : QStringLiteral("Tavrel Help - ") + page;
+}
+}  // namespace
+
 HelpWindow::HelpWindow() {
     setOpenExternalLinks(true);
-    setWindowTitle(QStringLiteral("Tavrel Help"));
+    setWindowTitle(TitleOf({}));
     resize(640, 520);
+    // The title names the page shown, also one reached by a link or Back.
+    connect(this, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(TitleOf(documentTitle())); });
 }
 
 void HelpWindow::ShowPage(int topic, const std::wstring& page) {
@@ -16,12 +24,11 @@ void HelpWindow::ShowPage(int topic, const std::wstring& page) {
     if (QFileInfo(path).isFile()) {
         shown_ = page;
         setSource(QUrl::fromLocalFile(path));
-        const QString title = documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Tavrel Help") : QStringLiteral("Tavrel Help - ") + title);
+        setWindowTitle(TitleOf(documentTitle()));
     } else {
         shown_.clear();
         setPlainText(QStringLiteral("There is no help page for topic %1: %2 is missing.").arg(topic).arg(path));
-        setWindowTitle(QStringLiteral("Tavrel Help"));
+        setWindowTitle(TitleOf({}));
     }
     show();
     raise();

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -403,10 +404,17 @@ private slots:
         PrintBodySettings stored;
         stored.printername = W(Pdf());
         PrintBody action(stored);
-        QStringList media, sides, colours, mediaLabels, selectedMedia, orientations;
+        QStringList media, sides, colours, mediaLabels, selectedMedia, orientations, notes;
         QString orientationShown;
+        // Both dialogs say that their two copy counts multiply.
+        const auto note = [&](QWidget* window) {
+            for (auto* label : window->findChildren<QLabel*>())
+                if (label->text().contains(QStringLiteral("multipl"))) notes << label->text();
+        };
         WhenModal([&](QWidget* window) {
+            note(window);
             WhenInnerModal(window, [&](QWidget* settings) {
+                note(settings);
                 auto* mediaList = Find<QComboBox>(settings, PrinterSettingsDialog::kMedia);
                 media = Values(mediaList);
                 mediaLabels = Entries(mediaList);
@@ -425,6 +433,8 @@ private slots:
         });
         QVERIFY(action.Edit(nullptr, nullptr));
         QVERIFY2(desktop->Boxes().empty(), desktop->Boxes().empty() ? "" : qPrintable(Q(desktop->Boxes()[0].text)));
+        QCOMPARE(notes, (QStringList{"Copies in Properties multiplies this number.",
+                                     "Print Body prints this many of each of its copies: the two numbers multiply."}));
         media.sort();
         QCOMPARE(media, (QStringList{"iso_a4_210x297mm", "iso_a5_148x210mm", "na_letter_8.5x11in"}));
         QVERIFY2(mediaLabels.contains(QStringLiteral("A5 (148 x 210 mm)")), qPrintable(mediaLabels.join(',')));

@@ -13,6 +13,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -157,6 +161,46 @@ private slots:
         help.ShowPage(220, page);
         QCOMPARE(Q(help.ShownPage()), Q(page));
         QCOMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Options and forwarding"));
+        // A link followed with the keys: the title names the page now shown, and again after Back.
+        QApplication::setActiveWindow(&help);
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        help.setFocus();
+        QTest::keyClick(&help, Qt::Key_Tab);
+        QTest::keyClick(&help, Qt::Key_Return);
+        QTRY_COMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Template fields and filters"));
+        QTest::keyClick(&help, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Options and forwarding"));
+    }
+
+    // Every page has a title and leads back to the contents; every link between pages reaches a
+    // page, none only itself; and every page can be reached from the contents.
+    void helpPagesLinkUp() {
+        const QDir folder(Q(tvtest::BinaryPath("help").wstring()));
+        const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+        QVERIFY(pages.contains(QStringLiteral("index.html")));
+        const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)\""));
+        const QRegularExpression title(QStringLiteral("<title>([^<]+)</title>"));
+        QMap<QString, QStringList> links;
+        for (const QString& page : pages) {
+            QFile file(folder.filePath(page));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(title.match(text).hasMatch(), qPrintable(page));
+            for (auto it = link.globalMatch(text); it.hasNext();) {
+                const QString target = it.next().captured(1);
+                if (target.contains(QStringLiteral("://"))) continue;
+                QVERIFY2(target != page, qPrintable(page + QStringLiteral(" links to itself")));
+                QVERIFY2(pages.contains(target), qPrintable(page + QStringLiteral(" -> ") + target));
+                links[page] << target;
+            }
+            if (page != QStringLiteral("index.html"))
+                QVERIFY2(links[page].contains(QStringLiteral("index.html")), qPrintable(page));
+        }
+        QStringList reached{QStringLiteral("index.html")};
+        for (int i = 0; i < reached.size(); ++i)
+            for (const QString& target : links[reached[i]])
+                if (!reached.contains(target)) reached << target;
+        for (const QString& page : pages) QVERIFY2(reached.contains(page), qPrintable(page));
     }
 
     void everyTopicHasAPage() {
