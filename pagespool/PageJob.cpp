@@ -1,7 +1,9 @@
 #include "PageJob.h"
 
 #include "Failure.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/print/CupsJob.h"
+#include "platform/print/QueuePaper.h"
 #include "tavrelpdf/CairoFdStream.h"
 
 #include <cairo-pdf.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace pagespool {
@@ -25,83 +28,27 @@ struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
-std::string OptionValue(const std::vector<CupsOption>& options, const std::string& name) {
-    for (const auto& [key, value] : options) {
-        if (key == name) {
-            return value;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
-PageJob::PageJob(const std::string& printer, std::vector<CupsOption> options)
-    : options_(std::move(options)) {
-    if (!printer.empty()) {
-        dest_.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr));
+PageJob::PageJob(const std::string& printer, const std::vector<CupsOption>& stored) {
+    auto found = platform::print::CupsDestination::Find(printer);
+    if (!found) {
+        const platform::Error& error = found.GetError();
+        throw Failure(error.code == platform::errors::kPrinterNotFound ? UnknownPrinter : PrintingFailed, error.text);
     }
-    if (!dest_) {
-        throw Failure(UnknownPrinter, "no printer named \"" + printer + "\"");
-    }
-    info_.reset(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_.get()));
-    if (!info_) {
-        throw Failure(PrintingFailed, "the printer \"" + printer + "\" does not answer: " +
-                                          cupsLastErrorString());
-    }
-    paper_ = FindPaper();
+    destination_ = std::move(*found);
+    // The same paper, margins and options as the body of the message on this printer.
+    auto chosen = platform::print::ChooseQueuePaper(destination_->Dest(), destination_->Info(), stored);
+    options_ = std::move(chosen.jobOptions);
+    const auto points = [](std::int32_t hundredthsMm) { return hundredthsMm * PointsPerHundredthMm; };
+    paper_ = Paper{points(chosen.paper.width), points(chosen.paper.height), points(chosen.paper.left),
+                   points(chosen.paper.top),   points(chosen.paper.right),  points(chosen.paper.bottom)};
     output_.Reset(memfd_create("pagespool-job", MFD_CLOEXEC));
     if (!output_) {
         throw Failure(PrintingFailed, std::string("cannot hold the job: ") + std::strerror(errno));
     }
     document_.reset(cairo_pdf_surface_create_for_stream(WriteCairoStreamToFd, CairoFdClosure(output_.Get()),
                                                         paper_.width, paper_.height));
-}
-
-PageJob::Paper PageJob::FindPaper() const {
-    cups_size_t size{};
-    bool found = false;
-    const std::string media = OptionValue(options_, "media");
-    if (!media.empty()) {
-        found = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest_.get(), info_.get(), media.c_str(),
-                                       CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
-        if (!found) {
-            // A size the printer does not list: its dimensions from the name, no margins.
-            const pwg_media_t* known = pwgMediaForPWG(media.c_str());
-            if (known == nullptr) {
-                known = pwgMediaForLegacy(media.c_str());
-            }
-            if (known == nullptr) {
-                known = pwgMediaForPPD(media.c_str());
-            }
-            if (known != nullptr) {
-                size = cups_size_t{};
-                size.width = known->width;
-                size.length = known->length;
-                found = true;
-            }
-        }
-    }
-    if (!found) {
-        found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_.get(), info_.get(), CUPS_MEDIA_FLAGS_DEFAULT,
-                                        &size) != 0;
-    }
-    if (!found || size.width <= 0 || size.length <= 0) {
-        size = cups_size_t{};
-        size.width = 21000;  // A4
-        size.length = 29700;
-    }
-    Paper paper{};
-    paper.width = size.width * PointsPerHundredthMm;
-    paper.height = size.length * PointsPerHundredthMm;
-    paper.left = std::max(0, size.left) * PointsPerHundredthMm;
-    paper.right = std::max(0, size.right) * PointsPerHundredthMm;
-    paper.top = std::max(0, size.top) * PointsPerHundredthMm;
-    paper.bottom = std::max(0, size.bottom) * PointsPerHundredthMm;
-    if (paper.left + paper.right >= paper.width || paper.top + paper.bottom >= paper.height) {
-        paper.left = paper.right = paper.top = paper.bottom = 0;
-    }
-    return paper;
 }
 
 void PageJob::AddPage(const TiffPage& page) {
@@ -136,7 +83,7 @@ void PageJob::Print(const std::string& title) {
     }
     const std::unique_ptr<cups_option_t, CupsOptionsDeleter> options(raw, CupsOptionsDeleter{count});
 
-    platform::print::CupsJob job(dest_.get(), info_.get());
+    platform::print::CupsJob job(destination_->Dest(), destination_->Info());
     const auto fail = [&](const std::string& what) {
         const std::string reason = cupsLastErrorString();
         job.Cancel();

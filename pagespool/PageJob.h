@@ -2,8 +2,7 @@
 #include "StoredSettings.h"
 #include "TiffPages.h"
 #include "platform/fs/UniqueFd.h"
-
-#include <cups/cups.h>
+#include "platform/print/CupsDestination.h"
 
 #include <memory>
 #include <string>
@@ -12,12 +11,13 @@
 namespace pagespool {
 
 // One print job of page images on a named CUPS printer: the pages are laid out on the paper the
-// settings name (or the printer's default), kept as a PDF document in memory until the last one is
-// done, and then sent as one job with the settings as its options. Failures throw Failure; a job
-// that fails after it was created is cancelled.
+// body of a message would get with the same stored settings (ChooseQueuePaper: the stored or the
+// printer's default medium, turned for landscape), kept as a PDF document in memory until the last
+// one is done, and then sent as one job with the options the printer takes. Failures throw
+// Failure; a job that fails after it was created is cancelled.
 class PageJob {
 public:
-    PageJob(const std::string& printer, std::vector<CupsOption> options);
+    PageJob(const std::string& printer, const std::vector<CupsOption>& stored);
     ~PageJob() = default;
     PageJob(const PageJob&) = delete;
     PageJob& operator=(const PageJob&) = delete;
@@ -32,17 +32,9 @@ private:
         double width, height;                     // points
         double left, top, right, bottom;          // printable margins in points
     };
-    Paper FindPaper() const;
 
-    struct DestDeleter {
-        void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-    };
-    struct InfoDeleter {
-        void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-    };
+    std::shared_ptr<platform::print::CupsDestination> destination_;
     std::vector<CupsOption> options_;
-    std::unique_ptr<cups_dest_t, DestDeleter> dest_;
-    std::unique_ptr<cups_dinfo_t, InfoDeleter> info_;
     Paper paper_{};
     platform::fs::UniqueFd output_;
     Surface document_;  // after output_: it writes there until it is destroyed

@@ -17,9 +17,9 @@ constexpr unsigned WatchdogSeconds = 25;
 
 int PrintTiff(const std::string& printer, const std::filesystem::path& tiff,
               const std::filesystem::path& settings) {
-    auto options = pagespool::ReadSettingsFile(settings);
+    const auto options = pagespool::ReadSettingsFile(settings);
     pagespool::TiffPages pages(tiff);
-    pagespool::PageJob job(printer, std::move(options));
+    pagespool::PageJob job(printer, options);
     do {
         job.AddPage(pages.Read());
     } while (pages.Next());

@@ -22,6 +22,11 @@ struct HttpCloser {
 };
 using Connection = std::unique_ptr<http_t, HttpCloser>;
 
+struct OptionsDeleter {
+    int count;
+    void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
+};
+
 // A new connection to the print server; null when it cannot be made in time.
 Connection Connect(int timeoutMs) {
     return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -62,7 +67,11 @@ std::unique_ptr<CupsPrinter> CupsPrinter::Find(const std::string& name) {
 }
 
 CupsPrinter::CupsPrinter(cups_dest_t* dest)
-    : dest_(dest), info_(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+    : dest_(dest), info_(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    if (info_ != nullptr) {
+        paper_ = platform::print::ChooseQueuePaper(dest_, info_, {});
+    }
+}
 
 CupsPrinter::~CupsPrinter() {
     if (info_ != nullptr) {
@@ -73,12 +82,9 @@ CupsPrinter::~CupsPrinter() {
 
 PaperSize CupsPrinter::DefaultPaper() const {
     PaperSize paper;
-    cups_size_t size{};
-    if (info_ != nullptr &&
-        cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
-        size.width > 0 && size.length > 0) {
-        paper.width = size.width * PointsPerHundredthMm;
-        paper.height = size.length * PointsPerHundredthMm;
+    if (paper_.paper.width > 0 && paper_.paper.height > 0) {
+        paper.width = paper_.paper.width * PointsPerHundredthMm;
+        paper.height = paper_.paper.height * PointsPerHundredthMm;
     }
     return paper;
 }
@@ -87,8 +93,14 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     if (info_ == nullptr) {
         return TavrelPdfErrorPrinter;
     }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : paper_.jobOptions) {
+        count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
+    }
+    const std::unique_ptr<cups_option_t, OptionsDeleter> owner(options, OptionsDeleter{count});
     platform::print::CupsJob job(dest_, info_);
-    if (!job.Create(title.c_str(), 0, nullptr)) {
+    if (!job.Create(title.c_str(), count, options)) {
         return TavrelPdfErrorPrinter;
     }
     const Submitting submitting(dest_->name, job.Id());

@@ -1,5 +1,6 @@
 #pragma once
 #include "Render.h"
+#include "platform/print/QueuePaper.h"
 
 #include <cups/cups.h>
 
@@ -17,11 +18,13 @@ public:
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
 
-    // The printer's default paper; A4 when it names none.
+    // The printer's own default paper, learnt as the body of a message learns it; A4 when it
+    // names none.
     PaperSize DefaultPaper() const;
 
-    // Sends the PDF document read from `fd` (from its start) as one job with the title. A job that
-    // fails after it was created is cancelled. Returns a TavrelPdfError code.
+    // Sends the PDF document read from `fd` (from its start) as one job with the title and the
+    // options that go with the default paper (printed 1:1). A job that fails after it was created
+    // is cancelled. Returns a TavrelPdfError code.
     int PrintPdf(const std::string& title, int fd);
 
     // Cancels the job that PrintPdf is submitting now, if any, over a connection of its own; from
@@ -32,6 +35,7 @@ private:
     explicit CupsPrinter(cups_dest_t* dest);
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
+    platform::print::QueuePaper paper_;
 };
 
 }  // namespace tavrelpdf

@@ -45,8 +45,4 @@ CupsDestination::~CupsDestination() {
     cupsFreeDests(1, dest_);
 }
 
-bool CupsDestination::Supports(const PrintOption& option) const {
-    return cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info_, option.first.c_str(), option.second.c_str()) != 0;
-}
-
 }  // namespace platform::print

@@ -1,7 +1,6 @@
 #pragma once
 // Inside platform/ only.
 #include "platform/errors/Result.h"
-#include "platform/print/PrintOptions.h"
 
 #include <cups/cups.h>
 
@@ -31,8 +30,6 @@ public:
 
     cups_dest_t* Dest() const { return dest_; }
     cups_dinfo_t* Info() const { return info_; }
-    // True when the destination takes the option with that value.
-    bool Supports(const PrintOption& option) const;
 
 private:
     // Only Find makes one.

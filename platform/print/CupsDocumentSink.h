@@ -3,6 +3,7 @@
 #include "platform/graphics/IDocumentSink.h"
 #include "platform/print/CupsDestination.h"
 #include "platform/print/CupsJob.h"
+#include "platform/print/PrintOptions.h"
 
 #include <memory>
 #include <string>

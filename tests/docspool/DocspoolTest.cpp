@@ -124,10 +124,16 @@ TEST_F(DocspoolTest, PrintsEveryPageAsOneJobWithItsTitle) {
     ASSERT_TRUE(job) << "no captured job holds " << token;
     EXPECT_EQ(job->info.at("title"), "Tavrel Docspool");
     EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "3");
+    // The queue's own paper, A4: the A4 pages print 1:1, each text where the document has it.
+    EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");
     for (size_t page = 0; page < texts.size(); ++page) {
         EXPECT_NE(printtest::PdfText(job->data, static_cast<int>(page) + 1).find(texts[page]),
                   std::string::npos)
             << "page " << page + 1;
+        const auto words = printtest::PdfWords(job->data, static_cast<int>(page) + 1);
+        ASSERT_FALSE(words.empty()) << "page " << page + 1;
+        EXPECT_NEAR(words[0].xMin, 50, 0.5) << "page " << page + 1;
+        EXPECT_NEAR(words[0].yMax, 100, 5) << "page " << page + 1;
     }
 }
 

@@ -82,6 +82,64 @@ TEST_F(PagespoolTest, WithoutStoredSettingsThePrinterDefaultsApply) {
     }
 }
 
+// The dark pixels' bounding box on a page rendered at 72 dpi, in points from the top-left corner.
+struct Box {
+    int xMin = -1, yMin = -1, xMax = -1, yMax = -1;
+};
+Box DarkBox(const std::filesystem::path& pdf) {
+    const auto image = printtest::RenderPdfPage(pdf, 1, 72);
+    Box box;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const auto pixel = image.At(x, y);
+            if (pixel.r > 80 || pixel.g > 80 || pixel.b > 80) continue;
+            if (box.xMin < 0 || x < box.xMin) box.xMin = x;
+            if (box.yMin < 0 || y < box.yMin) box.yMin = y;
+            box.xMax = std::max(box.xMax, x + 1);
+            box.yMax = std::max(box.yMax, y + 1);
+        }
+    }
+    return box;
+}
+
+// The page is laid out on the queue's own paper (A4 with a border of about 5 mm: in 0.01 mm 504
+// at the top, 500 at the bottom and left, 490 at the right) as the body of a message would be: the
+// image fills the printable area. Landscape is laid out by pagespool itself, like the body: the
+// long page goes onto the sheet turned a quarter counter-clockwise, so that its top-left corner,
+// where the mark is, lies at the sheet's bottom-left and the page reads upright.
+TEST_F(PagespoolTest, PagesLieOnTheQueuesPaperAndReadUpright) {
+    constexpr double kBorder = 500 * 72.0 / 2540;
+    const struct {
+        const char* what;
+        std::vector<PrinterDevMode::Option> settings;
+        printtest::TiffPageSpec page;
+        double xMin, yMin, xMax, yMax;  // where the mark lands, in points; -1 where it is not measured
+    } cases[] = {
+        // 20000 x 28286 of the 20000 x 28700 area, centred: 207 below the border.
+        {"portrait, the printer's defaults", {}, {210, 297, 255, 255, 255, 100, 30}, kBorder,
+         (504 + 207) * 72.0 / 2540, kBorder + 30 * 20000 / 210.0 * 72 / 2540, -1},
+        {"landscape", {{"orientation-requested", "4"}}, {297, 210, 255, 255, 255, 100, 30}, kBorder, -1,
+         kBorder + 30 * 20000 / 210.0 * 72 / 2540, 842 - (500 + 207) * 72.0 / 2540},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = printtest::UniqueToken() + ".tif";
+        printtest::WriteTiff(File(name), {c.page});
+        const auto result = RunProgram({Pagespool(), tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE"),
+                                        File(name).string(), SettingsFile(c.settings).string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto job = JobTitled(name);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");
+        EXPECT_EQ(job->info.at("options").find("orientation-requested"), std::string::npos) << "the page is turned already";
+        const Box mark = DarkBox(job->data);
+        EXPECT_NEAR(mark.xMin, c.xMin, 1.5);
+        if (c.yMin >= 0) EXPECT_NEAR(mark.yMin, c.yMin, 1.5);
+        EXPECT_NEAR(mark.xMax, c.xMax, 1.5);
+        if (c.yMax >= 0) EXPECT_NEAR(mark.yMax, c.yMax, 1.5);
+    }
+}
+
 TEST_F(PagespoolTest, FailsCleanlyWithoutPrinting) {
     const std::string token = printtest::UniqueToken();
     const auto good = File(token + "-good.tif");

@@ -13,6 +13,7 @@ struct TiffPageSpec {
     uint32_t height;
     uint8_t red, green, blue;  // one colour fills the page
     uint32_t dpi = 100;
+    uint32_t mark = 0;  // a black square of this many pixels in the top-left corner
 };
 
 inline std::string MakeTiff(const std::vector<TiffPageSpec>& pages) {
@@ -60,9 +61,10 @@ inline std::string MakeTiff(const std::vector<TiffPageSpec>& pages) {
         put32(out, page.dpi), put32(out, 1);
         put32(out, page.dpi), put32(out, 1);
         for (uint32_t i = 0; i < page.width * page.height; ++i) {
-            out += static_cast<char>(page.red);
-            out += static_cast<char>(page.green);
-            out += static_cast<char>(page.blue);
+            const bool marked = i % page.width < page.mark && i / page.width < page.mark;
+            out += static_cast<char>(marked ? 0 : page.red);
+            out += static_cast<char>(marked ? 0 : page.green);
+            out += static_cast<char>(marked ? 0 : page.blue);
         }
     }
     return out;
