@@ -10,8 +10,10 @@
 #include "service/Message.h"
 #include "service/RawPrint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +21,32 @@ constexpr std::chrono::milliseconds kDocspoolWait{32000};
 
 // The helper programs are taken from beside the service program only, never from PATH.
 std::wstring HelperProgram(const wchar_t* name) { return GetInstallFolder() + name; }
+
+// A helper program that cannot be started is named in the failure, which keeps the system's code;
+// a non-zero `line` places it in this file.
+StartedProgram StartHelper(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                           std::uint32_t line, const std::wstring& errorFile = {}) {
+    try {
+        return StartedProgram(program, arguments, errorFile);
+    } catch (const Exception& e) {
+        const std::wstring text = line != 0 ? Exception(e.GetCode(), line, L"actions").GetMessage() : e.GetMessage();
+        throw Exception(L"Cannot start " + program + L": " + text, e.GetCode());
+    }
+}
+
+// The first line pagespool wrote to its standard error, without its name: why it failed.
+std::wstring PagespoolReason(const TempFile& errors) {
+    namespace fs = platform::fs;
+    constexpr std::size_t kReasonLimit = 1024;
+    const auto fd = fs::OpenForReading(PathFromWide(errors.GetPath()));
+    if (!fd) return {};
+    std::string text(kReasonLimit, '\0');
+    const auto read = fs::ReadSome(fd->Get(), text.data(), text.size());
+    if (!read) return {};
+    text.resize(std::min(*read, text.find('\n')));
+    if (constexpr std::string_view kName = "pagespool: "; text.starts_with(kName)) text.erase(0, kName.size());
+    return ToWide(text, CP_UTF8);
+}
 
 void PrintTiff(Message& message, const std::string& name, const std::wstring& printer, const PrinterDevMode& settings) {
     const TempFile tiff;
@@ -31,7 +59,18 @@ void PrintTiff(Message& message, const std::string& name, const std::wstring& pr
         throw Exception(written.GetError().code, TV_HERE);
     }
     Log::Instance().SendMsg(L"Printing tiff attachment " + ToWide(name));
-    ExecuteAndWait(HelperProgram(L"pagespool"), {printer, tiff.GetPath(), settingsFile.GetPath()});
+    const std::wstring program = HelperProgram(L"pagespool");
+    const TempFile errors;
+    StartedProgram pagespool =
+        StartHelper(program, {printer, tiff.GetPath(), settingsFile.GetPath()}, 0, errors.GetPath());
+    if (!pagespool.WaitFor(kExecuteAndWaitTimeout)) throw Exception(L"Error, timeout calling " + program);
+    if (const auto code = pagespool.GetExitCode(); code != 0) {
+        // pagespool says why on one line; its exit code stays the failure's code.
+        const std::wstring reason = PagespoolReason(errors);
+        throw Exception(L"pagespool ended with exit code " + std::to_wstring(code) +
+                            (reason.empty() ? std::wstring() : L": " + reason),
+                        code);
+    }
 }
 
 void PrintPrinterReady(Message& message, const std::string& name, const std::wstring& printer) {
@@ -60,30 +99,26 @@ void PrintPdf(Message& message, const std::string& name, const std::wstring& pri
     auto copy = std::make_shared<TempFile>(GetTempFolder(), ToWide(name));
     message.SavePartToFile(copy->GetPath());
     DeferTempFileDeletion(copy);
-    std::optional<StartedProgram> docspool;
-    try {
-        docspool.emplace(HelperProgram(L"docspool"), std::vector<std::wstring>{printer, copy->GetPath()});
-    } catch (const Exception& e) {
-        throw Exception(e.GetCode(), 339, L"actions");
-    }
+    StartedProgram docspool = StartHelper(HelperProgram(L"docspool"), {printer, copy->GetPath()}, 339);
     // One that overruns is left running; it ends by itself.
-    if (!docspool->WaitFor(kDocspoolWait)) throw Exception(L"Timeout calling docspool.exe.", 350, L"actions");
-    ThrowDocspoolResult(docspool->GetExitCode());
+    if (!docspool.WaitFor(kDocspoolWait)) throw Exception(L"Timeout calling docspool.exe.", 350, L"actions");
+    ThrowDocspoolResult(docspool.GetExitCode());
 }
 
 }  // namespace
 
 void PrintAttachments::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
-    // One attachment that fails does not keep the others from the printer. Failures after the
-    // first are logged here; the first ends the action once every attachment has had its turn, so
-    // the action list reports it as the action's failure.
+    // One attachment that fails does not keep the others from the printer. Each failure is logged
+    // as it happens, naming the attachment; the first ends the action once every attachment has
+    // had its turn, so the action list reports it as the action's failure.
     std::optional<Exception> firstFailure;
     const std::int32_t count = message->GetPartCount();
     for (std::int32_t part = 0; part < count; ++part) {
+        std::string name;
         try {
             message->SelectPart(part);
             if (!message->IsAttachment()) continue;
-            const std::string name = message->GetPartFileName();
+            name = message->GetPartFileName();
             const std::string lower = ToLowerNarrow(name);
             const auto dot = lower.rfind('.');
             if (dot == std::string::npos) continue;
@@ -98,11 +133,8 @@ void PrintAttachments::Perform(std::shared_ptr<Message>& message, std::shared_pt
                 Log::Instance().SendMsg(L"Unsupported attachment type: " + ToWide(type));
             }
         } catch (const Exception& e) {
-            if (firstFailure) {
-                Log::Instance().SendMsg(e.GetMessage());
-            } else {
-                firstFailure = e;
-            }
+            Log::Instance().SendMsg(L"Attachment " + ToWide(name) + L" failed: " + e.GetMessage());
+            if (!firstFailure) firstFailure = e;
         }
     }
     message->SelectPart(0);

@@ -22,16 +22,23 @@ namespace {
 constexpr std::wstring_view kPlainTextMarker = L"<!--cont-->";
 constexpr std::int32_t kEveryPage = 999;
 
+// A template that cannot be read is named in the failure, which keeps the system's code.
+[[noreturn]] void ThrowTemplateError(const std::wstring& path, std::uint32_t code, std::uint32_t line) {
+    throw Exception(L"Cannot read the print template " + path + L": " + Exception(code, line, L"actions").GetMessage(),
+                    code);
+}
+
 // The print template as it is now: read on every run, so an edited file counts at once. The text
 // ends at its first zero byte; files written here are UTF-8, older ones single-byte text.
 std::wstring ReadPrintTemplate() {
     namespace fs = platform::fs;
-    const auto fd = fs::OpenForReading(PathFromWide(GetTemplatePath()));
-    if (!fd) throw Exception(fd.GetError().code, 44, L"actions");
+    const std::wstring path = GetTemplatePath();
+    const auto fd = fs::OpenForReading(PathFromWide(path));
+    if (!fd) ThrowTemplateError(path, fd.GetError().code, 44);
     const auto status = fs::StatusOf(fd->Get());
-    if (!status) throw Exception(status.GetError().code, 52, L"actions");
+    if (!status) ThrowTemplateError(path, status.GetError().code, 52);
     auto bytes = fs::ReadToEnd(fd->Get());
-    if (!bytes) throw Exception(bytes.GetError().code, 63, L"actions");
+    if (!bytes) ThrowTemplateError(path, bytes.GetError().code, 63);
     if (const auto zero = bytes->find('\0'); zero != std::string::npos) bytes->resize(zero);
     return ToWide(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
 }

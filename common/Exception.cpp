@@ -9,6 +9,8 @@ Exception::Exception() = default;
 
 Exception::Exception(std::wstring text) : message_(std::move(text)) {}
 
+Exception::Exception(std::wstring text, std::uint32_t code) : message_(std::move(text)), code_(code) {}
+
 Exception::Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file)
     : message_(Located(text, line, file)) {}
 

@@ -13,6 +13,8 @@ public:
 
     // Shown or logged unchanged.
     explicit Exception(std::wstring text);
+    // The same with a code of its own: a failure retold with what failed, or a program's exit code.
+    Exception(std::wstring text, std::uint32_t code);
     // "Error: <text> (<line> <file>)"
     Exception(const std::wstring& text, std::uint32_t line, std::wstring_view file);
     // System-error form: the system's text for an errno code (or the platform layer's own code).

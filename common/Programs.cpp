@@ -44,11 +44,13 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view parameters) {
     return SplitCommandLine(TextPieces{{std::wstring(parameters), true}});
 }
 
-StartedProgram::StartedProgram(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+StartedProgram::StartedProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                               const std::wstring& errorFile) {
     std::vector<std::string> narrow;
     narrow.reserve(arguments.size());
     for (const auto& argument : arguments) narrow.push_back(ToNarrow(argument, CP_UTF8));
-    child_ = std::make_unique<platform::process::ChildProcess>(ToNarrow(program, CP_UTF8), narrow);
+    child_ = std::make_unique<platform::process::ChildProcess>(ToNarrow(program, CP_UTF8), narrow,
+                                                               ToNarrow(errorFile, CP_UTF8));
 }
 
 StartedProgram::~StartedProgram() = default;

@@ -136,7 +136,8 @@ fs::UniqueFd PidfdOpen(pid_t pid) { return fs::UniqueFd(static_cast<int>(syscall
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& errorFile) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -144,6 +145,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     FileActions files;
     int error = posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (error == 0 && !errorFile.empty()) {
+        error = posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, errorFile.c_str(),
+                                                 O_WRONLY | O_TRUNC | O_NOFOLLOW, 0);
+    }
     if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
     if (error != 0) ThrowCode(error, TV_HERE);
 

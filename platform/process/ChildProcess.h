@@ -13,8 +13,11 @@ namespace platform::process {
 class ChildProcess {
 public:
     // `program` is a path, or a bare name looked up in PATH. argv[0] is `program`, followed by
-    // `arguments`. Throws the system-error Exception when the program cannot be started.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    // `arguments`. A non-empty `errorFile` (an existing regular file, emptied first) takes the
+    // child's standard error instead. Throws the system-error Exception when the program cannot be
+    // started.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& errorFile = {});
     // A child still running is left running; it is reaped in the background when it ends, so it
     // never stays a zombie.
     ~ChildProcess();

@@ -140,7 +140,8 @@ TEST_F(PrintAttachmentsTest, DocspoolFailuresBecomeTheActionsFailure) {
     }
 }
 
-// Each failure is logged, the first as the action's own; the attachments after them still print.
+// Each failure is logged as it happens, naming the attachment; the attachments after it still
+// print, and the first failure is the action's own.
 TEST_F(PrintAttachmentsTest, AFailingAttachmentDoesNotStopTheOnesAfterIt) {
     const std::string after = "after " + token_;
     const auto failure = Print(printactions::MultipartMessage("Mixed", "three files",
@@ -151,12 +152,37 @@ TEST_F(PrintAttachmentsTest, AFailingAttachmentDoesNotStopTheOnesAfterIt) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(ToNarrow(failure->GetMessage()), "Error: Error reading PDF document. (368 actions)");
     const auto log = servicetest::LogTexts();
-    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
     EXPECT_EQ(log[0], "Printing PDF attachment: first.pdf");
-    EXPECT_EQ(log[1], "Printing tiff attachment second.tif");
-    EXPECT_THAT(log[2], HasSubstr("Programs)"));  // pagespool's failing exit code
-    EXPECT_EQ(log[3], "Direct printing attachment: after.prn");
+    EXPECT_EQ(log[1], "Attachment first.pdf failed: Error: Error reading PDF document. (368 actions)");
+    EXPECT_EQ(log[2], "Printing tiff attachment second.tif");
+    // pagespool's own reason, not its exit code read as a system error.
+    EXPECT_THAT(log[3], HasSubstr("Attachment second.tif failed: pagespool ended with exit code 3: cannot open the TIFF file"));
+    EXPECT_EQ(log[4], "Direct printing attachment: after.prn");
     EXPECT_TRUE(JobHolding(after));
+}
+
+TEST_F(PrintAttachmentsTest, PagespoolFailuresCarryItsReason) {
+    const std::string tiff = printtest::MakeTiff({{20, 20, 0, 0, 0}});
+    const struct {
+        const char* name;
+        std::string queue;
+        const char* reason;
+        std::uint32_t code;
+    } cases[] = {
+        {"unknown printer", "no-such-printer", "The printer name is invalid. no-such-printer", 4},
+        {"refusing printer", printactions::Queue("TAVREL_CUPS_REJECT_QUEUE"), "the printer refused the job", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = Print(printactions::MultipartMessage("Scan", "one file", {{"scan.tif", "image/tiff", tiff}}),
+                                   c.queue);
+        ASSERT_TRUE(failure);
+        EXPECT_THAT(ToNarrow(failure->GetMessage()),
+                    HasSubstr("pagespool ended with exit code " + std::to_string(c.code) + ": " + c.reason));
+        EXPECT_EQ(failure->GetCode(), c.code);
+        EXPECT_EQ(ToNarrow(failure->GetMessage()).find('\n'), std::string::npos);
+    }
 }
 
 }  // namespace

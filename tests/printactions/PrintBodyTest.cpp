@@ -120,7 +120,9 @@ TEST_F(PrintBodyTest, TheTemplateIsReadAfreshUpToItsFirstZero) {
 TEST_F(PrintBodyTest, AMissingTemplateFailsBeforeAnythingIsPrinted) {
     const auto failure = Print(PlainMessage("s", token_), "TAVREL_CUPS_RAW_QUEUE");
     ASSERT_TRUE(failure);
-    EXPECT_EQ(ToNarrow(failure->GetMessage()), "No such file or directory 2 (44 actions)");
+    EXPECT_EQ(failure->GetMessage(),
+              L"Cannot read the print template " + GetTemplatePath() + L": No such file or directory 2 (44 actions)");
+    EXPECT_EQ(failure->GetCode(), 2u);
     EXPECT_THAT(NewJobsHolding(token_), IsEmpty());
 }
 

@@ -131,20 +131,22 @@ TEST_F(PrintEmlTest, WithoutTheActionModuleThePrintCommandsFail) {
 }
 
 // The helpers are taken from beside the service program, whatever else the system has: a copy of
-// the program with a stand-in docspool, and one with none.
+// the program with a stand-in docspool, and one with none. A helper that is not there is named.
 TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
     WriteTemplate("<!--cont-->{Subject}");
     const auto file = SavedMessage(printactions::MultipartMessage(
-        token_, "body", {{"sheet.pdf", "application/pdf", printactions::TextPdf(token_)}}));
+        token_, "body",
+        {{"sheet.pdf", "application/pdf", printactions::TextPdf(token_)},
+         {"scan.tif", "image/tiff", printtest::MakeTiff({{10, 10, 0, 0, 0}})}}));
     const struct {
         const char* name;
         const char* standIn;  // the script put beside the program as docspool, or none
-        const char* logged;
+        const char* logged;   // after the install folder, when the text names it
         int exitCode;  // 1 for a failure with a text, else the system error's code
     } cases[] = {
         {"exits 7", "#!/bin/sh\nexit 7\n", "Error: Unknown return code from Docspool. (377 actions)", 1},
         {"exits 1", "#!/bin/sh\nexit 1\n", "Error: Incorrect parameters calling Docspool (364 actions)", 1},
-        {"missing", nullptr, "No such file or directory 2 (339 actions)", 2},
+        {"missing", nullptr, "/docspool: No such file or directory 2 (339 actions)", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +160,13 @@ TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
         }
         std::filesystem::remove(LogPath());
         EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}, program), c.exitCode) << errors_;
-        EXPECT_THAT(LogTexts(), Contains(c.logged));
+        const std::string folder = install.Path().string();
+        const std::string logged = c.logged[0] == '/' ? "Cannot start " + folder + c.logged : c.logged;
+        EXPECT_THAT(LogTexts(), Contains("Attachment sheet.pdf failed: " + logged));
+        // The first failure is the action's, logged once more at its end.
+        EXPECT_THAT(LogTexts(), Contains(logged));
+        EXPECT_THAT(LogTexts(), Contains(HasSubstr("Attachment scan.tif failed: Cannot start " + folder +
+                                                   "/pagespool: No such file or directory 2")));
     }
 }
 
