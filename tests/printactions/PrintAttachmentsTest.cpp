@@ -170,7 +170,7 @@ TEST_F(PrintAttachmentsTest, PagespoolFailuresCarryItsReason) {
         const char* reason;
         std::uint32_t code;
     } cases[] = {
-        {"unknown printer", "no-such-printer", "The printer name is invalid. no-such-printer", 4},
+        {"unknown printer", "no-such-printer", "Printer not found: no-such-printer", 4},
         {"refusing printer", printactions::Queue("TAVREL_CUPS_REJECT_QUEUE"), "the printer refused the job", 5},
     };
     for (const auto& c : cases) {
