@@ -20,6 +20,7 @@
 #include "service/PrintedMessageDatabase.h"
 #include "service/QueueWizard.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -155,7 +156,10 @@ void AccountQueue::Check(bool trace, Config& config) {
         // A poll: the event is manual-reset and only ever set, and waiting even 1 ms per message
         // costs seconds in a large mailbox.
         if (!serviceStatusChange) serviceStatusChange.emplace();
-        if (serviceStatusChange->Wait(0) == kWaitObject0) break;
+        const std::uint32_t state = serviceStatusChange->Wait(0);
+        if (state == kWaitObject0) break;
+        // Unread (its lock held by another process), a stop could not reach the check: it ends.
+        if (state == kWaitFailed) throw Exception(static_cast<std::uint32_t>(errno), TV_HERE);
         if (!database) {
             database.emplace(PathFromWide(GetDatabasePath()));
             database->Hold();

@@ -57,7 +57,7 @@ void Imap::Login(const std::wstring& account, const std::wstring& password) {
 void Imap::Connect(const std::wstring& server, bool secure) {
     server_ = server;
     if (auto done = client_.Connect(ToNarrow(server, CP_UTF8), secure ? mail::kImapsPort : mail::kImapPort,
-                                    secure ? mail::Security::Implicit : mail::Security::None, mail::kImapTimeout);
+                                    secure ? mail::Security::Implicit : mail::Security::None, mail::ImapSessionTimeout());
         !done) {
         throw ImapException(done.GetError(), 229, L"mail");
     }
@@ -121,6 +121,16 @@ void Imap::DeleteMessage(std::int32_t number) {
 }
 
 void Imap::MoveMessage(std::int32_t number, const std::wstring& mailbox) {
+    // A copy and its deletion are two requests: a kill between them leaves the message in both
+    // mailboxes. A server offering MOVE does both in one.
+    auto offered = client_.OffersMove();
+    if (!offered) throw ImapException(offered.GetError(), 438, L"mail");
+    if (*offered) {
+        if (auto done = client_.Move(ToImapNumber(number), ToNarrow(mailbox, CP_UTF8)); !done) {
+            throw ImapException(done.GetError(), 438, L"mail");
+        }
+        return;
+    }
     if (auto done = client_.Copy(ToImapNumber(number), ToNarrow(mailbox, CP_UTF8)); !done) {
         throw ImapException(done.GetError(), 438, L"mail");
     }

@@ -36,7 +36,8 @@ public:
     void DisableTrace() override;
     // Flags the message deleted; it leaves the mailbox when the session ends.
     void DeleteMessage(std::int32_t number) override;
-    // Copies the message at once, then flags it deleted.
+    // Moves the message at once where the server offers MOVE; otherwise copies it at once, then
+    // flags it deleted.
     void MoveMessage(std::int32_t number, const std::wstring& mailbox) override;
     std::wstring GetMessageUid(std::int32_t number) override;
     std::int32_t FindFirstNew() override;

@@ -23,9 +23,14 @@ constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
 // line appended meanwhile to the file it replaces forgotten, or a deletion taken back carried out
 // after all).
 fs::UniqueFd LockList(const std::filesystem::path& file) {
-    auto fd = fs::OpenLockFile(std::filesystem::path(file) += ".lock", 0660);
+    const auto path = std::filesystem::path(file) += ".lock";
+    auto fd = fs::OpenLockFile(path, 0660);
     if (!fd) throw Exception(fd.GetError().code, TV_HERE);
-    if (auto locked = fs::Lock(fd->Get(), fs::LockMode::Exclusive); !locked) throw Exception(locked.GetError().code, TV_HERE);
+    // A holder in another process must not stall the check: it ends with the text instead.
+    if (auto locked = fs::LockWithin(fd->Get(), fs::LockMode::Exclusive, fs::kLongestLockWait, path); !locked) {
+        if (locked.GetError().code == ETIMEDOUT) throw Exception(ToWide(locked.GetError().text, CP_UTF8), TV_HERE);
+        throw Exception(locked.GetError().code, TV_HERE);
+    }
     return std::move(*fd);
 }
 

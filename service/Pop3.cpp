@@ -51,16 +51,16 @@ void Pop3::Connect(const std::wstring& server, bool secure) {
     server_ = server;
     const std::string host = ToNarrow(server, CP_UTF8);
     if (!secure) {
-        if (auto done = client_.Connect(host, mail::kPop3Port, mail::Security::None, mail::kPop3Timeout); !done) {
+        if (auto done = client_.Connect(host, mail::kPop3Port, mail::Security::None, mail::Pop3SessionTimeout()); !done) {
             throw PopException(done.GetError(), 54, L"mail");
         }
         return;
     }
-    const auto first = client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::kPop3Timeout);
+    const auto first = client_.Connect(host, mail::kPop3Port, mail::Security::StartTls, mail::Pop3SessionTimeout());
     if (first) return;
     // Whatever the first failure was, TLS from the first byte on 995 is tried once.
     const std::uint32_t firstCode = first.GetError().code;
-    const auto second = client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::kPop3Timeout);
+    const auto second = client_.Connect(host, mail::kPop3sPort, mail::Security::Implicit, mail::Pop3SessionTimeout());
     if (second) return;
     // When port 995 is simply not there, why STLS failed on 110 says more.
     const std::uint32_t secondCode = second.GetError().code;

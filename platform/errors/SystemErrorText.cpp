@@ -17,6 +17,7 @@ const wchar_t* PlatformText(std::uint32_t code) {
     case kServiceAlreadyRunning: return L"An instance of the service is already running.";
     case kServiceAccessDenied: return L"Access is denied.";
     case kServiceNotStartedByManager: return L"The service process could not connect to the service controller.";
+    case kSharedStateLockHeld: return L"Another process holds the lock of a shared event for more than 5 seconds.";
     case kPrinterNotFound: return L"Printer not found.";
     case kPrinterJobFailed: return L"The print job could not be completed.";
     case kPrinterNotAcceptingJobs: return L"The printer is not accepting jobs.";

@@ -16,6 +16,7 @@ enum PlatformError : std::uint32_t {
     kServiceAlreadyRunning = 0x10000004,
     kServiceAccessDenied = 0x10000005,
     kServiceNotStartedByManager = 0x10000006,
+    kSharedStateLockHeld = 0x10000007,
     kPrinterNotFound = 0x10000010,
     kPrinterJobFailed = 0x10000011,
     kPrinterNotAcceptingJobs = 0x10000012,
@@ -30,7 +31,7 @@ enum PlatformError : std::uint32_t {
     kSoundFormatNotSupported = 0x10000050,
     kSoundDeviceUnavailable = 0x10000051,
 };
-static_assert(kServiceCodes.Holds(kServiceNotInstalled) && kServiceCodes.Holds(kServiceNotStartedByManager));
+static_assert(kServiceCodes.Holds(kServiceNotInstalled) && kServiceCodes.Holds(kSharedStateLockHeld));
 static_assert(kPrintCodes.Holds(kPrinterNotFound) && kPrintCodes.Holds(kPrinterUnreachable));
 static_assert(kKeyStoreCodes.Holds(kKeyNotFound));
 static_assert(kGraphicsCodes.Holds(kDrawingFailed) && kGraphicsCodes.Holds(kNoFontFamilies));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace platform::fs {
 namespace {
@@ -209,6 +210,24 @@ Result<void> Lock(int fd, LockMode mode) {
         if (errno != EINTR) return LastSystemError();
     }
     return {};
+}
+
+Result<void> LockWithin(int fd, LockMode mode, std::chrono::seconds limit, const std::filesystem::path& path) {
+    const LockMode now = mode == LockMode::Shared || mode == LockMode::SharedNow ? LockMode::SharedNow
+                                                                                 : LockMode::ExclusiveNow;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        auto locked = Lock(fd, now);
+        if (locked || locked.GetError().code != EWOULDBLOCK) return locked;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Error{static_cast<std::uint32_t>(ETIMEDOUT), "Another process holds the lock on " + path.string() +
+                                                                    " for more than " + std::to_string(limit.count()) +
+                                                                    " seconds"};
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace platform::fs

@@ -2,6 +2,7 @@
 #include "platform/errors/Result.h"
 #include "platform/fs/UniqueFd.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -76,5 +77,14 @@ Result<UniqueFd> OpenLockFile(const std::filesystem::path& path, std::uint32_t p
 // SharedNow while another holds an exclusive one.
 enum class LockMode { Shared, Exclusive, ExclusiveNow, SharedNow };
 Result<void> Lock(int fd, LockMode mode);
+
+// The longest the service waits for a lock that another process of the group may hold: real
+// holders keep theirs for microseconds.
+inline constexpr std::chrono::seconds kLongestLockWait{5};
+
+// Takes a Shared or Exclusive lock, trying until `limit` has passed: another process may hold it
+// for as long as it likes. Then the failure is ETIMEDOUT, with a text that names `path` (the
+// locked file) and the limit.
+Result<void> LockWithin(int fd, LockMode mode, std::chrono::seconds limit, const std::filesystem::path& path);
 
 }  // namespace platform::fs

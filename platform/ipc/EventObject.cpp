@@ -1,6 +1,8 @@
 #include "platform/ipc/EventObject.h"
 
 #include "common/Exception.h"
+#include "platform/errors/SystemErrorText.h"
+#include "platform/fs/FileAccess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,13 +50,19 @@ struct SharedEventState {
 
 namespace {
 
-// Holds the state's robust mutex; a holder that died leaves the state as it was.
+// Holds the state's robust mutex; a holder that died leaves the state as it was. A live holder in
+// another process of the group may keep it for as long as it likes: the wait is bounded.
 class StateLock {
 public:
     explicit StateLock(SharedEventState* state) : state_(state) {
-        const int result = pthread_mutex_lock(&state_->lock);
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += static_cast<time_t>(fs::kLongestLockWait.count());
+        const int result = pthread_mutex_clocklock(&state_->lock, CLOCK_MONOTONIC, &deadline);
         if (result == EOWNERDEAD) {
             pthread_mutex_consistent(&state_->lock);
+        } else if (result == ETIMEDOUT) {
+            throw Exception(errors::kSharedStateLockHeld, TV_HERE);
         } else if (result != 0) {
             throw Exception(static_cast<std::uint32_t>(result), TV_HERE);
         }

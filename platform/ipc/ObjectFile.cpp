@@ -4,10 +4,7 @@
 #include "common/Strings.h"
 #include "platform/fs/FileAccess.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 #include <fcntl.h>
 
 namespace platform::ipc {
@@ -30,26 +27,12 @@ UniqueFd OpenShared(const std::filesystem::path& path) {
 }
 
 // Another member of the group can hold these locks for as long as it likes; the service must not
-// hang on it. Real holders keep them for microseconds.
-constexpr auto kLockWait = std::chrono::seconds(5);
-
-// Takes the lock (Exclusive or Shared), trying until kLockWait has passed.
+// hang on it.
 void LockOrThrow(int fd, fs::LockMode mode, const std::filesystem::path& path) {
-    const fs::LockMode now = mode == fs::LockMode::Shared ? fs::LockMode::SharedNow : fs::LockMode::ExclusiveNow;
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        const auto locked = fs::Lock(fd, now);
-        if (locked) return;
-        if (locked.GetError().code != EWOULDBLOCK) throw Exception(locked.GetError().code, TV_HERE);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw Exception(L"Another process holds the lock on " + ToWide(path.string(), CP_UTF8) + L" for more than " +
-                                std::to_wstring(kLockWait.count()) + L" seconds",
-                            TV_HERE);
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
+    const auto locked = fs::LockWithin(fd, mode, fs::kLongestLockWait, path);
+    if (locked) return;
+    if (locked.GetError().code == ETIMEDOUT) throw Exception(ToWide(locked.GetError().text, CP_UTF8), TV_HERE);
+    throw Exception(locked.GetError().code, TV_HERE);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <libetpan/libetpan.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -124,6 +125,9 @@ Result<void> ImapClient::Connect(const std::string& host, std::uint16_t port, Se
     auto opened = Transport::Open(host, port, security == Security::Implicit, timeout, cancel_, trace_);
     if (!opened) return opened.GetError();
     transport_ = std::move(*opened);
+    responseLimit_ = ImapResponseLimit();
+    transport_->WatchResponses(&responseLimit_);
+    offersMove_.reset();
     imap_.reset(Checked(mailimap_new(0, nullptr)));
     mailstream* stream = transport_->CreateStream();
     if (!stream) throw std::bad_alloc();
@@ -157,6 +161,7 @@ Result<void> ImapClient::Select(const std::string& mailbox) {
     if (!imap_) return MailError(kErrorNotConnected);
     selected_ = false;
     selectedMailbox_.clear();
+    moved_.clear();
     std::string wire = EncodeMailboxName(mailbox);
     if (auto failure = Failure(mailimap_select(imap_.get(), wire.c_str()), kErrorServerRefused)) return *failure;
     selected_ = true;
@@ -169,6 +174,7 @@ Result<void> ImapClient::Close() {
     if (!imap_ || !selected_) return NotReady();
     selected_ = false;
     selectedMailbox_.clear();
+    moved_.clear();
     if (auto failure = Failure(mailimap_close(imap_.get()), kErrorServerRefused)) return *failure;
     return {};
 }
@@ -176,15 +182,33 @@ Result<void> ImapClient::Close() {
 Result<void> ImapClient::CheckSelected(std::uint32_t number) const {
     if (!imap_) return MailError(kErrorNotConnected);
     if (!selected_ || !imap_->imap_selection_info) return MailError(kErrorNoMailboxSelected);
-    if (number == 0 || number > imap_->imap_selection_info->sel_exists) {
+    if (number == 0 || number - 1 >= imap_->imap_selection_info->sel_exists + moved_.size()) {
         return MailError(kErrorNoSuchMessage, "message " + std::to_string(number));
+    }
+    if (std::binary_search(moved_.begin(), moved_.end(), number)) {
+        return MailError(kErrorNoSuchMessage, "message " + std::to_string(number) + " was moved");
     }
     return {};
 }
 
+std::uint32_t ImapClient::WireNumber(std::uint32_t number) const {
+    const auto before = std::lower_bound(moved_.begin(), moved_.end(), number) - moved_.begin();
+    return number - static_cast<std::uint32_t>(before);
+}
+
+std::uint32_t ImapClient::SessionNumber(std::uint32_t wire) const {
+    std::uint32_t number = wire;
+    for (const std::uint32_t gone : moved_) {
+        if (gone > number) break;
+        ++number;
+    }
+    return number;
+}
+
 Result<std::uint32_t> ImapClient::MessageCount() {
     if (!imap_ || !selected_ || !imap_->imap_selection_info) return NotReady();
-    return imap_->imap_selection_info->sel_exists;
+    // The server no longer counts the messages moved away (libetpan takes each EXPUNGE off).
+    return imap_->imap_selection_info->sel_exists + static_cast<std::uint32_t>(moved_.size());
 }
 
 Result<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
@@ -215,7 +239,8 @@ Result<std::uint32_t> ImapClient::UidValidity(const std::string& mailbox) {
 Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
     ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid.GetError();
-    SetPtr set(Checked(mailimap_set_new_single(number)));
+    const std::uint32_t wire = WireNumber(number);
+    SetPtr set(Checked(mailimap_set_new_single(wire)));
     FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_uid()))));
     clist* raw = nullptr;
     if (auto failure = Failure(mailimap_fetch(imap_.get(), set.get(), type.get(), &raw), kErrorServerRefused)) {
@@ -223,7 +248,7 @@ Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
     }
     FetchListPtr responses(raw);
     std::optional<std::uint32_t> uid;
-    ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+    ForEachStatic(responses.get(), wire, [&](const mailimap_msg_att_static& att) {
         if (att.att_type == MAILIMAP_MSG_ATT_UID) uid = att.att_data.att_uid;
     });
     if (!uid) return MailError(kErrorNoSuchMessage, "the server gave no UID for message " + std::to_string(number));
@@ -233,7 +258,8 @@ Result<std::uint32_t> ImapClient::MessageUid(std::uint32_t number) {
 Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
     ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid.GetError();
-    SetPtr set(Checked(mailimap_set_new_single(number)));
+    const std::uint32_t wire = WireNumber(number);
+    SetPtr set(Checked(mailimap_set_new_single(wire)));
     {
         FetchTypePtr type(Checked(mailimap_fetch_type_new_fetch_att(Checked(mailimap_fetch_att_new_rfc822_size()))));
         clist* raw = nullptr;
@@ -242,7 +268,7 @@ Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
         }
         FetchListPtr responses(raw);
         std::optional<std::uint32_t> size;
-        ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+        ForEachStatic(responses.get(), wire, [&](const mailimap_msg_att_static& att) {
             if (att.att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) size = att.att_data.att_rfc822_size;
         });
         if (!size) {
@@ -257,13 +283,15 @@ Result<std::string> ImapClient::FetchMessage(std::uint32_t number) {
         Checked(mailimap_fetch_att_new_body_peek_section(Checked(mailimap_section_new(nullptr)))))));
     // The size announced above may be a lie: the transfer itself is bounded too.
     transport_->LimitReads(std::size_t{kMaxMessageSize} + 64 * 1024);
+    responseLimit_.AllowLargeLiterals(kMaxMessageSize);
     clist* raw = nullptr;
     int r = mailimap_fetch(imap_.get(), set.get(), type.get(), &raw);
+    responseLimit_.AllowLargeLiterals(0);
     transport_->UnlimitReads();
     if (auto failure = Failure(r, kErrorServerRefused)) return *failure;
     FetchListPtr responses(raw);
     std::optional<std::string> text;
-    ForEachStatic(responses.get(), number, [&](const mailimap_msg_att_static& att) {
+    ForEachStatic(responses.get(), wire, [&](const mailimap_msg_att_static& att) {
         if (att.att_type == MAILIMAP_MSG_ATT_BODY_SECTION && att.att_data.att_body_section &&
             att.att_data.att_body_section->sec_body_part) {
             const auto* body = att.att_data.att_body_section;
@@ -285,15 +313,17 @@ Result<std::vector<std::uint32_t>> ImapClient::SearchUid(std::uint32_t uid) {
     SearchResultPtr result(raw);
     std::vector<std::uint32_t> numbers;
     for (clistiter* i = result ? clist_begin(result.get()) : nullptr; i; i = clist_next(i)) {
-        if (auto* n = static_cast<std::uint32_t*>(clist_content(i))) numbers.push_back(*n);
+        if (auto* n = static_cast<std::uint32_t*>(clist_content(i))) numbers.push_back(SessionNumber(*n));
     }
     return numbers;
 }
 
 Result<void> ImapClient::MarkDeleted(std::uint32_t number) {
     ++requests_;
+    // A message moved away has left the mailbox already.
+    if (selected_ && std::binary_search(moved_.begin(), moved_.end(), number)) return {};
     if (auto valid = CheckSelected(number); !valid) return valid;
-    SetPtr set(Checked(mailimap_set_new_single(number)));
+    SetPtr set(Checked(mailimap_set_new_single(WireNumber(number))));
     mailimap_flag_list* flags = Checked(mailimap_flag_list_new_empty());
     mailimap_flag* deleted = mailimap_flag_new_deleted();
     if (!deleted || mailimap_flag_list_add(flags, deleted) != MAILIMAP_NO_ERROR) {
@@ -313,11 +343,57 @@ Result<void> ImapClient::MarkDeleted(std::uint32_t number) {
 Result<void> ImapClient::Copy(std::uint32_t number, const std::string& mailbox) {
     ++requests_;
     if (auto valid = CheckSelected(number); !valid) return valid;
-    SetPtr set(Checked(mailimap_set_new_single(number)));
+    SetPtr set(Checked(mailimap_set_new_single(WireNumber(number))));
     std::string wire = EncodeMailboxName(mailbox);
     if (auto failure = Failure(mailimap_copy(imap_.get(), set.get(), wire.c_str()), kErrorServerRefused)) {
         return *failure;
     }
+    return {};
+}
+
+namespace {
+
+bool NamesMove(const mailimap_capability_data* capabilities) {
+    if (!capabilities || !capabilities->cap_list) return false;
+    for (clistiter* i = clist_begin(capabilities->cap_list); i; i = clist_next(i)) {
+        auto* capability = static_cast<struct mailimap_capability*>(clist_content(i));
+        if (capability && capability->cap_type == MAILIMAP_CAPABILITY_NAME && capability->cap_data.cap_name &&
+            strcasecmp(capability->cap_data.cap_name, "MOVE") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<bool> ImapClient::OffersMove() {
+    if (!imap_) return MailError(kErrorNotConnected);
+    if (offersMove_) return *offersMove_;
+    // Servers often announce their full list only after the login, and some not at all unasked.
+    if (imap_->imap_connection_info && NamesMove(imap_->imap_connection_info->imap_capability)) {
+        offersMove_ = true;
+        return true;
+    }
+    ++requests_;
+    mailimap_capability_data* raw = nullptr;
+    if (auto failure = Failure(mailimap_capability(imap_.get(), &raw), kErrorServerRefused)) return *failure;
+    std::unique_ptr<mailimap_capability_data, Deleter<mailimap_capability_data, mailimap_capability_data_free>>
+        capabilities(raw);
+    offersMove_ = NamesMove(capabilities.get());
+    return *offersMove_;
+}
+
+Result<void> ImapClient::Move(std::uint32_t number, const std::string& mailbox) {
+    auto uid = MessageUid(number);
+    if (!uid) return uid.GetError();
+    ++requests_;
+    SetPtr set(Checked(mailimap_set_new_single(*uid)));
+    std::string wire = EncodeMailboxName(mailbox);
+    if (auto failure = Failure(mailimap_uid_move(imap_.get(), set.get(), wire.c_str()), kErrorServerRefused)) {
+        return *failure;
+    }
+    moved_.insert(std::upper_bound(moved_.begin(), moved_.end(), number), number);
     return {};
 }
 
@@ -342,6 +418,8 @@ void ImapClient::Disconnect() {
     if (imap_ && transport_ && !transport_->HasFailed()) mailimap_logout(imap_.get());
     selected_ = false;
     selectedMailbox_.clear();
+    moved_.clear();
+    offersMove_.reset();
     imap_.reset();
     transport_.reset();
 }

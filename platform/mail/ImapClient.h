@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/errors/Result.h"
+#include "platform/mail/ImapResponseLimit.h"
 #include "platform/mail/MailLimits.h"
 
 #include <chrono>
@@ -22,7 +23,9 @@ class Transport;
 
 // An IMAP client connection (RFC 3501) over libetpan. Every operation hands back its failure (see
 // MailError.h). Mailbox names are UTF-8 here and modified UTF-7 on the wire. Message numbers are
-// sequence numbers of the selected mailbox.
+// the sequence numbers of the selected mailbox as they were when it was selected: a message moved
+// away by Move keeps its number (no longer valid), and the messages after it keep theirs. Every
+// response line the server sends is bounded (ImapResponseLimit); only message text may be larger.
 class ImapClient {
 public:
     ImapClient();
@@ -54,8 +57,14 @@ public:
     Result<std::string> FetchMessage(std::uint32_t number);
     // SEARCH UID uid:uid: the numbers of the matching messages.
     Result<std::vector<std::uint32_t>> SearchUid(std::uint32_t uid);
-    Result<void> MarkDeleted(std::uint32_t number);  // STORE n +FLAGS.SILENT (\Deleted)
+    // STORE n +FLAGS.SILENT (\Deleted); nothing for a message moved away.
+    Result<void> MarkDeleted(std::uint32_t number);
     Result<void> Copy(std::uint32_t number, const std::string& mailbox);  // COPY n mailbox
+    // Whether the server offers MOVE (RFC 6851); asks for its capabilities once per connection
+    // when what it announced so far does not name it.
+    Result<bool> OffersMove();
+    // UID MOVE uid mailbox: the message leaves the selected mailbox at once, in one step.
+    Result<void> Move(std::uint32_t number, const std::string& mailbox);
     // LIST "" "%": the top-level mailboxes in the server's order, without those flagged \Noselect
     // (or \NonExistent) and without names that begin with ".".
     Result<std::vector<std::string>> ListTopLevel();
@@ -75,11 +84,15 @@ private:
     // The failure a libetpan result stands for; nothing for success.
     std::optional<Error> Failure(int result, std::uint32_t refusedCode) const;
     Result<void> CheckSelected(std::uint32_t number) const;
+    // The server's present sequence number of a message by its number at selection, and back.
+    std::uint32_t WireNumber(std::uint32_t number) const;
+    std::uint32_t SessionNumber(std::uint32_t wire) const;
     // Not connected, or no mailbox selected.
     Error NotReady() const;
 
     std::shared_ptr<ipc::WakeSignal> cancel_;
     std::shared_ptr<TraceFile> trace_;
+    ImapResponseLimit responseLimit_;       // outlives transport_, which watches through it
     std::unique_ptr<Transport> transport_;  // outlives imap_, whose stream runs over it
     struct ImapFree {
         void operator()(mailimap* imap) const;
@@ -87,6 +100,8 @@ private:
     std::unique_ptr<mailimap, ImapFree> imap_;
     bool selected_ = false;
     std::string selectedMailbox_;
+    std::vector<std::uint32_t> moved_;  // numbers at selection of the messages moved away, ascending
+    std::optional<bool> offersMove_;    // known for this connection
     std::uint64_t requests_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/mail/Transport.h"
 
 #include "common/Strings.h"
+#include "platform/mail/ImapResponseLimit.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/TraceFile.h"
 
@@ -189,6 +190,7 @@ Result<void> Transport::StartTls() {
         return Failure(kErrorTlsFailed);
     }
     tls_ = std::move(tls);
+    StartRequest();  // after an implicit handshake, the greeting has its whole time
     if (trace_) {
         char* description = gnutls_session_get_desc(tls_->session);
         trace_->Note("TLS established with " + host_ + (description ? std::string(" ") + description : ""));
@@ -209,7 +211,13 @@ void Transport::CloseTls() noexcept {
 
 Transport::Transport(fs::UniqueFd fd, std::string host, std::chrono::seconds timeout, std::shared_ptr<CancelSignal> cancel,
                      std::shared_ptr<TraceFile> trace)
-    : fd_(std::move(fd)), host_(std::move(host)), timeout_(timeout), cancel_(std::move(cancel)), trace_(std::move(trace)) {}
+    : fd_(std::move(fd)), host_(std::move(host)), timeout_(timeout), cancel_(std::move(cancel)), trace_(std::move(trace)) {
+    StartRequest();  // the greeting
+}
+
+void Transport::StartRequest() {
+    deadline_ = std::chrono::steady_clock::now() + timeout_;
+}
 
 Transport::~Transport() { CloseTls(); }
 
@@ -287,7 +295,7 @@ Error Transport::Failure(std::uint32_t fallback, const std::string& detail) cons
 }
 
 bool Transport::Wait(short events) {
-    int w = WaitOn(fd_.Get(), events, *cancel_, std::chrono::steady_clock::now() + timeout_);
+    int w = WaitOn(fd_.Get(), events, *cancel_, deadline_);
     if (w == 1) return true;
     Fail(w == 0 ? kErrorTimedOut : w == -1 ? kErrorCancelled : kErrorNetworkUnreachable);
     return false;
@@ -304,6 +312,12 @@ ssize_t Transport::Read(void* buffer, std::size_t size) {
         return -1;
     }
     if (readBudget_ && size > *readBudget_) size = *readBudget_;
+    sending_ = false;
+    // A server that never stops sending is held to the time-out too, not only one that pauses.
+    if (std::chrono::steady_clock::now() >= deadline_) {
+        Fail(kErrorTimedOut);
+        return -1;
+    }
     // Right after a request a receive finds nothing: waiting first saves that system call.
     if (answerDue_) {
         answerDue_ = false;
@@ -342,6 +356,13 @@ ssize_t Transport::Read(void* buffer, std::size_t size) {
             }
             if (readBudget_) *readBudget_ -= static_cast<std::size_t>(n);
             if (trace_) trace_->Data(false, buffer, static_cast<std::size_t>(n));
+            if (responseLimit_) {
+                if (auto passed = responseLimit_->Take(std::string_view(static_cast<const char*>(buffer),
+                                                                        static_cast<std::size_t>(n)))) {
+                    Fail(kErrorProtocol, *passed);
+                    return -1;
+                }
+            }
             return n;
         }
         // A record that carried no data (a session ticket, a key update) can end a call with
@@ -356,6 +377,10 @@ ssize_t Transport::Write(const void* buffer, std::size_t size) {
     if (cancel_->IsSignalled()) {
         Fail(kErrorCancelled);
         return -1;
+    }
+    if (!sending_) {
+        sending_ = true;
+        StartRequest();
     }
     for (;;) {
         ssize_t n;

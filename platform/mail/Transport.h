@@ -16,6 +16,7 @@ struct _mailstream;
 
 namespace platform::mail {
 
+class ImapResponseLimit;
 class TraceFile;
 
 // Cancelling a session from another thread: once signalled, every wait of the session's
@@ -27,8 +28,10 @@ using CancelSignal = ipc::WakeSignal;
 // inside their private mount namespace.
 void SetTrustedCaFileForTesting(const std::string& path);
 
-// One TCP connection to a mail server, in clear or with TLS, with a time-out on every wait,
-// cancellation and the network trace. It is the bottom layer of a libetpan stream (CreateStream).
+// One TCP connection to a mail server, in clear or with TLS, with cancellation and the network
+// trace. The time-out bounds each request as a whole, from its first byte sent to the last byte of
+// its answer (and the greeting from the connection), so a server that answers slowly, byte by
+// byte, cannot hold the client longer than a silent one. It is the bottom layer of a libetpan stream (CreateStream).
 // TLS certificates and the server name are always verified before the handshake is complete,
 // so nothing is ever sent to a server whose identity was not proved.
 class Transport {
@@ -57,6 +60,9 @@ public:
     // Reads beyond this many bytes (from now) fail with kErrorMessageTooLarge.
     void LimitReads(std::size_t maxBytes);
     void UnlimitReads();
+    // Every byte read from now on passes `limit` (nullptr: none); past its bounds reads fail with
+    // kErrorProtocol. It must outlive the transport or be taken off again.
+    void WatchResponses(ImapResponseLimit* limit) { responseLimit_ = limit; }
 
     // Why the connection failed, or `fallback` with the detail when the connection did not fail
     // (the server's answer was wrong).
@@ -74,6 +80,8 @@ private:
     static Result<fs::UniqueFd> ConnectSocket(const std::string& host, std::uint16_t port, std::chrono::seconds timeout,
                              const CancelSignal& cancel);
     bool Wait(short events);
+    // The time-out starts again: a request goes out, or the connection is new.
+    void StartRequest();
     void Fail(std::uint32_t code, const std::string& detail = {});
     void CloseTls() noexcept;
 
@@ -84,6 +92,11 @@ private:
     std::shared_ptr<TraceFile> trace_;
     std::unique_ptr<TlsSession> tls_;
     std::optional<std::size_t> readBudget_;
+    ImapResponseLimit* responseLimit_ = nullptr;
+    // Every wait of the present request ends by then.
+    std::chrono::steady_clock::time_point deadline_;
+    // Bytes went out since the last read: the request being sent is the present one.
+    bool sending_ = false;
     // A request went out since the last read: its answer is not there yet, so the next read
     // waits before it tries the socket.
     bool answerDue_ = false;

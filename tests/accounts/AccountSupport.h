@@ -7,6 +7,12 @@
 
 namespace tvtest {
 
+// A small message as a server holds it, told apart by its subject (also its Message-ID).
+inline std::string ServedMessageWithSubject(const std::string& subject) {
+    return "From: Sender <sender@example.org>\r\nTo: printer@example.org\r\nSubject: " + subject +
+           "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nBody\r\n";
+}
+
 // Gives the account rules that pass only messages whose subject does not contain the text.
 inline void SkipSubjectsContaining(AccountQueue& queue, const std::wstring& text) {
     std::wistringstream rules(L"<rules><enabled>true</enabled><allmustbetrue>all</allmustbetrue><ruleheader>"

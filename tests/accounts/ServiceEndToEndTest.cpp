@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <random>
@@ -43,10 +45,7 @@ using servicetest::CountIn;
 using servicetest::LogPath;
 using servicetest::WaitForText;
 
-std::string ServedMessageWithSubject(const std::string& subject) {
-    return "From: Sender <sender@example.org>\r\nTo: printer@example.org\r\nSubject: " + subject +
-           "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\nBody\r\n";
-}
+using tvtest::ServedMessageWithSubject;
 
 template <class Queue>
 std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
@@ -563,6 +562,68 @@ TEST_F(ServiceEndToEndTest, PrintServerOutageLeavesTheMessagesForTheNextTick) {
         return printed.size() >= subjects.size();
     }, 60s));
     EXPECT_EQ(printed, std::multiset<std::string>(subjects.begin(), subjects.end()));
+}
+
+// Where the server offers MOVE an IMAP move is one request, so a kill cannot leave a message both in
+// the inbox and in the target (the copy made and its deletion not yet sent). The service is killed
+// again and again while it moves, each time just after a move's line, which comes right before its
+// request. Once a check has ended cleanly, no message is in both mailboxes, none was moved twice,
+// and only those whose move a kill cut off (recorded as handled) stay in the inbox.
+// TAVREL_MOVE_KILLS sets the number of kills (10).
+TEST_F(ServiceEndToEndTest, KillsDuringImapMovesLeaveNoMessageInBothMailboxes) {
+    const char* killsText = std::getenv("TAVREL_MOVE_KILLS");
+    const int kills = killsText && *killsText ? std::atoi(killsText) : 10;
+    const std::uint32_t messageCount = static_cast<std::uint32_t>(4 * kills + 20);
+    auto account = mailtest::NewAccount();
+    std::vector<std::string> messages;
+    for (std::uint32_t i = 0; i < messageCount; ++i) messages.push_back(ServedMessageWithSubject("m" + std::to_string(i)));
+    mailtest::Seed(account, "INBOX", messages);
+    mailtest::CreateMailbox(account, "Archive");
+    Config config;
+    auto imap = MakeQueue<IMAPQueue>(account, L"Moving");
+    MoveIMAPMessage::Settings archive;
+    archive.mailbox = L"Archive";
+    imap->Actions().Add(std::make_shared<MoveIMAPMessage>(archive));
+    config.GetQueues().Add(imap);
+    SaveConfig(config);
+
+    const auto service = tvtest::BinaryPath("tavrel-service");
+    EventCheckMail checkMail;
+    for (int kill = 0; kill < kills; ++kill) {
+        auto child = StartService(service);
+        const std::size_t moved = CountIn(LogPath(), "Moved message to: Archive");
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Moved message to: Archive", 60s, moved + 1 + kill % 3))
+            << servicetest::ReadFile(LogPath());
+        ::kill(child->Pid(), SIGKILL);
+        ASSERT_EQ(child->WaitForExit(10s), 128 + SIGKILL);
+        ASSERT_EQ(CountIn(LogPath(), "Finished"), 0u) << "the kill fell after the check";
+    }
+    {
+        auto child = StartService(service);
+        checkMail.Set();
+        ASSERT_TRUE(WaitForText(LogPath(), "Finished", 120s)) << servicetest::ReadFile(LogPath());
+        // "Finished" comes before the session's CLOSE, which removes what copies left flagged.
+        EXPECT_TRUE(tvtest::Eventually([&] { return mailtest::CountFlaggedDeleted(account, "INBOX") == 0u; }, 60s));
+        child->Terminate();
+    }
+
+    const auto inbox = mailtest::SubjectsOnServer(account, "INBOX");
+    const auto archived = mailtest::SubjectsOnServer(account, "Archive");
+    const std::set<std::string> left(inbox.begin(), inbox.end());
+    const std::set<std::string> moved(archived.begin(), archived.end());
+    std::vector<std::string> doubles;
+    std::ranges::set_intersection(left, moved, std::back_inserter(doubles));
+    EXPECT_TRUE(doubles.empty()) << doubles.size() << " messages in both mailboxes after " << kills << " kills, "
+                                 << doubles.front();
+    EXPECT_EQ(moved.size(), archived.size()) << "a message was moved twice";
+    EXPECT_EQ(left.size() + moved.size(), messageCount);
+    EXPECT_LE(left.size(), static_cast<std::size_t>(kills));
+    std::map<std::string, int> handled;
+    for (const std::string& line : servicetest::LogTexts()) {
+        if (line.starts_with("Processing message ")) ++handled[line];
+    }
+    EXPECT_TRUE(std::ranges::all_of(handled, [](const auto& entry) { return entry.second == 1; }));
 }
 
 }  // namespace

@@ -106,24 +106,59 @@ TEST_F(ImapSessionTest, DeletionTakesEffectWhenTheSessionEnds) {
     EXPECT_THAT(mailtest::UidsOnServer(account, "INBOX"), ElementsAre(uids[0], uids[2]));
 }
 
-TEST_F(ImapSessionTest, MoveCopiesAtOnceAndRemovesAtTheEnd) {
+// Dovecot offers MOVE: the message leaves the inbox in the same step that puts it in the target,
+// so no kill can leave it in both. The numbers of the other messages stay as they were when the
+// mailbox was selected, though the server's own numbers shift.
+TEST_F(ImapSessionTest, MoveTakesTheMessageOutAtOnceAndTheOtherNumbersStay) {
     auto account = mailtest::NewAccount();
-    for (auto tag : {"m1", "m2"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
+    for (auto tag : {"m1", "m2", "m3", "m4"}) mailtest::Seed(account, "INBOX", mailtest::SampleMessage(tag));
     mailtest::CreateMailbox(account, "Archive");
+    const auto uids = mailtest::UidsOnServer(account, "INBOX");
     {
         auto session = Open(account);
         session->MoveMessage(1, L"Archive");
-        EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 1u);
+        session->MoveMessage(3, L"Archive");
+        EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 2u);
         EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 2u);
+        EXPECT_EQ(session->GetMessageCount(), 4);
+        EXPECT_EQ(session->GetMessage(2)->GetHeader(L"Subject"), L"Test m2");
+        EXPECT_EQ(session->GetMessage(4)->GetHeader(L"Subject"), L"Test m4");
+        EXPECT_THAT(session->GetMessageUid(4), ::testing::EndsWith(L"_" + std::to_wstring(uids[3])));
+        // The next check's start is found by its identifier, under the numbers of this session.
+        session->RememberPosition(4);
+        EXPECT_EQ(session->FindFirstNew(), 4);
+        // A delete action after the move finds the message gone already.
+        session->DeleteMessage(1);
+        try {
+            session->GetMessage(3);
+            ADD_FAILURE() << "fetched a message that was moved away";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"(326 mail)"));
+        }
         try {
             session->MoveMessage(2, L"No such mailbox");
             ADD_FAILURE() << "moved into a mailbox that does not exist";
         } catch (const Exception& e) {
             EXPECT_THAT(e.GetMessage(), HasSubstr(L"(438 mail)"));
         }
+        session->DeleteMessage(4);
     }
-    EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
-    EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 1u);
+    EXPECT_THAT(mailtest::UidsOnServer(account, "INBOX"), ElementsAre(uids[1]));
+    EXPECT_EQ(mailtest::CountOnServer(account, "Archive"), 2u);
+}
+
+// A message literal is not held to the bound of a response line: a body of one 3 MB line arrives.
+TEST_F(ImapSessionTest, AMessageOfOneLongLineArrivesWhole) {
+    auto account = mailtest::NewAccount();
+    const std::string message = mailtest::SampleMessage("long line") + std::string(3 * 1024 * 1024, 'x') + "\r\n";
+    mailtest::Seed(account, "INBOX", message);
+    platform::mail::ImapClient client;
+    ASSERT_TRUE(client.Connect("localhost", 143, platform::mail::Security::None, std::chrono::seconds(60)));
+    ASSERT_TRUE(client.Login(account.user, account.password));
+    ASSERT_TRUE(client.Select("INBOX"));
+    auto text = client.FetchMessage(1);
+    ASSERT_TRUE(text) << text.GetError().text;
+    EXPECT_TRUE(*text == message);
 }
 
 TEST_F(ImapSessionTest, ListsTopLevelMailboxesWithTheirNamesDecoded) {

@@ -106,10 +106,12 @@ TEST_F(RepeatedUidTest, Imap) {
     EXPECT_EQ(session->GetMessageUid(1), first);
     EXPECT_THAT(Asked(), ElementsAre(2, 1, 1));
 
-    // Copied and flagged deleted, the message keeps its number and UID until the mailbox closes.
+    // Moved, the message has left at once; the next keeps its number and UID (on the wire it is
+    // the first now).
     session->MoveMessage(1, L"Archive");
-    EXPECT_EQ(session->GetMessageUid(1), first);
-    EXPECT_THAT(Asked(), ElementsAre(1));
+    EXPECT_THROW(session->GetMessageUid(1), Exception);
+    EXPECT_EQ(session->GetMessageUid(2), second);
+    EXPECT_THAT(Asked(), ElementsAre(1, 1));
 
     session->UnselectMailbox();
     session->SelectMailbox(L"INBOX");

@@ -4,6 +4,7 @@
 #include "common/Exception.h"
 #include "common/Files.h"
 #include "common/Strings.h"
+#include "platform/mail/ImapClient.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
 #include "service/Imap.h"
@@ -210,6 +211,86 @@ TEST_F(ScriptedServerTest, CancelAlsoEndsAPop3Request) {
     ASSERT_FALSE(login);
     EXPECT_EQ(login.GetError().code, mail::kErrorCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// Only message text may be longer than a response line's bound: a line without end, or a literal
+// announced larger, ends the session with a line that says so, before the client holds it all.
+TEST_F(ScriptedServerTest, ResponseLinesAndOtherLiteralsAreBounded) {
+    {
+        mailtest::ScriptedServer server("imap-endless-line", "127.0.0.22");
+        Imap session;
+        try {
+            session.Connect(L"127.0.0.22", false);
+            FAIL() << "a greeting without end was taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.GetCode(), mail::kErrorProtocol);
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"a response line from the server is longer than 1048576 bytes"));
+            EXPECT_THAT(e.GetMessage(), HasSubstr(L"(229 mail)"));
+        }
+    }
+    mailtest::ScriptedServer server("imap-big-literal", "127.0.0.23");
+    Imap session;
+    session.Connect(L"127.0.0.23", false);
+    session.Login(L"user", L"secret");
+    try {
+        session.ListMailboxes();
+        FAIL() << "a mailbox name of 2000000 bytes was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetCode(), mail::kErrorProtocol);
+        EXPECT_THAT(e.GetMessage(), HasSubstr(L"the server announced a literal of 2000000 bytes"));
+    }
+}
+
+// A server that answers one byte a second, each in time for the wait before it, is given the
+// time-out once for the whole request.
+TEST_F(ScriptedServerTest, ADrippingAnswerTimesOutAsAWhole) {
+    const auto expectTimedOutWithin = [](const auto& result, std::chrono::steady_clock::time_point started) {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.GetError().code, mail::kErrorTimedOut);
+        EXPECT_GE(waited, std::chrono::milliseconds(1900));
+        EXPECT_LT(waited, std::chrono::seconds(7));
+    };
+    {
+        SCOPED_TRACE("POP3");
+        mailtest::ScriptedServer server("pop3-drip", "127.0.0.24");
+        mail::Pop3Client client;
+        ASSERT_TRUE(client.Connect("127.0.0.24", 110, mail::Security::None, std::chrono::seconds(2)));
+        const auto started = std::chrono::steady_clock::now();
+        expectTimedOutWithin(client.Login("user", "secret"), started);
+    }
+    {
+        SCOPED_TRACE("IMAP");
+        mailtest::ScriptedServer server("imap-drip", "127.0.0.25");
+        mail::ImapClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.25", 143, mail::Security::None, std::chrono::seconds(2)));
+        ASSERT_TRUE(client.Login("user", "secret"));
+        const auto started = std::chrono::steady_clock::now();
+        expectTimedOutWithin(client.Select("INBOX"), started);
+    }
+}
+
+// Without MOVE among the server's capabilities a move is a copy and a deletion flag, as before.
+TEST_F(ScriptedServerTest, WithoutMoveOfferedAMoveCopiesAndFlagsDeleted) {
+    mailtest::ScriptedServer server("imap-no-move", "127.0.0.26");
+    {
+        Imap session;
+        session.Connect(L"127.0.0.26", false);
+        session.Login(L"user", L"secret");
+        session.SelectMailbox(L"INBOX");
+        session.MoveMessage(2, L"Archive");
+        session.MoveMessage(3, L"Archive");
+        // The numbers stay: nothing left the mailbox yet.
+        EXPECT_EQ(session.GetMessageUid(3), L"7_103");
+    }
+    const std::string received = server.Received();
+    EXPECT_THAT(received, HasSubstr("CAPABILITY"));
+    EXPECT_THAT(received, HasSubstr("COPY 2 Archive"));
+    EXPECT_THAT(received, HasSubstr("STORE 2 +FLAGS.SILENT (\\Deleted)"));
+    EXPECT_THAT(received, HasSubstr("COPY 3 Archive"));
+    EXPECT_THAT(received, Not(HasSubstr("MOVE")));
+    EXPECT_EQ(received.find("CAPABILITY"), received.rfind("CAPABILITY")) << "asked once per connection";
+    EXPECT_THAT(received, HasSubstr("CLOSE"));
 }
 
 }  // namespace

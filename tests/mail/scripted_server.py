@@ -19,6 +19,13 @@ Scenarios:
   imap-list        143: LIST answers with \\Noselect, \\NonExistent and dot names
   imap-silent      143 greets and logs in, then never answers
   imap-huge        143: message 1 claims an RFC822.SIZE of 4000000000
+  imap-endless-line  143 greets with "* OK " and then "A" without end and without a line end
+  imap-big-literal   143: LIST answers with a mailbox name in a literal of 2000000 bytes
+  imap-drip        143 greets and logs in, then answers SELECT with a line that never ends, one
+                   byte a second
+  pop3-drip        110 greets, then answers USER with a line that never ends, one byte a second
+  imap-no-move     143 without MOVE among its capabilities: three messages (UID 101 to 103);
+                   COPY, STORE, EXPUNGE and CLOSE are answered OK
 """
 import os
 import socket
@@ -99,6 +106,14 @@ def pop3_relay(sock):
         upstream.close()
 
 
+def drip(c, text):
+    """Sends `text` and then "A", one byte a second, until the client goes."""
+    c.send(text)
+    while True:
+        time.sleep(1)
+        c.send("A")
+
+
 def pop3(sock, secure):
     if scenario == "pop3-proxy-quit-lost":
         pop3_relay(sock)
@@ -109,6 +124,9 @@ def pop3(sock, secure):
         for _ in c.lines():
             pass
         return
+    if scenario == "pop3-drip":
+        for _ in c.lines():
+            drip(c, "+OK ")
     bodies = {1: "", 2: "Subject: long\r\n\r\n" + "x" * 20 + "\r\n", 3: "Subject: s\r\n\r\nhi\r\n"}
     sizes = {1: 4000000000, 2: 10, 3: 100}
     for line in c.lines():
@@ -139,6 +157,11 @@ def pop3(sock, secure):
 
 def imap(sock, secure):
     c = Conversation(sock)
+    if scenario == "imap-endless-line":
+        c.send("* OK ")
+        chunk = "A" * 65536
+        while True:
+            c.send(chunk)
     c.send("* OK [CAPABILITY IMAP4rev1] scripted IMAP ready\r\n")
     for line in c.lines():
         parts = line.split(" ", 2)
@@ -147,6 +170,16 @@ def imap(sock, secure):
             c.send("%s OK logged in\r\n" % tag)
             continue
         if scenario == "imap-silent":
+            continue
+        if scenario == "imap-drip" and command == "SELECT":
+            drip(c, "* OK ")
+        if scenario == "imap-big-literal" and command == "LIST":
+            c.send('* LIST () "/" {2000000}\r\n' + "B" * 2000000 + "\r\n%s OK list done\r\n" % tag)
+            continue
+        if scenario == "imap-no-move":
+            imap_no_move(c, tag, command, parts[2] if len(parts) > 2 else "")
+            if command == "LOGOUT":
+                return
             continue
         if command == "LIST" and scenario == "imap-empty-list":
             # Nothing selectable: the list the session gives is empty.
@@ -170,6 +203,22 @@ def imap(sock, secure):
             return
         else:
             c.send("%s BAD unknown\r\n" % tag)
+
+
+def imap_no_move(c, tag, command, rest):
+    if command == "CAPABILITY":
+        c.send("* CAPABILITY IMAP4rev1 UIDPLUS\r\n%s OK done\r\n" % tag)
+    elif command == "SELECT":
+        c.send("* 3 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n%s OK [READ-WRITE] selected\r\n" % tag)
+    elif command == "FETCH":
+        n = int(rest.split(" ")[0])
+        c.send("* %d FETCH (UID %d)\r\n%s OK done\r\n" % (n, 100 + n, tag))
+    elif command in ("COPY", "STORE", "EXPUNGE", "CLOSE", "NOOP"):
+        c.send("%s OK done\r\n" % tag)
+    elif command == "LOGOUT":
+        c.send("* BYE\r\n%s OK bye\r\n" % tag)
+    else:
+        c.send("%s BAD unknown\r\n" % tag)
 
 
 class Handler(socketserver.BaseRequestHandler):

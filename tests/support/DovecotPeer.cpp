@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <unistd.h>
 
 namespace mailtest {
@@ -103,6 +105,20 @@ std::vector<std::uint32_t> UidsOnServer(const Account& account, const std::strin
         uids.push_back(static_cast<std::uint32_t>(std::stoul(out.substr(at + 4))));
     }
     return uids;
+}
+
+std::uint32_t CountFlaggedDeleted(const Account& account, const std::string& mailbox) {
+    const std::string out = Doveadm("search -u " + account.user + " mailbox '" + mailbox + "' deleted");
+    return static_cast<std::uint32_t>(std::count(out.begin(), out.end(), '\n'));
+}
+
+std::vector<std::string> SubjectsOnServer(const Account& account, const std::string& mailbox) {
+    std::istringstream out(Doveadm("-f tab fetch -u " + account.user + " hdr.subject mailbox '" + mailbox + "' all"));
+    std::vector<std::string> subjects;
+    std::string line;
+    std::getline(out, line);  // the field's name
+    while (out >> line) subjects.push_back(line);
+    return subjects;
 }
 
 void ExpungeOnServer(const Account& account, const std::string& mailbox, std::uint32_t uid) {

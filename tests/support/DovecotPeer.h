@@ -24,6 +24,10 @@ void CreateMailbox(const Account& account, const std::string& mailbox);
 std::uint32_t CountOnServer(const Account& account, const std::string& mailbox);
 std::uint32_t UidValidityOnServer(const Account& account, const std::string& mailbox);
 std::vector<std::uint32_t> UidsOnServer(const Account& account, const std::string& mailbox);
+// The messages flagged \Deleted and not yet removed.
+std::uint32_t CountFlaggedDeleted(const Account& account, const std::string& mailbox);
+// The subjects of the messages in the mailbox (each a word without blanks), in order.
+std::vector<std::string> SubjectsOnServer(const Account& account, const std::string& mailbox);
 void ExpungeOnServer(const Account& account, const std::string& mailbox, std::uint32_t uid);
 
 // A small message whose subject and body carry `tag`.

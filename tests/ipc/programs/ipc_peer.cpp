@@ -4,15 +4,23 @@
 //   event-wait-any TIMEOUT_MS NAME:mode...        prints "waiting", then "position N" or "timeout"
 //   mutex NAME                                    prints "created" or "existed", holds it until
 //                                                 standard input ends
+//   event-hold-lock NAME                          holds the lock of the event's shared state, as
+//                                                 any process of the group could; prints "held"
+//                                                 and keeps it until killed
 #include "common/Event.h"
 #include "common/Exception.h"
 #include "common/Mutex.h"
 #include "common/Strings.h"
+#include "platform/fs/UniqueFd.h"
+#include "platform/ipc/IpcRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +66,20 @@ int main(int argc, char** argv) {
             const std::uint32_t result = WaitForEvents(handles, Timeout(argv[2]));
             Say(result == kWaitTimeout ? "timeout" : result == kWaitFailed ? "failed" : "position " + std::to_string(result));
             return 0;
+        }
+        if (command == "event-hold-lock" && argc == 3) {
+            Event event(ToWide(argv[2]).c_str(), true);
+            const auto location = platform::ipc::LocateObject("event", ToWide(argv[2]));
+            platform::fs::UniqueFd fd(::open((location.folder / location.fileName).c_str(), O_RDWR | O_CLOEXEC));
+            void* state = fd ? ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0) : MAP_FAILED;
+            // The shared state starts with six 32-bit fields and a 64-bit one, then its lock
+            // (platform/ipc/EventObject.cpp).
+            if (state == MAP_FAILED || pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(static_cast<char*>(state) + 32)) != 0) {
+                Say("failed");
+                return 1;
+            }
+            Say("held");
+            for (;;) ::pause();
         }
         if (command == "mutex" && argc == 3) {
             Mutex mutex(ToWide(argv[2]));

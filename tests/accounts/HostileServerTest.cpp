@@ -1,0 +1,127 @@
+// The real service program against servers and processes that try to hold it: each account's check
+// ends within its bound with a line that says why, and the next account is checked.
+#include "support/DovecotPeer.h"
+#include "accounts/AccountSupport.h"
+#include "support/ScriptedServer.h"
+#include "support/ServiceTestSupport.h"
+
+#include "common/ActionDeleteMessage.h"
+#include "common/Files.h"
+#include "common/Strings.h"
+#include "platform/fs/FileAccess.h"
+#include "service/Config.h"
+#include "service/IMAPQueue.h"
+#include "service/Pop3Queue.h"
+#include "support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using servicetest::Child;
+using servicetest::CountIn;
+using servicetest::LogPath;
+
+template <class Queue>
+std::shared_ptr<Queue> QueueOn(const std::wstring& name, const std::wstring& server, bool secure,
+                                 const mailtest::Account& account = {"user", "secret"}) {
+    auto queue = std::make_shared<Queue>();
+    queue->Name() = name;
+    queue->Details() = {server, ToWide(account.user), ToWide(account.password), secure};
+    return queue;
+}
+
+class HostileServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        servicetest::AllowOwnFaultHandlers();
+        std::filesystem::create_directories(root_.Path() / "var/lib");
+    }
+
+    // Runs "newcheck" with the program and waits for its end; false when it did not end in time.
+    bool NewCheck(const std::filesystem::path& program, std::vector<std::string> arguments,
+                  std::chrono::seconds limit) {
+        arguments.push_back("newcheck");
+        Child child(program, arguments, output_.Path());
+        return child.WaitForExit(limit).has_value();
+    }
+
+    tvtest::TempRoot root_;
+    tvtest::TempDir output_;
+};
+
+// A greeting that never ends (the service once grew to gigabytes on it), and servers that answer
+// one byte a second (each byte in time for the wait before it, so the service waited for ever). The
+// service here gives each request 2 seconds instead of 30 or 60.
+TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccountIsChecked) {
+    mailtest::ScriptedServer endless("imap-endless-line", "127.0.0.31");
+    mailtest::ScriptedServer imapDrip("imap-drip", "127.0.0.32");
+    mailtest::ScriptedServer popDrip("pop3-drip", "127.0.0.33");
+    const auto good = mailtest::NewAccount();
+    mailtest::Seed(good, "INBOX", tvtest::ServedMessageWithSubject("after-the-hostile-ones"));
+
+    Config config;
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Endless line", L"127.0.0.31", false));
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Dripping IMAP", L"127.0.0.32", false));
+    config.GetQueues().Add(QueueOn<Pop3Queue>(L"Dripping POP3", L"127.0.0.33", false));
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Good", L"localhost", true, good));
+    SaveConfig(config);
+
+    // Three requests of 2 seconds, and the rest; a check that hangs never ends.
+    ASSERT_TRUE(NewCheck(tvtest::TestProgram("tavrel-service-shortwait"), {"2"}, 90s))
+        << servicetest::ReadFile(LogPath());
+    const std::string log = servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "a response line from the server is longer than 1048576 bytes"), 1u) << log;
+    EXPECT_EQ(CountIn(LogPath(), "The server did not answer in time"), 2u) << log;
+    EXPECT_EQ(CountIn(LogPath(), "Processing message after-the-hostile-ones"), 1u) << log;
+    EXPECT_EQ(CountIn(LogPath(), "Finished"), 1u) << log;
+    EXPECT_THAT(endless.Received(), ::testing::Not(::testing::HasSubstr("LOGIN"))) << "nothing sent after the line";
+}
+
+// Locks that another process of the group holds: the list of pending deletions and the shared
+// state of the event through which a stop or pause reaches a check. Each ends the check that
+// waits for it after a bounded wait, with a line naming it; the next account is checked.
+TEST_F(HostileServerTest, HeldLocksEndTheCheckWithALine) {
+    const auto deleting = mailtest::NewAccount();
+    const auto next = mailtest::NewAccount();
+    mailtest::Seed(deleting, "INBOX", tvtest::ServedMessageWithSubject("to-delete"));
+    mailtest::Seed(next, "INBOX", tvtest::ServedMessageWithSubject("next-account"));
+    Config config;
+    auto pop = QueueOn<Pop3Queue>(L"Deleting", L"localhost", true, deleting);
+    pop->Actions().Add(std::make_shared<DeleteMessage>());
+    config.GetQueues().Add(pop);
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Next", L"localhost", true, next));
+    SaveConfig(config);
+    const auto service = tvtest::BinaryPath("tavrel-service");
+    {
+        SCOPED_TRACE("pending deletions");
+        const auto lockPath = PathFromWide(GetDatabasePath() + L".pending.lock");
+        std::filesystem::create_directories(lockPath.parent_path());
+        auto held = platform::fs::OpenLockFile(lockPath, 0660);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(platform::fs::Lock(held->Get(), platform::fs::LockMode::Exclusive));
+        ASSERT_TRUE(NewCheck(service, {}, 60s)) << servicetest::ReadFile(LogPath());
+        const std::string log = servicetest::ReadFile(LogPath());
+        EXPECT_EQ(CountIn(LogPath(), "Another process holds the lock on " + lockPath.string() + " for more than 5 seconds"),
+                  1u)
+            << log;
+        EXPECT_EQ(CountIn(LogPath(), "Processing message next-account"), 1u) << log;
+    }
+    {
+        SCOPED_TRACE("event");
+        Child holder(tvtest::TestProgram("ipc_peer"), {"event-hold-lock", "Global\\com.tavrel.change-service-status"},
+                     output_.Path());
+        ASSERT_TRUE(servicetest::WaitForText(holder.OutputPath(), "held", 20s)) << holder.Output() << holder.Errors();
+        ASSERT_TRUE(NewCheck(service, {}, 60s)) << servicetest::ReadFile(LogPath());
+        const std::string log = servicetest::ReadFile(LogPath());
+        EXPECT_EQ(CountIn(LogPath(), "Another process holds the lock of a shared event for more than 5 seconds."), 2u)
+            << log;
+    }
+}
+
+}  // namespace
