@@ -54,7 +54,9 @@ void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
 }
 
 bool AccountQueue::IsField(const std::wstring& name) const {
-    for (const wchar_t* field : {L"name", L"server", L"account", L"password", L"securepassword", L"interval", L"secure"})
+    // An account's own element reaches it too when a reader is handed the account before its element.
+    for (const wchar_t* field : {L"name", L"server", L"account", L"password", L"securepassword", L"interval", L"secure",
+                                 L"pop3queue", L"imapqueue", L"queue"})
         if (name == field) return true;
     return false;
 }

@@ -107,8 +107,10 @@ TEST_F(HostileServerTest, HeldLocksEndTheCheckWithALine) {
         ASSERT_TRUE(platform::fs::Lock(held->Get(), platform::fs::LockMode::Exclusive));
         ASSERT_TRUE(NewCheck(service, {}, 60s)) << servicetest::ReadFile(LogPath());
         const std::string log = servicetest::ReadFile(LogPath());
+        // Once where the delete action notes the deletion, once where the session's end reads the list for
+        // deletions left over from earlier sessions: each wait is bounded and named.
         EXPECT_EQ(CountIn(LogPath(), "Another process holds the lock on " + lockPath.string() + " for more than 5 seconds"),
-                  1u)
+                  2u)
             << log;
         EXPECT_EQ(CountIn(LogPath(), "Processing message next-account"), 1u) << log;
     }

@@ -410,6 +410,10 @@ TEST_F(ServiceEndToEndTest, KillsNeitherDeleteUnfinishedMessagesNorHandleAnyTwic
         if (holding) {
             pop->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{
                 ToWide(tvtest::TestProgram("tv_gate").string()), ToWide(gate.string()) + L" ? subject ?", 120}));
+        } else {
+            // A check without it handles all the messages in well under the time the log takes to show
+            // the first; a short pause per message keeps the random kill inside the check.
+            pop->Actions().Add(std::make_shared<RunProgram>(RunProgram::Settings{L"/bin/sleep", L"0.02", 10}));
         }
         pop->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(saved.string()) + L"/? subject ?.eml"}));
         pop->Actions().Add(std::make_shared<DeleteMessage>());
