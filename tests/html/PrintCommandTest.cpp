@@ -120,7 +120,9 @@ TEST_F(PrintCommandTest, AWordWiderThanTwentyMetresStandsOnItsOwnLineClipped) {
     EXPECT_GT(after.yMin, first.yMax - 1) << "the words after it start the next line";
     // 10 mm margins of a 595 x 842 pt page.
     for (const auto& word : words) {
-        if (word.yMin > first.yMax - 1) EXPECT_GE(word.xMin, 28.3 - 0.5) << word.text << " left of the margin";
+        if (word.yMin > first.yMax - 1) {
+            EXPECT_GE(word.xMin, 28.3 - 0.5) << word.text << " left of the margin";
+        }
     }
     const auto page = printtest::RenderPdfPage(job.data, 1, 72);
     ASSERT_GT(page.width, 0);
