@@ -134,9 +134,13 @@ TEST_F(PagespoolTest, PagesLieOnTheQueuesPaperAndReadUpright) {
         EXPECT_EQ(job->info.at("options").find("orientation-requested"), std::string::npos) << "the page is turned already";
         const Box mark = DarkBox(job->data);
         EXPECT_NEAR(mark.xMin, c.xMin, 1.5);
-        if (c.yMin >= 0) EXPECT_NEAR(mark.yMin, c.yMin, 1.5);
+        if (c.yMin >= 0) {
+            EXPECT_NEAR(mark.yMin, c.yMin, 1.5);
+        }
         EXPECT_NEAR(mark.xMax, c.xMax, 1.5);
-        if (c.yMax >= 0) EXPECT_NEAR(mark.yMax, c.yMax, 1.5);
+        if (c.yMax >= 0) {
+            EXPECT_NEAR(mark.yMax, c.yMax, 1.5);
+        }
     }
 }
 
