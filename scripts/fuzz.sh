@@ -31,7 +31,8 @@ work="$(cd "$build_dir" && pwd)/fuzz-work"
 rm -rf "$work"
 mkdir -p "$work/root" "$work/artifacts"
 export TAVREL_ROOT="$work/root"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# Without the dynamic TLS tracking, which reads bogus ranges on this glibc (see scripts/test.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 status=0
