@@ -3,9 +3,9 @@
 #include "common/Exception.h"
 #include "common/Strings.h"
 #include "platform/paths/Root.h"
+#include "platform/users/SystemGroup.h"
 
 #include <cerrno>
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +14,9 @@
 namespace platform::ipc {
 
 std::optional<std::uint32_t> TavrelGroup() {
-    std::vector<char> buffer(4096);
-    group entry{};
-    group* found = nullptr;
-    while (getgrnam_r("tavrel", &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (!found) return std::nullopt;
-    return found->gr_gid;
+    const auto group = users::FindGroup("tavrel");
+    if (!group) return std::nullopt;
+    return group->gid;
 }
 
 bool PeerIsTrusted(int fd) {

@@ -1,8 +1,8 @@
 #include "platform/users/DesktopAccess.h"
 
 #include "platform/paths/Root.h"
+#include "platform/users/SystemGroup.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -43,17 +43,12 @@ DesktopAccess CheckDesktopAccess() {
         access.userName = std::to_string(uid);
     }
 
-    std::vector<char> groupBuffer(16384);
-    group entry{};
-    group* found = nullptr;
-    while (::getgrnam_r("tavrel", &entry, groupBuffer.data(), groupBuffer.size(), &found) == ERANGE)
-        groupBuffer.resize(groupBuffer.size() * 2);
-    if (found) {
+    if (const auto found = FindGroup("tavrel")) {
         access.groupExists = true;
-        const gid_t tavrel = found->gr_gid;
+        const gid_t tavrel = found->gid;
         if (primaryGroup == tavrel) access.groupListsUser = true;
-        for (char** member = found->gr_mem; member && *member; ++member)
-            if (access.userName == *member) access.groupListsUser = true;
+        for (const std::string& member : found->members)
+            if (access.userName == member) access.groupListsUser = true;
         if (::getegid() == tavrel) access.groupInSession = true;
         const int count = ::getgroups(0, nullptr);
         if (count > 0) {

@@ -1,26 +1,13 @@
 #include "platform/users/ServiceUser.h"
 
-#include <grp.h>
+#include "platform/users/SystemGroup.h"
+
 #include <pwd.h>
 
 #include <cerrno>
 #include <vector>
 
 namespace platform::users {
-
-namespace {
-
-std::optional<gid_t> GroupId(const char* name) {
-    std::vector<char> buffer(4096);
-    group entry{};
-    group* found = nullptr;
-    while (::getgrnam_r(name, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (!found) return std::nullopt;
-    return found->gr_gid;
-}
-
-}  // namespace
 
 std::optional<ServiceUser> FindServiceUser() {
     std::vector<char> buffer(4096);
@@ -34,7 +21,7 @@ std::optional<ServiceUser> FindServiceUser() {
     user.uid = found->pw_uid;
     user.gid = found->pw_gid;
     user.groups.push_back(user.gid);
-    if (const auto audio = GroupId("audio"); audio && *audio != user.gid) user.groups.push_back(*audio);
+    if (const auto audio = FindGroup("audio"); audio && audio->gid != user.gid) user.groups.push_back(audio->gid);
     return user;
 }
 
