@@ -15,17 +15,24 @@ __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero(int value) 
 }
 }  // namespace
 
-void ThrowException::StartElement(const std::wstring&, XMLReader&) {}
+void ThrowException::StartElement(const std::wstring& name, XMLReader& reader) { kept_.Keep(name, reader); }
 
 void ThrowException::EndElement(const std::wstring& name, XMLReader& reader) {
     if (name == L"throwexception") reader.Pop();
 }
 
-void ThrowException::Write(XMLStream& stream) const { stream.WriteElement(L"throwexception", L""); }
+void ThrowException::Write(XMLStream& stream) const {
+    stream.OpenElement(L"throwexception", &kept_);
+    stream.CloseElement();
+}
 
 std::shared_ptr<IObject> ThrowException::Create() const { return std::make_shared<ThrowException>(); }
 
-std::shared_ptr<IAction> ThrowException::Clone() const { return std::make_shared<ThrowException>(); }
+std::shared_ptr<IAction> ThrowException::Clone() const {
+    auto copy = std::make_shared<ThrowException>();
+    copy->kept_ = kept_;
+    return copy;
+}
 
 std::wstring ThrowException::GetName(bool) const { return L"Throw Exception"; }
 

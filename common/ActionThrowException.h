@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IAction.h"
+#include "common/KeptElements.h"
 
 // Always fails when run; it exists to exercise the handling of failing actions.
 class ThrowException : public IAction {
@@ -14,4 +15,8 @@ public:
     bool IsEditable() const override { return false; }
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
     std::shared_ptr<IAction> Clone() const override;
+
+private:
+    // Fields of which this version knows nothing: it has none of its own.
+    KeptElements kept_;
 };

@@ -12,7 +12,10 @@
 RuleBody::RuleBody(std::wstring test, std::wstring comparisonText)
     : comparisontext_(std::move(comparisonText)), ruletest_(std::move(test)) {}
 
-void RuleBody::StartElement(const std::wstring&, XMLReader&) {}
+void RuleBody::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"comparisontext" || name == L"ruletest") kept_.Known();
+    else kept_.Keep(name, reader);
+}
 
 void RuleBody::EndElement(const std::wstring& name, XMLReader& reader) {
     if (name == L"rulebody") {
@@ -25,7 +28,7 @@ void RuleBody::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void RuleBody::Write(XMLStream& stream) const {
-    stream.OpenElement(L"rulebody");
+    stream.OpenElement(L"rulebody", &kept_);
     stream.WriteElement(L"comparisontext", comparisontext_);
     stream.WriteElement(L"ruletest", ruletest_);
     stream.CloseElement();

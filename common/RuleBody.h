@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IRule.h"
+#include "common/KeptElements.h"
 
 #include <string>
 
@@ -20,4 +21,6 @@ public:
 private:
     std::wstring comparisontext_;
     std::wstring ruletest_;
+    // Fields of which this version knows nothing.
+    KeptElements kept_;
 };

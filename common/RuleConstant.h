@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IRule.h"
+#include "common/KeptElements.h"
 
 // Passes every message.
 class RuleTrue : public IRule {
@@ -8,6 +9,10 @@ public:
     void EndElement(const std::wstring& name, XMLReader& reader) override;
     void Write(XMLStream& stream) const override;
     bool Evaluate(std::shared_ptr<Message> message) override;
+
+private:
+    // Fields of which this version knows nothing: it has none of its own.
+    KeptElements kept_;
 };
 
 // Fails every message.
@@ -17,4 +22,8 @@ public:
     void EndElement(const std::wstring& name, XMLReader& reader) override;
     void Write(XMLStream& stream) const override;
     bool Evaluate(std::shared_ptr<Message> message) override;
+
+private:
+    // Fields of which this version knows nothing: it has none of its own.
+    KeptElements kept_;
 };

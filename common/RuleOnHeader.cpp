@@ -12,7 +12,10 @@ RuleOnHeader::RuleOnHeader(const wchar_t* element, std::wstring headerField, std
       comparisontext_(std::move(comparisonText)),
       ruletest_(std::move(test)) {}
 
-void RuleOnHeader::StartElement(const std::wstring&, XMLReader&) {}
+void RuleOnHeader::StartElement(const std::wstring& name, XMLReader& reader) {
+    if (name == L"headerfield" || name == L"comparisontext" || name == L"ruletest") kept_.Known();
+    else kept_.Keep(name, reader);
+}
 
 void RuleOnHeader::EndElement(const std::wstring& name, XMLReader& reader) {
     if (name == element_) {
@@ -27,7 +30,7 @@ void RuleOnHeader::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void RuleOnHeader::Write(XMLStream& stream) const {
-    stream.OpenElement(element_);
+    stream.OpenElement(element_, &kept_);
     stream.WriteElement(L"headerfield", headerfield_);
     stream.WriteElement(L"comparisontext", comparisontext_);
     stream.WriteElement(L"ruletest", ruletest_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IRule.h"
+#include "common/KeptElements.h"
 
 #include <string>
 
@@ -24,4 +25,6 @@ private:
     std::wstring headerfield_;
     std::wstring comparisontext_;
     std::wstring ruletest_;
+    // Fields of which this version knows nothing.
+    KeptElements kept_;
 };

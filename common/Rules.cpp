@@ -17,10 +17,16 @@ std::shared_ptr<IRule> NewRule(const std::wstring& element) {
 }  // namespace
 
 void Rules::StartElement(const std::wstring& name, XMLReader& reader) {
+    // Its own element, when a reader is handed the rules before it.
+    if (name == L"rules") return;
     if (auto rule = NewRule(name)) {
         rules_.push_back(rule);
         reader.Push(rule.get());
+    } else if (name != L"enabled" && name != L"allmustbetrue") {
+        kept_.Keep(name, reader);
+        return;
     }
+    kept_.Known();
 }
 
 void Rules::EndElement(const std::wstring& name, XMLReader& reader) {
@@ -34,7 +40,7 @@ void Rules::EndElement(const std::wstring& name, XMLReader& reader) {
 }
 
 void Rules::Write(XMLStream& stream) const {
-    stream.OpenElement(L"rules");
+    stream.OpenElement(L"rules", &kept_);
     stream.WriteElement(L"enabled", enabled_ ? L"true" : L"false");
     stream.WriteElement(L"allmustbetrue", mode_ == 0 ? L"all" : L"any");
     for (const auto& rule : rules_) rule->Write(stream);

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/IRule.h"
+#include "common/KeptElements.h"
 #include "common/RuleBody.h"
 #include "common/RuleConstant.h"
 #include "common/RuleEmailAddress.h"
@@ -28,11 +29,19 @@ public:
 
     RuleList::const_iterator Begin() const { return rules_.begin(); }
     RuleList::const_iterator End() const { return rules_.end(); }
+    // Removes every rule; what was kept from the file stays, to be written back.
     void Clear() { rules_.clear(); }
+    // Before the rules are read again: no rules, nothing kept.
+    void Reset() {
+        rules_.clear();
+        kept_.Clear();
+    }
     void Add(std::shared_ptr<IRule> rule) { rules_.push_back(std::move(rule)); }
 
 private:
     bool enabled_ = false;
     std::int32_t mode_ = 0;
     RuleList rules_;
+    // Rules of kinds, and settings, of which this version knows nothing.
+    KeptElements kept_;
 };

@@ -44,7 +44,7 @@ void AccountQueue::StartElement(const std::wstring& name, XMLReader& reader) {
     if (name == L"actions") {
         reader.Push(&actions_);
     } else if (name == L"rules") {
-        rules_.Clear();
+        rules_.Reset();
         reader.Push(&rules_);
     } else if (!IsField(name)) {
         kept_.Keep(name, reader);

@@ -133,8 +133,9 @@ TEST_F(ConfigTest, SavedFileRoundTripsAndProtectsPasswords) {
 }
 
 // A file of a newer version (or edited by hand) with elements this version does not know: an
-// option, an account kind, an account's field, an action kind and an action's field. Each comes
-// back unchanged and where it stood, also after the manager has edited the account.
+// option, an account kind, an account's field, an action kind, an action's field (also of the action
+// that has none of its own), a rule kind, a setting of the rules and a rule's field. Each comes back
+// unchanged and where it stood, also after the manager has edited the account.
 TEST_F(ConfigTest, UnknownElementsAreWrittenBackInPlace) {
     const std::string stored =
         "<config><smtpauthenticated>false</smtpauthenticated><smtpsecure>false</smtpsecure>"
@@ -147,8 +148,15 @@ TEST_F(ConfigTest, UnknownElementsAreWrittenBackInPlace) {
         "<actions><printbody><printername>Office</printername><templatename></templatename><copies>1</copies>"
         "<pages>999</pages><printallpages>0</printallpages><devmode></devmode><staple>top-left</staple></printbody>"
         "<printfax><number>+44 1632 960000</number><cover>Orders &amp; invoices</cover></printfax>"
+        "<throwexception><message>test &lt;run&gt;</message></throwexception>"
         "</actions>"
-        "<rules><enabled>false</enabled><allmustbetrue>all</allmustbetrue></rules>"
+        "<rules><enabled>true</enabled><casesensitive>true</casesensitive><allmustbetrue>any</allmustbetrue>"
+        "<ruleregex><headerfield>Subject</headerfield><pattern>^Order [0-9]+$</pattern></ruleregex>"
+        "<ruleheader><headerfield>Subject</headerfield><comparisontext>Invoice</comparisontext>"
+        "<ruletest>Contains</ruletest><wholeword>true</wholeword></ruleheader>"
+        "<ruleattachment><type>pdf</type></ruleattachment>"
+        "<rulefalse><note>off for now</note></rulefalse>"
+        "</rules>"
         "<labels><label>paid</label><label>urgent</label></labels>"
         "</pop3queue>"
         "</queues></config>";
@@ -169,6 +177,12 @@ TEST_F(ConfigTest, UnknownElementsAreWrittenBackInPlace) {
         copies.push_back(std::dynamic_pointer_cast<IAction>(actions.GetAt(i))->Clone());
     while (actions.GetCount() > 0) actions.RemoveAt(actions.GetCount() - 1);
     for (const auto& copy : copies) actions.Add(copy);
+    // Its rules rebuilt as the rules page does it, from the rules it showed.
+    Rules& rules = account->GetRules();
+    const std::vector<std::shared_ptr<IRule>> shown(rules.Begin(), rules.End());
+    ASSERT_EQ(shown.size(), 2u);
+    rules.Clear();
+    for (const auto& rule : shown) rules.Add(rule);
     SaveConfig(config);
     std::string edited = stored;
     edited.replace(edited.find("<interval>5<"), 12, "<interval>10<");

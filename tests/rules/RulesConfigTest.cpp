@@ -81,9 +81,9 @@ TEST(RulesConfig, ReadingNeverFailsOnValuesOrUnknownElements) {
     rules.Enabled() = true;
     ReadInto(rules,
              L"<rules><enabled>TRUE</enabled><allmustbetrue>All</allmustbetrue>"
-             // an unknown element and its leaves are ignored
+             // an unknown element is kept whole; its leaves change nothing
              L"<rulefuzzy><headerfield>Subject</headerfield><ruletest>Contains</ruletest></rulefuzzy>"
-             // leaves of other names inside a rule are ignored; fields may come in any order
+             // leaves of other names inside a rule are kept; fields may come in any order
              L"<ruleheader><ruletest>Contains</ruletest><colour>red</colour><headerfield>To</headerfield></ruleheader>"
              L"</rules>"
              // after its end tag the rules are no longer in charge
@@ -97,6 +97,12 @@ TEST(RulesConfig, ReadingNeverFailsOnValuesOrUnknownElements) {
     EXPECT_EQ(header->GetHeaderField(), L"To");
     EXPECT_EQ(header->GetComparisonText(), L"");
     EXPECT_EQ(header->GetTest(), L"Contains");
+    // What was not known is written back where it stood among the known elements.
+    EXPECT_EQ(Written(rules),
+              L"<rules><enabled>false</enabled><allmustbetrue>any</allmustbetrue>"
+              L"<rulefuzzy><headerfield>Subject</headerfield><ruletest>Contains</ruletest></rulefuzzy>"
+              L"<ruleheader><headerfield>To</headerfield><colour>red</colour><comparisontext></comparisontext>"
+              L"<ruletest>Contains</ruletest></ruleheader></rules>");
 }
 
 TEST(RulesConfig, AnUnclosedFileKeepsWhatWasRead) {
