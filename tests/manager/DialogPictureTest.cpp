@@ -1,6 +1,6 @@
 // Pictures of the manager's own dialogs as a real X server draws them (run under Xvfb): the object
-// selector under both of its titles, a rules page with 6 rows, the options and the about box,
-// written to the build's test-output folder.
+// selector under both of its titles, a rules page with 6 rows, the options and the about box (also
+// on the screen over a white window), written to the build's test-output folder.
 #include "common/Rules.h"
 #include "manager/AboutDialog.h"
 #include "manager/KindList.h"
@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace managertest;
 
@@ -29,6 +30,14 @@ double WhiteShare(const QString& path) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y) == QColor(Qt::white)) ++white;
     return image.isNull() ? 0.0 : static_cast<double>(white) / (static_cast<double>(image.width()) * image.height());
+}
+
+// The pixels of a rectangle's outermost line.
+QList<QPoint> Perimeter(const QRect& ring) {
+    QList<QPoint> points;
+    for (int x = ring.left(); x <= ring.right(); ++x) points << QPoint(x, ring.top()) << QPoint(x, ring.bottom());
+    for (int y = ring.top() + 1; y < ring.bottom(); ++y) points << QPoint(ring.left(), y) << QPoint(ring.right(), y);
+    return points;
 }
 
 // Takes the picture of whatever modal window `dialog` shows, then ends it with `end`.
@@ -111,6 +120,50 @@ private slots:
         // The about box is white apart from its picture and texts.
         QVERIFY2(WhiteShare(aboutPath) > 0.8, qPrintable(QString::number(WhiteShare(aboutPath))));
         QVERIFY(WhiteShare(optionsPath) < 0.5);
+    }
+
+    // The about box has no title bar and is white: over a white window (the account list) only its
+    // frame tells where it ends. The screen around it is taken as the X server shows it: every pixel
+    // of the box's outermost line stands out from the white just outside.
+    void aboutFramedOverAWhiteWindow() {
+        DesktopScope desktop;
+        QWidget behind;
+        QPalette white = behind.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        behind.setPalette(white);
+        behind.setAutoFillBackground(true);
+        behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        behind.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&behind));
+        AboutDialog about(&behind);
+        constexpr int kMargin = 6;
+        QRect box;
+        QImage screen;
+        WhenModal([&](QWidget* window) {
+            QTest::qWait(200);
+            box = window->frameGeometry();
+            const QRect area = box.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+            screen = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+            about.EndDialog(IDCANCEL);
+        });
+        about.DoModal();
+        QVERIFY(QFileInfo(SaveImage(screen, QStringLiteral("about-over-white"))).size() > 0);
+        QCOMPARE(screen.size(), box.size() + QSize(2 * kMargin, 2 * kMargin));
+
+        // The outermost line of the box, and the line just outside it.
+        const QRect edge(kMargin, kMargin, box.width(), box.height());
+        const QRect outside = edge.adjusted(-1, -1, 1, 1);
+        QStringList faults;
+        const auto check = [&](const QRect& ring, bool framed) {
+            for (const QPoint& point : Perimeter(ring)) {
+                const QColor colour = screen.pixelColor(point);
+                if ((qGray(colour.rgb()) < 230) != framed)
+                    faults << QStringLiteral("%1,%2 %3").arg(point.x()).arg(point.y()).arg(colour.name());
+            }
+        };
+        check(outside, false);
+        check(edge, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 pixels, e.g. ").arg(faults.size()) + faults.mid(0, 5).join(QStringLiteral("; "))));
     }
 };
 

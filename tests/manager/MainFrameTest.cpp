@@ -284,6 +284,27 @@ private slots:
         QVERIFY2(boxes[0].text.find(L"(74 servicecontrol)") != std::wstring::npos, qPrintable(Q(boxes[0].text)));
     }
 
+    // Where the service is not installed it has no state: unknown, with neither Pause nor Resume.
+    // Resume given all the same says why. Needs a copy of this program in a folder without the
+    // service program beside it (manager.MainFrameTest.notInstalled); the build tree has one here.
+    void notInstalledIsStatusUnknown() {
+        if (!qEnvironmentVariableIsSet("TAVREL_TEST_WITHOUT_SERVICE_PROGRAM"))
+            QSKIP("runs from a folder without the service program: manager.MainFrameTest.notInstalled");
+        QVERIFY2(svc::ServiceProgramPath().empty(), svc::ServiceProgramPath().c_str());
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        Frame f;
+        QCOMPARE(f.Status(), QStringLiteral("Service status unknown."));
+        QVERIFY(!f.Enabled(MainFrame::kPause));
+        QVERIFY(!f.Enabled(MainFrame::kResume));
+        f.Command(MainFrame::kResume);
+        const auto boxes = desktop->Boxes();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QVERIFY2(boxes[0].text.find(L"does not exist as an installed service") != std::wstring::npos,
+                 qPrintable(Q(boxes[0].text)));
+        QCOMPARE(f.Status(), QStringLiteral("Service status unknown."));
+    }
+
     void realServiceFollowedThroughTheStatusBar() {
         tvtest::TempRoot root;
         tvtest::TempDir output;

@@ -122,14 +122,18 @@ void WhenPopup(std::function<void(QWidget* popup)> steps) {
 }
 
 QString SavePicture(QWidget* window, const QString& name) {
-    const QString folder = QString::fromStdString(tvtest::BinaryPath("test-output").string());
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     // Under X the picture comes from the server, as the screen shows it; elsewhere Qt draws it.
     QScreen* screen = window->screen();
     const bool onX = QGuiApplication::platformName() == QStringLiteral("xcb");
     const QPixmap picture = onX && screen ? screen->grabWindow(window->winId()) : window->grab();
-    picture.save(path);
+    return SaveImage(picture.toImage(), name);
+}
+
+QString SaveImage(const QImage& image, const QString& name) {
+    const QString folder = QString::fromStdString(tvtest::BinaryPath("test-output").string());
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
     return path;
 }
 

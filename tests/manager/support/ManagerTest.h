@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace managertest {
@@ -43,6 +44,8 @@ Widget* Find(QWidget* window, int id);
 // Writes a picture of the window to the build's test-output folder as NAME.png and returns its
 // path. Meant for runs under Xvfb, where the window is drawn by the real X server.
 QString SavePicture(QWidget* window, const QString& name);
+// Writes the image there as NAME.png and returns its path.
+QString SaveImage(const QImage& image, const QString& name);
 
 // Readies the modal `window` with `prepare`, lets it draw, keeps its title in `title` when given
 // and saves its picture as NAME.png; returns the picture's path.
