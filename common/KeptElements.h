@@ -14,14 +14,18 @@ public:
     struct Piece {
         // Known child elements in front of it.
         std::size_t position = 0;
-        // The element as it stood in the file, from its start tag to its end tag.
-        std::wstring text;
+        // The element as it stood in the file, from its start tag to its end tag, in UTF-8: a
+        // fourth of its wide size, as such elements may be large.
+        std::string text;
     };
 
     KeptElements();
     // Copies the pieces; a recording under way stays with the original.
     KeptElements(const KeptElements& other);
     KeptElements& operator=(const KeptElements& other);
+    // Takes the pieces, as a copy does, without copying them.
+    KeptElements(KeptElements&& other) noexcept;
+    KeptElements& operator=(KeptElements&& other) noexcept;
     ~KeptElements();
 
     // For every start tag that its owner receives for a child of its own: a known child is

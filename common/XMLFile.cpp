@@ -11,18 +11,6 @@
 
 namespace {
 
-// The codecs stop at a zero; a zero inside the file is carried through piece by piece.
-std::wstring Decode(std::string_view bytes, unsigned codePage) {
-    std::wstring text;
-    for (;;) {
-        const std::size_t zero = bytes.find('\0');
-        text += ToWide(bytes.substr(0, zero), codePage);
-        if (zero == std::string_view::npos) return text;
-        text += L'\0';
-        bytes.remove_prefix(zero + 1);
-    }
-}
-
 std::string Encode(std::wstring_view text) {
     std::string bytes;
     for (;;) {
@@ -36,7 +24,7 @@ std::string Encode(std::wstring_view text) {
 
 }  // namespace
 
-std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadXmlFileBytes(const std::filesystem::path& path) {
     const auto unreadable = [&](const platform::Error& error) {
         return Exception(L"The file " + WideFromPath(path) + L" cannot be read: " + ToWide(error.text, CP_UTF8), TV_HERE);
     };
@@ -51,14 +39,23 @@ std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
         }
         throw unreadable(fd.GetError());
     }
-    const auto bytes = platform::fs::ReadToEnd(fd->Get(), kMaxXmlFileSize);
+    auto bytes = platform::fs::ReadToEnd(fd->Get(), kMaxXmlFileSize);
     if (!bytes && bytes.GetError().code == EFBIG) {
         throw Exception(L"The file " + WideFromPath(path) + L" is larger than " + std::to_wstring(kMaxXmlFileSize) +
                             L" bytes and is not read",
                         TV_HERE);
     }
     if (!bytes) throw unreadable(bytes.GetError());
-    return Decode(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
+    return std::move(*bytes);
+}
+
+std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
+    const auto bytes = ReadXmlFileBytes(path);
+    if (!bytes) return std::nullopt;
+    std::wstring text;
+    text.reserve(bytes->size());
+    DecodeXmlFile(*bytes, [&](wchar_t c) { text += c; });
+    return text;
 }
 
 bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text) {

@@ -2,9 +2,38 @@
 
 #include "common/Exception.h"
 #include "common/IEventHandler.h"
+#include "common/Utf8.h"
+#include "common/XMLFile.h"
 
 #include <climits>
 #include <cwctype>
+
+namespace {
+
+// Decodes the five entities where they stand: the text only gets shorter.
+void UnescapeInPlace(std::wstring& text) {
+    std::size_t to = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != L'&') {
+            text[to++] = text[i++];
+            continue;
+        }
+        const std::size_t end = text.find(L';', i);
+        const std::wstring_view entity =
+            std::wstring_view(text).substr(i, end == std::wstring::npos ? std::wstring_view::npos : end - i);
+        if (entity == L"&lt") text[to++] = L'<';
+        else if (entity == L"&gt") text[to++] = L'>';
+        else if (entity == L"&amp") text[to++] = L'&';
+        else if (entity == L"&quot") text[to++] = L'"';
+        else if (entity == L"&apos") text[to++] = L'\'';
+        else throw Exception(std::wstring(L"Error unknown entity reading config file"));
+        i = end == std::wstring::npos ? text.size() : end + 1;
+    }
+    text.resize(to);
+}
+
+}  // namespace
 
 void XMLReader::Push(IEventHandler* handler) { handlers_.push_back(handler); }
 
@@ -13,7 +42,11 @@ void XMLReader::Pop() {
     if (!handlers_.empty()) handlers_.pop_back();
 }
 
-std::wstring XMLReader::Value() const { return UnescapeXml(pending_); }
+std::wstring XMLReader::Value() const {
+    std::wstring text = utf8::ToWide(pending_);
+    UnescapeInPlace(text);
+    return text;
+}
 
 int XMLReader::IntValue() const {
     const std::wstring text = Value();
@@ -56,40 +89,30 @@ void XMLReader::Tag(const std::wstring& text) {
     pending_.clear();
 }
 
-void XMLReader::ParseXml(std::wistream& input) {
-    std::wstring collected;
-    wchar_t c;
-    while (input.get(c)) {
-        if (c == L'<') {
-            if (!collected.empty()) pending_ = collected;
-            collected.clear();
-        } else if (c == L'>') {
-            Tag(collected);
-            collected.clear();
-        } else {
-            collected += c;
-        }
+void XMLReader::Take(wchar_t c) {
+    if (c == L'<') {
+        // Moved, not copied: the text of one element may be most of the file.
+        if (!collected_.empty()) pending_ = std::move(collected_);
+        collected_.clear();
+    } else if (c == L'>') {
+        Tag(utf8::ToWide(collected_));
+        collected_.clear();
+    } else {
+        utf8::Append(collected_, static_cast<char32_t>(c));
     }
 }
 
+void XMLReader::ParseXml(std::wistream& input) {
+    wchar_t c;
+    while (input.get(c)) Take(c);
+}
+
+void XMLReader::ParseXml(std::string_view fileBytes) {
+    DecodeXmlFile(fileBytes, [this](wchar_t c) { Take(c); });
+}
+
 std::wstring UnescapeXml(std::wstring_view text) {
-    std::wstring decoded;
-    decoded.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != L'&') {
-            decoded += text[i++];
-            continue;
-        }
-        const std::size_t end = text.find(L';', i);
-        const std::wstring_view entity = text.substr(i, end == std::wstring_view::npos ? std::wstring_view::npos : end - i);
-        if (entity == L"&lt") decoded += L'<';
-        else if (entity == L"&gt") decoded += L'>';
-        else if (entity == L"&amp") decoded += L'&';
-        else if (entity == L"&quot") decoded += L'"';
-        else if (entity == L"&apos") decoded += L'\'';
-        else throw Exception(std::wstring(L"Error unknown entity reading config file"));
-        i = end == std::wstring_view::npos ? text.size() : end + 1;
-    }
+    std::wstring decoded(text);
+    UnescapeInPlace(decoded);
     return decoded;
 }

@@ -24,8 +24,8 @@ public:
     // stopping at the first other character). Text that holds no number reads as 0; a number out
     // of range reads as the nearest limit.
     int IntValue() const;
-    // The text that stood before the tag being handled, as it was in the file.
-    const std::wstring& RawText() const { return pending_; }
+    // The text that stood before the tag being handled, entities and all, its characters in UTF-8.
+    const std::string& RawText() const { return pending_; }
     // True only when the text is exactly "true".
     bool FlagValue() const;
 
@@ -33,6 +33,8 @@ public:
     // the text-and-line Exception: nothing the writer makes comes near, and the objects built
     // from them are released recursively.
     void ParseXml(std::wistream& input);
+    // The same for a configuration file's bytes, decoded a character at a time (see DecodeXmlFile).
+    void ParseXml(std::string_view fileBytes);
     // True once the first element of the stream has been closed again: a stream that ends before
     // that (an empty or cut-off file) was not read whole.
     bool RootClosed() const { return rootClosed_; }
@@ -40,10 +42,14 @@ public:
     static constexpr int kMaxDepth = 64;
 
 private:
+    void Take(wchar_t c);
     void Tag(const std::wstring& text);
 
     std::vector<IEventHandler*> handlers_;
-    std::wstring pending_;
+    // The text since the last '<' or '>', and the text before the tag in hand. Held in UTF-8, a
+    // fourth of their wide size: the text of one element may be most of the file.
+    std::string collected_;
+    std::string pending_;
     int depth_ = 0;
     bool rootClosed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Exception.h"
 #include "common/KeptElements.h"
+#include "common/Utf8.h"
 
 #include <limits>
 
@@ -29,7 +30,7 @@ void XMLStream::WriteKept(Open& element, std::size_t before) {
     if (!element.kept) return;
     const auto& pieces = element.kept->Pieces();
     for (; element.nextKept < pieces.size() && pieces[element.nextKept].position <= before; ++element.nextKept)
-        output_ << pieces[element.nextKept].text;
+        output_ << utf8::ToWide(pieces[element.nextKept].text);
 }
 
 void XMLStream::WriteText(std::wstring_view text) { output_ << Escape(text); }

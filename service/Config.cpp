@@ -14,16 +14,15 @@
 #include <sstream>
 
 void Config::Load() {
-    const auto text = ReadXmlFile(PathFromWide(GetConfigPath()));
-    if (text) {
+    const auto bytes = ReadXmlFileBytes(PathFromWide(GetConfigPath()));
+    if (bytes) {
         // Read into a copy first, so a damaged file cannot leave a partial account list behind.
         // SMTP fields the file lacks keep their values, so the copy starts from the current ones.
         Config staged;
         staged.CopySmtpSettings(*this);
-        std::wistringstream input(*text);
-        staged.Read(input);
+        staged.Read(*bytes);
         CopySmtpSettings(staged);
-        kept_ = staged.kept_;
+        kept_ = std::move(staged.kept_);
         queues_.TakeQueuesFrom(staged.queues_);
     }
     queues_.ConvertLegacyQueues();
@@ -45,11 +44,19 @@ void Config::CopySmtpSettings(const Config& from) {
 }
 
 void Config::Read(std::wistream& input) {
+    ReadWith([&](XMLReader& reader) { reader.ParseXml(input); });
+}
+
+void Config::Read(std::string_view fileBytes) {
+    ReadWith([&](XMLReader& reader) { reader.ParseXml(fileBytes); });
+}
+
+void Config::ReadWith(const std::function<void(XMLReader&)>& parse) {
     queues_.Clear();
     kept_.Clear();
     XMLReader reader;
     reader.Push(this);
-    reader.ParseXml(input);
+    parse(reader);
     // A cut-off file would drop accounts or fields (a login without its password) without a word.
     if (!reader.RootClosed()) {
         throw Exception(L"The configuration ends before its root element is closed and is not loaded", TV_HERE);

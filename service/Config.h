@@ -3,8 +3,10 @@
 #include "common/KeptElements.h"
 #include "service/Queues.h"
 
+#include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 
 // The root of the configuration "tvconfig.xml": the SMTP settings used to forward messages and
 // the accounts.
@@ -26,6 +28,8 @@ public:
     bool LoadForEditing();
     // Reads a configuration from an open stream into this object (the account list is emptied first).
     void Read(std::wistream& input);
+    // The same from a file's bytes, decoded as they are read (see DecodeXmlFile).
+    void Read(std::string_view fileBytes);
 
     void StartElement(const std::wstring& name, XMLReader& reader) override;
     void EndElement(const std::wstring& name, XMLReader& reader) override;
@@ -38,6 +42,7 @@ public:
     bool smtpSecure = false;
 
 private:
+    void ReadWith(const std::function<void(XMLReader&)>& parse);
     void CopySmtpSettings(const Config& from);
 
     Queues queues_;

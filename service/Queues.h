@@ -40,7 +40,7 @@ public:
     // Takes the other list's accounts; the minute counter stays this object's.
     void TakeQueuesFrom(Queues& other) {
         queues_ = std::move(other.queues_);
-        kept_ = other.kept_;
+        kept_ = std::move(other.kept_);
     }
 
     void StartElement(const std::wstring& name, XMLReader& reader) override;

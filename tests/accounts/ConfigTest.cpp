@@ -189,6 +189,46 @@ TEST_F(ConfigTest, UnknownElementsAreWrittenBackInPlace) {
     EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(edited));
 }
 
+// The file is decoded as it is read, and unknown elements are kept in UTF-8: characters beyond
+// ASCII, from a UTF-8 file or an older Latin-1 one, and a zero byte, reach the fields and come back
+// unchanged in the saved file (always UTF-8).
+TEST_F(ConfigTest, FileCharactersReachFieldsAndKeptElementsUnchanged) {
+    using namespace std::string_literals;
+    const struct {
+        std::string file;
+        std::wstring name;
+        std::string keptOption;
+        std::string keptLabels;
+    } cases[] = {
+        {"<config><smtpnote>\xc3\xa9t\xc3\xa9</smtpnote><queues><pop3queue>"
+         "<name>B\xc3\xbcro \xe2\x82\xac \xf0\x9f\x98\x80</name>"
+         "<labels><label>caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 a\0b</label></labels></pop3queue></queues></config>"s,
+         L"B\u00fcro \u20ac \U0001F600", "<smtpnote>\xc3\xa9t\xc3\xa9</smtpnote>",
+         "<labels><label>caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 a\0b</label></labels>"s},
+        {"<config><smtpnote>\xe9t\xe9</smtpnote><queues><pop3queue><name>B\xfcro \xa3</name>"
+         "<labels><label>caf\xe9 \xa3 a\0b</label></labels></pop3queue></queues></config>"s,
+         L"B\u00fcro \u00a3", "<smtpnote>\xc3\xa9t\xc3\xa9</smtpnote>",
+         "<labels><label>caf\xc3\xa9 \xc2\xa3 a\0b</label></labels>"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keptOption);
+        WriteConfigFile(c.file);
+        Config config;
+        config.Load();
+        ASSERT_EQ(config.GetQueues().GetCount(), 1);
+        EXPECT_EQ(config.GetQueues().GetQueue(0)->GetAccountName(), c.name);
+        SaveConfig(config);
+        const std::string saved = ReadConfigFile();
+        EXPECT_NE(saved.find(c.keptOption), std::string::npos);
+        EXPECT_NE(saved.find(c.keptLabels), std::string::npos);
+        // Read again, the saved file gives the same file.
+        Config again;
+        again.Load();
+        SaveConfig(again);
+        EXPECT_EQ(WithoutSealedPasswords(ReadConfigFile()), WithoutSealedPasswords(saved));
+    }
+}
+
 TEST_F(ConfigTest, LegacyQueuesAreConvertedInPlace) {
     // "password" holds the older scrambled form: each unit exclusive-or 0x5A ("pw" -> "*-").
     WriteConfigFile("<config><queues>"
