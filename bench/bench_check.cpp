@@ -14,6 +14,9 @@
 //   BM_LargeMessage/<protocol>        GetMessage of one message of 50 MB on a single line; counter
 //                                     peak_per_size: the peak memory above what the process held
 //                                     before, as a multiple of the message's size (target: 2 or less)
+//   BM_LargeActions/imap/<action>     a check of one message of 120 MiB (text lines) with one save
+//                                     or run-program action whose template names no body; counter
+//                                     peak_per_size as above (target: 2 + 50 MB / the size or less)
 //   BM_Mixed/<protocol>/<mode>/<security>
 //                                     BM_Check over a mailbox of realistic sizes (70% plain text of
 //                                     1.5-5 KB, 20% text + HTML alternatives of 12-28 KB, 10% with a
@@ -33,6 +36,8 @@
 // ru_maxrss after the benchmark, its high-water mark reset before it (counter peak_rss_MiB).
 #include "common/ActionDeleteMessage.h"
 #include "common/ActionList.h"
+#include "common/ActionRunProgram.h"
+#include "common/ActionSaveMessage.h"
 #include "common/Event.h"
 #include "common/Files.h"
 #include "common/IAction.h"
@@ -671,6 +676,52 @@ void BM_LargeMessage(benchmark::State& state, Protocol protocol) {
     state.counters["peak_per_size"] = worst;
 }
 
+constexpr std::size_t kLargeActionSize = 120u * 1024u * 1024u;
+
+std::string LargeTextMessage(int) {
+    std::string text = "From: Sender <sender@example.org>\nTo: bench@example.org\nSubject: Large text\n"
+                       "Date: Mon, 3 Jan 2011 10:00:00 +0100\nContent-Type: text/plain; charset=utf-8\n\n";
+    const std::string line = "The quick brown fox jumps over the lazy dog, then walks home again slowly.\n";
+    while (text.size() + line.size() <= kLargeActionSize) text += line;
+    return text;
+}
+
+// A check (IMAPQueue::Process, the module's work and all) of one large message whose one action
+// saves it or starts a program: what the action costs beside the message.
+void BM_LargeActions(benchmark::State& state, bool save) {
+    QuietStdout quiet;
+    Config config;
+    const std::string user = save ? "benchlargesave" : "benchlargerun";
+    const Login login = NewMailbox(user, 1, LargeTextMessage);
+    auto queue = std::make_shared<IMAPQueue>();
+    queue->Name() = L"Bench large";
+    queue->Details() = {kServer, ToWide(login.user), ToWide(login.password), true};
+    const fs::path saved = fs::path(ToNarrow(GetDataFolder(), CP_UTF8)) / "saved";
+    if (save) {
+        queue->Actions().Add(std::make_shared<SaveMessage>(SaveMessageSettings{ToWide(saved.string()) + L"/? serial ?.eml"}));
+    } else {
+        queue->Actions().Add(std::make_shared<RunProgram>(RunProgramSettings{L"/bin/true", L"\"? subject ?\" ? from ?", 60}));
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        ForgetEverything(nullptr);
+        LastSeenPositions::Instance().Set(LastSeenPositions::ImapKey(kServer, ToWide(login.user), L"INBOX"), SeenPosition{});
+        const std::uintmax_t logBefore = LogSize();
+        ResetPeakMemory();
+        const double before = PeakMemoryMiB();
+        queue->Process(false, config);
+        worst = std::max(worst, (PeakMemoryMiB() - before) * 1024.0 * 1024.0 / kLargeActionSize);
+        if (DatabaseRecords() != 1) {
+            ShowLogSince(logBefore);
+            state.SkipWithError("the check did not handle the message");
+            return;
+        }
+    }
+    if (save && (!fs::exists(saved) || fs::is_empty(saved))) state.SkipWithError("nothing was saved");
+    state.counters["peak_per_size"] = worst;
+    state.counters["peak_above_MiB"] = worst * kLargeActionSize / (1024.0 * 1024.0);
+}
+
 // Parse, set "QueueName", take the key: the in-process part of GetMessage and step 6.
 void BM_StepParseAndKey(benchmark::State& state) {
     const int count = StepCount();
@@ -808,6 +859,8 @@ void RegisterAll() {
     step("BM_StepStatusTest/Wait0", [](benchmark::State& s) { BM_StepStatusTest(s, true); });
     step("BM_LargeMessage/pop3", [](benchmark::State& s) { BM_LargeMessage(s, Protocol::Pop3); });
     step("BM_LargeMessage/imap", [](benchmark::State& s) { BM_LargeMessage(s, Protocol::Imap); });
+    step("BM_LargeActions/imap/save", [](benchmark::State& s) { BM_LargeActions(s, true); });
+    step("BM_LargeActions/imap/run", [](benchmark::State& s) { BM_LargeActions(s, false); });
 }
 
 }  // namespace

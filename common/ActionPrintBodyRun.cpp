@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,11 @@ std::wstring FillPlaceholders(const std::wstring& text, Message& message) {
                 }
             }
             if (taken == 0 && rest.starts_with(kBody)) {
-                if (!body) body = message.GetBodyHtml();
+                if (!body) {
+                    body = message.GetBodyHtml();
+                    // Room for the rest at once: growing past a large body would double it.
+                    filled.reserve(filled.size() + body->size() + (text.size() - at));
+                }
                 filled += *body;
                 taken = kBody.size();
             }
@@ -141,7 +146,7 @@ void PrintBody::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailP
     const std::wstring printTemplate = ReadPrintTemplate();
     // Decided on the template alone: a value that holds the marker changes nothing.
     const bool plainText = printTemplate.find(kPlainTextMarker) != std::wstring::npos;
-    const std::wstring text = FillPlaceholders(printTemplate, *message);
+    std::wstring text = FillPlaceholders(printTemplate, *message);
     // The parser owns the tree; every copy is a job of its own, laid out afresh. The pictures go
     // in before the parse, as an img tag loads its "cid:" picture when it is read; they are
     // collected in both modes.
@@ -149,10 +154,12 @@ void PrintBody::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailP
     StoreInlineImages(*message, parser.Images());
     message->SelectPart(0);
     if (plainText) {
-        RawPrintData(settings_.printername, PlainText(text));
+        RawPrintData(settings_.printername, PlainText(std::move(text)));
         return;
     }
     HTMLBlockContainer* root = parser.Parse(text);
+    // The tree holds every word: a large body's text goes before the layout needs its room.
+    std::wstring().swap(text);
     const std::int32_t jobs = settings_.copies > 0 ? settings_.copies : 1;
     const std::int32_t lastPage = settings_.printallpages == 0 ? kEveryPage : settings_.pages;
     const PrinterDevMode* stored = settings_.devmode.Get() ? &settings_.devmode : nullptr;

@@ -101,7 +101,9 @@ void SaveMessage::Perform(std::shared_ptr<Message>& message, std::shared_ptr<Mai
     CreateFolders(file);
     Log::Instance().SendMsg(L"Writing file: " + file);
     const std::filesystem::path target = PathFromWide(file);
-    auto written = platform::fs::WriteNewFile(target.parent_path(), target.filename(), message->Export());
+    // Written straight from the parsed message: a large one is not held a second time.
+    auto written = platform::fs::WriteNewFile(target.parent_path(), target.filename(),
+                                              [&message](int fd) { return message->ExportTo(fd); });
     if (!written) {
         throw Exception(platform::Error{written.GetError().code, "Cannot write the file " + target.string() + ": " +
                                                                      written.GetError().text},

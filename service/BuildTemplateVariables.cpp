@@ -35,7 +35,9 @@ TemplateVariables BuildTemplateVariables(Message& message) {
     variables.Set(L"subject", TemplateValue(ToWide(message.GetPartHeader("Subject"))));
     variables.Set(L"from", TemplateValue(message.GetFrom()));
     variables.Set(L"to", TemplateValue(ToWide(message.GetPartHeader("To"))));
-    variables.Set(L"body", TemplateValue(message.GetReplyText()));
+    // Decoded and widened only when a template names it: a save path or a program's parameters
+    // seldom do, and a large message's text would cost several times the message.
+    variables.SetDeferred(L"body", [&message] { return TemplateValue(message.GetReplyText()); });
     SetDate(variables, message);
     variables.Set(L"now", TemplateValue(GetCurrentEmailDate()));
     return variables;

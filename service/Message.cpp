@@ -159,6 +159,8 @@ std::string Message::Export() const {
     return std::move(*text);
 }
 
+platform::Result<void> Message::ExportTo(int fd) const { return mime_->ExportTo(fd); }
+
 std::wstring Message::GetKey() const {
     std::string values;
     for (const auto& [name, value] : headers_) values += value;

@@ -80,6 +80,9 @@ public:
     void SaveToFile(const std::wstring& path);
     // The whole message as SaveToFile writes it.
     std::string Export() const;
+    // The same into an open descriptor, which stays open, without a whole copy in memory; the
+    // failure's text is the system's reason for a failed write.
+    platform::Result<void> ExportTo(int fd) const;
 
     // MD5 of the top-level header values, in the byte order of their names, as 32 hex digits.
     std::wstring GetKey() const;

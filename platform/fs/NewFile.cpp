@@ -29,33 +29,40 @@ std::filesystem::path Candidate(const std::filesystem::path& name, int number) {
     return fitted.stem().string() + suffix + fitted.extension().string();
 }
 
-Result<void> WriteAndClose(UniqueFd fd, std::string_view bytes) {
-    if (auto written = WriteAll(fd.Get(), bytes.data(), bytes.size()); !written) return written.GetError();
+Result<void> WriteAndClose(UniqueFd fd, const ContentWriter& write) {
+    if (auto written = write(fd.Get()); !written) return written.GetError();
     if (close(fd.Release()) != 0) return LastSystemError();
     return {};
 }
 
-// Makes `path` exclusively and writes the bytes: false when the name is taken. A file that could not
-// be written whole is removed.
-Result<bool> WriteExclusive(const std::filesystem::path& path, std::string_view bytes) {
+// Makes `path` exclusively and writes the content: false when the name is taken. A file that could
+// not be written whole is removed.
+Result<bool> WriteExclusive(const std::filesystem::path& path, const ContentWriter& write) {
     auto fd = CreateExclusive(path, 0666);
     if (!fd) {
         if (fd.GetError().code == EEXIST) return false;
         return fd.GetError();
     }
-    if (auto done = WriteAndClose(std::move(*fd), bytes); !done) {
+    Result<void> done;
+    try {
+        done = WriteAndClose(std::move(*fd), write);
+    } catch (...) {
+        unlink(path.c_str());
+        throw;
+    }
+    if (!done) {
         unlink(path.c_str());
         return done.GetError();
     }
     return true;
 }
 
-// A temporary file in the folder holding the bytes: its path.
-Result<std::filesystem::path> WriteTemporary(const std::filesystem::path& folder, std::string_view bytes) {
+// A temporary file in the folder holding the content: its path.
+Result<std::filesystem::path> WriteTemporary(const std::filesystem::path& folder, const ContentWriter& write) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto path = folder / (".tavrel-" + std::to_string(random()) + ".tmp");
-        auto made = WriteExclusive(path, bytes);
+        auto made = WriteExclusive(path, write);
         if (!made) return made.GetError();
         if (*made) return path;
     }
@@ -64,12 +71,12 @@ Result<std::filesystem::path> WriteTemporary(const std::filesystem::path& folder
 
 bool NoHardLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS; }
 
-// The bytes under the first free name, each name tried with O_EXCL.
+// The content under the first free name, each name tried with O_EXCL.
 Result<std::filesystem::path> WriteDirectly(const std::filesystem::path& folder, const std::filesystem::path& name,
-                                            std::string_view bytes) {
+                                            const ContentWriter& write) {
     for (int number = 0; number <= kMaxNumber; ++number) {
         const auto path = folder / Candidate(name, number);
-        auto made = WriteExclusive(path, bytes);
+        auto made = WriteExclusive(path, write);
         if (!made) return made.GetError();
         if (*made) return path;
     }
@@ -90,7 +97,12 @@ std::filesystem::path FittingName(const std::filesystem::path& name, std::size_t
 
 Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
                                            std::string_view bytes) {
-    auto temporary = WriteTemporary(folder, bytes);
+    return WriteNewFile(folder, name, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                           const ContentWriter& write) {
+    auto temporary = WriteTemporary(folder, write);
     if (!temporary) return temporary.GetError();
     for (int number = 0; number <= kMaxNumber; ++number) {
         const auto path = folder / Candidate(name, number);
@@ -101,7 +113,7 @@ Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, 
         const int code = errno;
         if (code == EEXIST) continue;
         unlink(temporary->c_str());
-        if (NoHardLinks(code)) return WriteDirectly(folder, name, bytes);
+        if (NoHardLinks(code)) return WriteDirectly(folder, name, write);
         return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
     }
     unlink(temporary->c_str());

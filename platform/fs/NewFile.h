@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace platform::fs {
@@ -23,5 +24,15 @@ std::filesystem::path FittingName(const std::filesystem::path& name, std::size_t
 // mode 0666 less the umask. Returns the path written, or the errno of the failure.
 Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
                                            std::string_view bytes);
+
+// Writes what goes into the open descriptor of a new file (it stays open; the writer does not
+// close it), or the failure. May be called a second time, for another file, after a failure of
+// the file system to link.
+using ContentWriter = std::function<Result<void>(int fd)>;
+
+// The same, the content written by `write` straight into the file instead of held whole in memory
+// first. A failed writer's file is removed and its failure returned.
+Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                           const ContentWriter& write);
 
 }  // namespace platform::fs

@@ -57,6 +57,25 @@ std::size_t DrawnLength(PangoLayoutLine* line, std::size_t length) {
     return length;
 }
 
+// A text longer than this many bytes is laid out a piece from its start at a time (below).
+constexpr std::size_t kFirstPiece = 16 * 1024;
+
+// The length of the text's first `length` bytes or fewer, ending at a character's start.
+std::size_t CharacterBoundary(std::string_view utf8, std::size_t length) {
+    if (length >= utf8.size()) return utf8.size();
+    while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
+// The direction of a line, as pango's layout takes it from the text: that of its first strong
+// character, neutral when it has none. Deprecated for applications, it is the rule the layout
+// itself still follows.
+PangoDirection BaseDirection(std::string_view utf8) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return pango_find_base_dir(utf8.data(), static_cast<int>(utf8.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 // Faces are measured at this em to read their tables; the tables do not depend on it.
 constexpr double kProbeSize = 1000.0;
 
@@ -211,9 +230,41 @@ struct FontEngine::Impl {
         return pango_layout_get_line_readonly(layout.get(), 0);
     }
 
+    // The text, or the piece from its start that gives the same measure and drawing: pango takes
+    // hundreds of bytes per character, so a line of megabytes (a plain-text mail's line is one word)
+    // would cost gigabytes for what is clipped after 10 m. Longer pieces are tried while none passes
+    // kWidestDrawn in its first half; a piece counts only when everything up to there is laid out
+    // left to right at the base level in a left-to-right line, so that no later character can
+    // move or change a glyph before that point.
+    std::string_view DrawnPiece(const LogicalFont& font, std::string_view text) {
+        for (std::size_t size = kFirstPiece; size < text.size(); size *= 4) {
+            const std::string_view piece = text.substr(0, CharacterBoundary(text, size));
+            // The line's direction is that of its first strong character, which may lie after a
+            // piece of digits and punctuation.
+            PangoDirection direction = BaseDirection(piece);
+            if (direction == PANGO_DIRECTION_NEUTRAL) direction = BaseDirection(text);
+            if (direction == PANGO_DIRECTION_RTL) return text;
+            const int half = static_cast<int>(piece.size() / 2);
+            std::int64_t x = 0;
+            for (GSList* node = Line(font, piece)->runs; node; node = node->next) {
+                const auto* run = static_cast<const PangoGlyphItem*>(node->data);
+                if (run->item->analysis.level != 0) return text;
+                for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                    x += run->glyphs->glyphs[i].geometry.width;
+                    if (x > kWidestDrawn) {
+                        if (run->item->offset + run->glyphs->log_clusters[i] <= half) return piece;
+                        break;
+                    }
+                }
+                if (x > kWidestDrawn) break;
+            }
+        }
+        return text;
+    }
+
     std::shared_ptr<const ShapedText> ShapeUncached(const LogicalFont& font, std::string_view text) {
         auto result = std::make_shared<ShapedText>();
-        PangoLayoutLine* line = Line(font, text);
+        PangoLayoutLine* line = Line(font, DrawnPiece(font, text));
         result->batchable = !font.underline;
         // Widths are summed in 64 bits: pango's own sums are ints of 1/1024 units, which pass 2^31
         // at 21 m, so a long word would come out narrow or negative.
@@ -347,6 +398,7 @@ Size FontEngine::Extent(const LogicalFont& font, std::wstring_view text) {
 }
 
 void FontEngine::Show(cairo_t* cr, const LogicalFont& font, std::string_view text, double x, double baseline) {
+    text = impl_->DrawnPiece(font, text);
     PangoLayoutLine* line = impl_->Line(font, text);
     if (const std::size_t drawn = DrawnLength(line, text.size()); drawn < text.size()) {
         line = impl_->Line(font, text.substr(0, drawn));

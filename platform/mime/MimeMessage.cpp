@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -495,6 +497,23 @@ Result<std::string> MimeMessage::Export() const {
     auto memory = Adopt(g_mime_stream_mem_new());
     if (!message || !WriteMessage(message, holder_->fullBody, memory.get())) return MimeError(kErrorExport);
     return StreamBytes(memory.get());
+}
+
+Result<void> MimeMessage::ExportTo(int fd) const {
+    ParseBody();
+    GMimeMessage* message = holder_->message.get();
+    if (!message) return MimeError(kErrorExport);
+    auto file = Adopt(g_mime_stream_fs_new(fd));
+    // The caller keeps the descriptor.
+    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(file.get()), FALSE);
+    errno = 0;
+    if (!WriteMessage(message, holder_->fullBody, file.get()) || g_mime_stream_flush(file.get()) != 0) {
+        // The system's reason when a write failed (a full disk), else the library's.
+        const int code = errno;
+        if (code != 0) return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
+        return MimeError(kErrorWriteFile);
+    }
+    return {};
 }
 
 std::int32_t MimeMessage::GetPartCount() const {

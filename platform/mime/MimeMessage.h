@@ -94,6 +94,8 @@ public:
     // The whole message with CRLF line ends, to a new or truncated file, or to memory.
     Result<void> ExportToFile(std::wstring_view path) const;
     Result<std::string> Export() const;
+    // The same into an open descriptor, which stays open, without a copy of it in memory.
+    Result<void> ExportTo(int fd) const;
 
     // Parts.
     std::int32_t GetPartCount() const;

@@ -182,17 +182,36 @@ TEST_F(SaveMessageTest, LongNamesAreCutToFit) {
 }
 
 // The line names the file before it is written, and a write that fails names the file too.
+// A file that cannot be written, from its start (a read-only file system) or part of the way (a full
+// one, the message being written straight from the parsed message), fails with the system's reason
+// and leaves nothing behind, no temporary file either.
 TEST_F(SaveMessageTest, FailedWriteNamesTheFile) {
-    const auto readOnly = dir_.Path() / "ro";
-    std::filesystem::create_directories(readOnly);
-    mailtest::Run("mount -t tmpfs -o ro,size=64k tmpfs " + readOnly.string());
-    const auto e = Save(ToWide(readOnly.string()) + L"/? subject ?.eml");
-    mailtest::Run("umount " + readOnly.string());
-    ASSERT_TRUE(e);
-    const std::string file = (readOnly / "Order 7.eml").string();
-    EXPECT_THAT(e->GetMessage(), ::testing::StartsWith(ToWide("Cannot write the file " + file + ": Read-only file system 30 (")));
-    EXPECT_THAT(e->GetMessage(), ::testing::EndsWith(L" ActionSaveMessageRun)"));
-    EXPECT_THAT(servicetest::LogTexts(), ElementsAre("Writing file: " + file));
+    std::string large = Raw("Order 7");
+    while (large.size() < 256 * 1024) large += "a line of the body that fills the small file system\r\n";
+    const struct {
+        const char* options;
+        std::string raw;
+        const char* reason;
+    } cases[] = {
+        {"ro,size=64k", Raw("Order 7"), ": Read-only file system 30 ("},
+        {"size=64k", large, ": No space left on device 28 ("},
+    };
+    const auto folder = dir_.Path() / "fs";
+    std::filesystem::create_directories(folder);
+    for (const auto& c : cases) {
+        mailtest::Run("mount -t tmpfs -o " + std::string(c.options) + " tmpfs " + folder.string());
+        const auto e = Save(ToWide(folder.string()) + L"/? subject ?.eml", c.raw);
+        const bool empty = std::filesystem::is_empty(folder);
+        mailtest::Run("umount " + folder.string());
+        ASSERT_TRUE(e) << c.options;
+        const std::string file = (folder / "Order 7.eml").string();
+        EXPECT_THAT(e->GetMessage(), ::testing::StartsWith(ToWide("Cannot write the file " + file + c.reason))) << c.options;
+        EXPECT_THAT(e->GetMessage(), ::testing::EndsWith(L" ActionSaveMessageRun)"));
+        EXPECT_TRUE(empty) << c.options;
+        const auto log = servicetest::LogTexts();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "Writing file: " + file);
+    }
 }
 
 TEST_F(SaveMessageTest, FileWhereAFolderMustGoFails) {

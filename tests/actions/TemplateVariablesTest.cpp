@@ -1,4 +1,5 @@
 // The variables of a message, from the fixture messages.
+#include "common/Exception.h"
 #include "message/MessageSupport.h"
 #include "service/BuildTemplateVariables.h"
 #include "service/Template.h"
@@ -9,8 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -93,6 +97,56 @@ TEST_F(TemplateVariablesTest, BodyOfAMultipartMessage) {
         EXPECT_THAT(body, ::testing::StartsWith(c.body)) << c.fixture;
         EXPECT_EQ(message->GetSelectedPart(), 0) << c.fixture;
     }
+}
+
+// A deferred value is made at the first lookup of its name only, once for every template after
+// it; one whose making failed is tried again at the next lookup.
+TEST(TemplateVariablesDeferred, MadeOnceWhenFirstNamed) {
+    TemplateVariables variables;
+    int made = 0;
+    bool fail = true;
+    variables.Set(L"subject", TemplateValue(std::wstring(L"s")));
+    variables.SetDeferred(L"Body", [&] {
+        ++made;
+        if (std::exchange(fail, false)) throw Exception(L"not readable");
+        return TemplateValue(std::wstring(L"the body"));
+    });
+    EXPECT_EQ(Template(L"/mail/? subject ?.eml").Evaluate(variables), L"/mail/s.eml");
+    EXPECT_EQ(Template(L"? nosuch ?").Evaluate(variables), L"");
+    EXPECT_EQ(made, 0);
+    EXPECT_THROW(Template(L"? body ?").Evaluate(variables), Exception);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Template(L"[? BODY | upper ?]").Evaluate(variables), L"[THE BODY]");
+    EXPECT_EQ(Template(L"? body | truncate:3 ? ? body ?").Evaluate(variables), L"the the body");
+    EXPECT_EQ(made, 2);
+    // Set replaces a deferred value as it replaces any other.
+    variables.Set(L"body", TemplateValue(std::wstring(L"set")));
+    EXPECT_EQ(Template(L"? body ?").Evaluate(variables), L"set");
+    EXPECT_EQ(made, 2);
+}
+
+// The body read when a template names it is the message's text whole, through any filter, also
+// for a large message with text outside ASCII; a template of the other variables leaves the
+// current part where it was.
+TEST_F(TemplateVariablesTest, BodyNamedByATemplateIsWhole) {
+    std::string line = "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 42 \xF0\x9F\x93\xA7 ";
+    std::string text;
+    while (text.size() < (3u << 20)) text += line + "\r\n";
+    auto message = tvtest::ParseText("From: a@example.org\r\nTo: b@example.org\r\nSubject: big\r\n"
+                                     "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+                                     text);
+    const std::wstring expected = message->GetReplyText();
+    ASSERT_GT(expected.size(), 2u << 20);
+    const TemplateVariables variables = BuildTemplateVariables(*message);
+    EXPECT_EQ(Template(L"/x/? subject ?-? serial | padding:0,4 ?.eml").Evaluate(variables), L"/x/big-0041.eml");
+    const std::wstring whole = Template(L"? body ?").Evaluate(variables);
+    EXPECT_EQ(whole.size(), expected.size());
+    EXPECT_TRUE(whole == expected);
+    EXPECT_EQ(Template(L"? Body | truncate:6 ?|").Evaluate(variables), expected.substr(0, 6) + L"|");
+    const std::wstring quoted = Template(L"? body | quote ?").Evaluate(variables);
+    EXPECT_TRUE(quoted.starts_with(L"> " + expected.substr(0, 10)));
+    EXPECT_EQ(std::count(quoted.begin(), quoted.end(), L'\n'), std::count(expected.begin(), expected.end(), L'\n') - 1);
+    EXPECT_EQ(message->GetSelectedPart(), 0);
 }
 
 }  // namespace

@@ -94,6 +94,44 @@ TEST(RealFonts, LongTextsAreMeasuredWithoutWrappingAndCappedAtTenMetres) {
     }
 }
 
+// A long text is laid out only as far as it is measured and drawn: what passes 10 m in a
+// left-to-right line, whatever follows, measures 10 m; one that stays narrower, or whose line the
+// right-to-left text after a neutral start turns, is measured whole as before.
+TEST(RealFonts, LongTextsMeasureAsTheirWholeLine) {
+    FontEngine fonts;
+    const LogicalFont font{L"Times New Roman", 423}, tiny{L"Times New Roman", 20};
+    const int one = fonts.Extent(tiny, L"&").cx;
+    ASSERT_GT(one, 5);
+    const std::size_t fitting = 900000 / static_cast<std::size_t>(one);
+    ASSERT_GT(fitting, 3 * 16384u);
+    std::wstring hebrew;
+    for (int i = 0; i < 30000; ++i) hebrew += L"\u05D0\u05D1 ";
+    const struct {
+        const char* name;
+        LogicalFont font;
+        std::wstring text;
+        int expected;
+    } cases[] = {
+        {"words past 10 m", font, [] {
+             std::wstring text;
+             while (text.size() < 300000) text += L"Lorem\u00A0ipsum\u00A0dolor\u00A0";
+             return text;
+         }(), 1000000},
+        {"neutral past 10 m", font, std::wstring(200000, L'&'), 1000000},
+        {"left to right, then right to left", font, std::wstring(60000, L'x') + hebrew, 1000000},
+        {"neutral start of a right-to-left line", font, std::wstring(8000, L'-') + hebrew, 1000000},
+        {"long but under 10 m", tiny, std::wstring(fitting, L'&'), -1},
+    };
+    for (const auto& c : cases) {
+        const int width = fonts.Extent(c.font, c.text).cx;
+        if (c.expected > 0) {
+            EXPECT_EQ(width, c.expected) << c.name;
+        } else {
+            EXPECT_NEAR(width, static_cast<double>(c.text.size()) * one, c.text.size() / 2.0) << c.name;
+        }
+    }
+}
+
 // Opens the PDF-file device whatever printer is named.
 platform::print::DeviceOpener OpenerOf(std::shared_ptr<platform::graphics::IDevice> device) {
     return [device](const std::string&, const std::vector<platform::print::PrintOption>&) {
@@ -105,6 +143,19 @@ struct PdfFilePage : ::testing::Test {
     tvtest::TempDir dir;
     std::filesystem::path pdf = dir.Path() / "page.pdf";
     void SetUp() override { Font::ResetSwitches(); }
+
+    // The recorded page as a job of one page at the margins' corner (10 mm, 10 mm).
+    static void PrintOnePage(platform::graphics::IDevice& device, platform::graphics::IPageRecorder& page,
+                             const wchar_t* name) {
+        const auto recording = page.Close();
+        ASSERT_TRUE(recording);
+        const auto job = device.NewJob();
+        ASSERT_TRUE(job->Start(name));
+        ASSERT_TRUE(job->StartPage());
+        ASSERT_TRUE(job->PlayPage(*recording, {1000, 1000}));
+        ASSERT_TRUE(job->EndPage());
+        ASSERT_TRUE(job->End());
+    }
 
     std::unique_ptr<Document> Open(const PageSetup& paper) {
         return std::make_unique<Document>(L"file", Margins{1000, 1000, 1000, 1000}, nullptr,
@@ -198,14 +249,7 @@ TEST_F(PdfFilePage, WordsKeepTheirTextAndPlaceAcrossFontsAndColours) {
     // The same words again one line lower, in one font.
     page->DrawText(times, 0, L"Alpha ", {0, 1000}, std::nullopt);
     page->DrawText(times, 0, L"Beta", {page->GetTextExtent(times, L"Alpha ").cx, 1000}, std::nullopt);
-    const auto recording = page->Close();
-    ASSERT_TRUE(recording);
-    const auto job = device->NewJob();
-    ASSERT_TRUE(job->Start(L"words"));
-    ASSERT_TRUE(job->StartPage());
-    ASSERT_TRUE(job->PlayPage(*recording, {1000, 1000}));
-    ASSERT_TRUE(job->EndPage());
-    ASSERT_TRUE(job->End());
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage(*device, *page, L"words"));
 
     const auto found = printtest::PdfWords(pdf, 1);
     ASSERT_EQ(found.size(), std::size(words) + 2);
@@ -218,6 +262,30 @@ TEST_F(PdfFilePage, WordsKeepTheirTextAndPlaceAcrossFontsAndColours) {
     EXPECT_EQ(found[std::size(words) + 1].text, "Beta");
     EXPECT_NEAR(found[std::size(words) + 1].xMin, found[1].xMin, 0.01);
     EXPECT_NEAR(found[std::size(words) + 1].yMin, 2000 * kFontPointsPerUnit, 0.2);
+}
+
+// A line of a megabyte, clipped to its page as a word wider than the page is, prints as its first
+// characters alone print.
+TEST_F(PdfFilePage, ALongLineClippedPrintsItsStart) {
+    const auto device = platform::graphics::OpenPdfFileDevice(pdf, PageSetup{21000, 29700, 0, 0, 0, 0});
+    const auto page = device->RecordPage({0, 0, 19000, 27700});
+    const LogicalFont times{L"Times New Roman", 423};
+    std::wstring line;
+    for (int i = 0; line.size() < (1u << 20); ++i) line += L"word" + std::to_wstring(i) + L" ";
+    const platform::graphics::Rect first{0, 0, 19000, 500}, second{0, 1000, 19000, 1500};
+    page->DrawText(times, 0, line, {0, 0}, first);
+    page->DrawText(times, 0, line.substr(0, 400), {0, 1000}, second);
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage(*device, *page, L"line"));
+
+    std::vector<printtest::PdfWord> lines[2];
+    for (const auto& word : printtest::PdfWords(pdf, 1)) lines[word.yMin > 1500 * kFontPointsPerUnit ? 1 : 0].push_back(word);
+    ASSERT_GT(lines[0].size(), 10u);
+    ASSERT_EQ(lines[0].size(), lines[1].size());
+    EXPECT_EQ(lines[0].front().text, "word0");
+    for (std::size_t i = 0; i < lines[0].size(); ++i) {
+        EXPECT_EQ(lines[0][i].text, lines[1][i].text) << i;
+        EXPECT_NEAR(lines[0][i].xMin, lines[1][i].xMin, 0.01) << i;
+    }
 }
 
 TEST_F(PdfFilePage, AFailedJobLeavesNoFile) {
