@@ -711,7 +711,6 @@ void BM_LargeActions(benchmark::State& state, bool save) {
         const double before = PeakMemoryMiB();
         queue->Process(false, config);
         worst = std::max(worst, (PeakMemoryMiB() - before) * 1024.0 * 1024.0 / kLargeActionSize);
-        ShowLogSince(logBefore);
         if (DatabaseRecords() != 1) {
             ShowLogSince(logBefore);
             state.SkipWithError("the check did not handle the message");
