@@ -5,6 +5,7 @@
 #   --no-tests     leave the tests out of the build tree
 #   --werror       warnings are errors (also when TAVREL_WERROR=ON is in the environment)
 #   --target NAME  build only these targets (and what they need); default: everything
+#   --test-objects compile the test sources (and what they need first), linking no test program
 # CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs (default: every processor this process may use).
 # The compilers run through ccache when it is installed (see CMakeLists.txt).
 set -euo pipefail
@@ -14,12 +15,14 @@ sanitize=OFF
 tests=ON
 werror="${TAVREL_WERROR:-OFF}"
 targets=()
+test_objects=OFF
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; shift ;;
     --no-tests) tests=OFF; shift ;;
     --werror) werror=ON; shift ;;
     --target) targets+=(--target "${2:?--target needs a name}"); shift 2 ;;
+    --test-objects) test_objects=ON; shift ;;
     -*) echo "build: unknown option $1" >&2; exit 2 ;;
     *) build_dir="$1"; shift ;;
   esac
@@ -48,5 +51,13 @@ if [ -f "$cache" ]; then
     rm -rf "$cache" "$build_dir/CMakeFiles"
   fi
 fi
+[ "$test_objects" = ON ] && tests=ON
 cmake -S . -B "$build_dir" -G Ninja -DTAVREL_SANITIZE="$sanitize" -DTAVREL_BUILD_TESTS="$tests" -DTAVREL_WERROR="$werror" "${config[@]}" >/dev/null
+if [ "$test_objects" = ON ]; then
+  # Every object file of the tests' own sources; Ninja makes what they need first (precompiled
+  # headers, generated sources).
+  mapfile -t objects < <(ninja -C "$build_dir" -t targets all | sed -n 's|^\(tests/[^:]*\.o\): .*|\1|p')
+  [ "${#objects[@]}" -gt 0 ] || { echo "build: no test objects in $build_dir" >&2; exit 1; }
+  exec ninja -C "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${objects[@]}"
+fi
 cmake --build "$build_dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"
