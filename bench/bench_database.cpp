@@ -1,7 +1,7 @@
 // Cost of Find and Add per message on databases of 1,000, 10,000 and 100,000 records.
 // Each database file is built once, directly in the record format, before the timed loops.
 #include "common/MD5.h"
-#include "service/PrintedMessageDatabase.h"
+#include "service/accounts/PrintedMessageDatabase.h"
 
 #include <benchmark/benchmark.h>
 

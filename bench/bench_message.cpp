@@ -4,7 +4,7 @@
 //   BM_ManyFields/<n>   one message of n distinct fields (about 27 bytes each) and a short body
 //
 // Taking it in should be linear in the fields: 100,000 (2.7 MB) well under two seconds.
-#include "service/Message.h"
+#include "service/mail/Message.h"
 
 #include <benchmark/benchmark.h>
 

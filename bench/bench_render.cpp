@@ -10,10 +10,10 @@
 // peak_rss_mb is the process's peak resident size so far (getrusage), fonts and all: run with
 // --benchmark_filter=BM_RenderAll for the figure of the whole set alone. The goal is 30 MB.
 #include "common/GlobalMemory.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/graphics/PdfFileDevice.h"
-#include "service/Font.h"
-#include "service/PrintWithDocument.h"
+#include "service/print/Font.h"
+#include "service/html/PrintWithDocument.h"
 #include "service/html/HTMLParser.h"
 
 #include <benchmark/benchmark.h>

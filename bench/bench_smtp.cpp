@@ -12,10 +12,10 @@
 // are over the iterations of the run; BM_Pair reports client_ and bare_ ones and their ratio.
 // Compare the two with BM_Pair: a plain send is a few round trips to a Python sink, so on a busy
 // machine its time follows the load of the moment, and runs seconds apart can differ severalfold.
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/curl/CurlLibrary.h"
-#include "service/MimeBuilder.h"
-#include "service/SmtpClient.h"
+#include "service/mail/MimeBuilder.h"
+#include "service/mail/SmtpClient.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -12,9 +12,9 @@
 // Evaluation should be linear (16 MiB no dearer than 20 times 1 MiB) and quote at 50 MiB/s or more.
 // The body is mail-like text: ASCII lines of 20 to 76 characters with CR LF, a third of them
 // quoted, some holding addresses, so one character is one byte of the message.
-#include "service/DateTime.h"
-#include "service/Template.h"
-#include "service/TemplateVariables.h"
+#include "service/mail/DateTime.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateVariables.h"
 
 #include <benchmark/benchmark.h>
 

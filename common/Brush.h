@@ -1,5 +1,5 @@
 #pragma once
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 // A solid colour for one painting step. A small value: nothing to create or release.
 class Brush {

@@ -1,6 +1,6 @@
 #include "common/Event.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/ipc/EventObject.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "common/Files.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
 #include "platform/fs/FileSystem.h"

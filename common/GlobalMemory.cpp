@@ -1,6 +1,6 @@
 #include "common/GlobalMemory.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "platform/fs/FileAccess.h"
 

@@ -1,6 +1,6 @@
 #include "common/KeptElements.h"
 
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 #include "common/XMLReader.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "common/Log.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "common/NamedPipe.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "common/VersionInfo.h"
 #include "platform/fs/AppendingFile.h"
 #include "platform/paths/Root.h"

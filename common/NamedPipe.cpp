@@ -1,6 +1,6 @@
 #include "common/NamedPipe.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/ipc/PipeSocket.h"
 
 NamedPipe::NamedPipe()

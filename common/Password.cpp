@@ -1,6 +1,6 @@
 #include "common/Password.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/crypto/WipeMemory.h"
 

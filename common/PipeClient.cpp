@@ -1,8 +1,8 @@
 #include "common/PipeClient.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/NamedPipe.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/ipc/PipeSocket.h"
 #include "platform/ipc/WakeSignal.h"
 

@@ -1,6 +1,6 @@
 #include "common/PrinterDevMode.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/print/PrintOptions.h"
 
 #include <cwctype>

@@ -1,8 +1,8 @@
 #include "common/VersionInfo.h"
 
 #include "BuildVersion.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/fs/FileStatus.h"
 
 #include <utility>

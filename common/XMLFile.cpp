@@ -1,8 +1,8 @@
 #include "common/XMLFile.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileReplacement.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "common/Strings.h"
-#include "common/Utf8.h"
+#include "base/Strings.h"
+#include "base/Utf8.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "common/XMLReader.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/IEventHandler.h"
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 #include "common/XMLFile.h"
 
 #include <climits>

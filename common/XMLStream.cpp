@@ -1,8 +1,8 @@
 #include "common/XMLStream.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/KeptElements.h"
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "Output.h"
 #include "PdfLibrary.h"
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 #include "Watchdog.h"
 
 namespace docspool {

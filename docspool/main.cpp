@@ -1,7 +1,7 @@
 // docspool: prints one PDF file on a named printer; the exit code tells how it went.
 #include "PrintPdfFile.h"
 #include "Watchdog.h"
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 
 #include <vector>
 

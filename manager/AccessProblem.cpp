@@ -1,7 +1,7 @@
 #include "manager/AccessProblem.h"
 
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 std::optional<std::wstring> AccessProblem(const platform::users::DesktopAccess& access) {
     const std::wstring user = ToWide(access.userName, CP_UTF8);

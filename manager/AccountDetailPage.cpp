@@ -7,7 +7,7 @@
 #include "manager/windows/NotBlankValidator.h"
 #include "manager/windows/StringDataTransfer.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "service/AccountDetails.h"
+#include "service/accounts/AccountDetails.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "manager/AccountWizard.h"
 
-#include "common/CheckedCast.h"
+#include "base/CheckedCast.h"
 #include "manager/AccountDetailPage.h"
 #include "manager/ActionsPage.h"
 #include "manager/IMAPMailboxPage.h"
@@ -10,8 +10,8 @@
 #include "manager/RulesPage.h"
 #include "manager/windows/ParentWindow.h"
 #include "manager/windows/Wizard.h"
-#include "service/IMAPQueue.h"
-#include "service/QueueWizard.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/QueueWizard.h"
 
 #include <memory>
 #include <optional>

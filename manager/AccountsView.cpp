@@ -1,9 +1,9 @@
 #include "manager/AccountsView.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/ObjectListRows.h"
 #include "manager/windows/Controls.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #include "manager/ActionsPage.h"
 
-#include "common/CheckedCast.h"
-#include "common/Exception.h"
+#include "base/CheckedCast.h"
+#include "base/Exception.h"
 #include "manager/HelpTopics.h"
 #include "manager/KindList.h"
 #include "manager/ObjectListRows.h"
@@ -10,7 +10,7 @@
 #include "manager/windows/Controls.h"
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QListWidget>
 

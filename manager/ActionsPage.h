@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ActionList.h"
+#include "common/actions/ActionList.h"
 #include "manager/AccountWizardPage.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "manager/ForwardMessageDialog.h"
 
-#include "common/ActionForwardMessage.h"
+#include "common/actions/ActionForwardMessage.h"
 #include "manager/HelpTopics.h"
 #include "manager/OpenHelp.h"
 #include "manager/windows/DataTransfer.h"

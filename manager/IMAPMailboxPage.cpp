@@ -1,13 +1,13 @@
 #include "manager/IMAPMailboxPage.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/StringDataTransfer.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QComboBox>
 

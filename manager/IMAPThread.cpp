@@ -1,9 +1,9 @@
 #include "manager/IMAPThread.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/mail/MailError.h"
-#include "service/MailExceptions.h"
+#include "service/mail/MailExceptions.h"
 
 #include <exception>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 #include "manager/windows/ProgressThread.h"
-#include "service/AccountDetails.h"
-#include "service/Imap.h"
+#include "service/accounts/AccountDetails.h"
+#include "service/mail/Imap.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,12 +1,12 @@
 #include "manager/IMAPValidator.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/IMAPThread.h"
 #include "manager/ProgressDialog.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/IValidationMessageHandler.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 IMAPValidator::IMAPValidator(int accountControl, int passwordControl, int serverControl, int secureControl,
                              std::vector<std::wstring>* mailboxes, IValidationMessageHandler* handler)

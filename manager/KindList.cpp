@@ -1,15 +1,15 @@
 #include "manager/KindList.h"
 
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionForwardMessage.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionPrintAttachments.h"
-#include "common/ActionPrintBody.h"
-#include "common/ActionRunProgram.h"
-#include "common/ActionSaveMessage.h"
-#include "common/ActionSound.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionPrintAttachments.h"
+#include "common/actions/ActionPrintBody.h"
+#include "common/actions/ActionRunProgram.h"
+#include "common/actions/ActionSaveMessage.h"
+#include "common/actions/ActionSound.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 
 KindList::KindList(int list) {
     if (list == kPop3Actions || list == kImapActions) {

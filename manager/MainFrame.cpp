@@ -1,10 +1,10 @@
 #include "manager/MainFrame.h"
 
-#include "common/CheckedCast.h"
+#include "base/CheckedCast.h"
 #include "common/Event.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "common/VersionInfo.h"
 #include "manager/AboutDialog.h"
 #include "manager/HelpTopics.h"
@@ -20,7 +20,7 @@
 #include "manager/windows/DesktopServices.h"
 #include "manager/windows/RoutedWindow.h"
 #include "platform/service/ServiceStatus.h"
-#include "service/IQueue.h"
+#include "service/accounts/IQueue.h"
 
 #include <QAbstractItemView>
 #include <QMainWindow>

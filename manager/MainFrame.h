@@ -7,7 +7,7 @@
 #include "manager/StatusBar.h"
 #include "manager/Toolbar.h"
 #include "manager/windows/CWnd.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 
 #include <QPointer>
 

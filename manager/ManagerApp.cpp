@@ -1,6 +1,6 @@
 #include "manager/ManagerApp.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/AccountWizard.h"
 #include "manager/MessageActionEditors.h"
 #include "manager/PrintActionEditors.h"

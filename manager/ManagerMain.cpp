@@ -1,8 +1,8 @@
 #include "manager/ManagerMain.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Mutex.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/AccessProblem.h"
 #include "manager/ManagerApp.h"
 #include "manager/OpenHelp.h"

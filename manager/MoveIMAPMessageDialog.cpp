@@ -1,6 +1,6 @@
 #include "manager/MoveIMAPMessageDialog.h"
 
-#include "common/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
 #include "manager/HelpTopics.h"
 #include "manager/OpenHelp.h"
 #include "manager/windows/Controls.h"

@@ -1,6 +1,6 @@
 #include "manager/NamePage.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/HelpTopics.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/Commands.h"
@@ -9,7 +9,7 @@
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/NotBlankValidator.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QMetaObject>
 #include <QPointer>

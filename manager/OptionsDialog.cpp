@@ -9,7 +9,7 @@
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/StringDataTransfer.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 
 namespace {
 

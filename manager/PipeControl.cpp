@@ -1,6 +1,6 @@
 #include "manager/PipeControl.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/Clipboard.h"

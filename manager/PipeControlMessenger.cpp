@@ -1,6 +1,6 @@
 #include "manager/PipeControlMessenger.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/CWinApp.h"
 #include "manager/windows/ListCtrl.h"
 

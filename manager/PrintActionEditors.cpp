@@ -1,6 +1,6 @@
 #include "manager/PrintActionEditors.h"
 
-#include "common/ActionEditors.h"
+#include "common/actions/ActionEditors.h"
 #include "manager/PrintAttachmentsDialog.h"
 #include "manager/PrintBodyDialog.h"
 #include "manager/windows/ParentWindow.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ActionPrintAttachments.h"
+#include "common/actions/ActionPrintAttachments.h"
 #include "manager/PrinterDialog.h"
 
 // The printer of a print attachments action and its printer settings.

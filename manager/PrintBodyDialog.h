@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ActionPrintBody.h"
+#include "common/actions/ActionPrintBody.h"
 #include "manager/PrinterDialog.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "manager/PrinterNameTransfer.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DataTransfer.h"
 #include "manager/windows/QtText.h"

@@ -1,6 +1,6 @@
 #include "manager/PrinterNames.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/print/Printers.h"
 
 std::vector<std::wstring> GetPrinterNames() {

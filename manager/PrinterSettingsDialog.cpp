@@ -1,7 +1,7 @@
 #include "manager/PrinterSettingsDialog.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DialogTemplates.h"

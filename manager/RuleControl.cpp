@@ -1,11 +1,11 @@
 #include "manager/RuleControl.h"
 
-#include "common/Exception.h"
-#include "common/RuleTests.h"
+#include "base/Exception.h"
+#include "common/rules/RuleTests.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/ControlWindow.h"
 #include "manager/windows/QtText.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

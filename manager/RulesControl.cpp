@@ -1,11 +1,11 @@
 #include "manager/RulesControl.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/RuleControl.h"
 #include "manager/RulesViewport.h"
 #include "manager/windows/ControlClasses.h"
 #include "manager/windows/ControlWindow.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QApplication>
 #include <QComboBox>

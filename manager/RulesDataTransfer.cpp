@@ -1,9 +1,9 @@
 #include "manager/RulesDataTransfer.h"
 
-#include "common/Exception.h"
-#include "common/RuleTests.h"
-#include "common/Rules.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "common/rules/RuleTests.h"
+#include "common/rules/Rules.h"
+#include "base/Strings.h"
 #include "manager/RuleControl.h"
 #include "manager/RulesControl.h"
 

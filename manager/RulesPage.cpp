@@ -1,7 +1,7 @@
 #include "manager/RulesPage.h"
 
-#include "common/Exception.h"
-#include "common/Rules.h"
+#include "base/Exception.h"
+#include "common/rules/Rules.h"
 #include "manager/HelpTopics.h"
 #include "manager/RulesControl.h"
 #include "manager/RulesDataTransfer.h"
@@ -11,7 +11,7 @@
 #include "manager/windows/DataTransfer.h"
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/TemplateBuilder.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QComboBox>
 

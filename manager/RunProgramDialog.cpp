@@ -1,6 +1,6 @@
 #include "manager/RunProgramDialog.h"
 
-#include "common/ActionRunProgram.h"
+#include "common/actions/ActionRunProgram.h"
 #include "manager/HelpTopics.h"
 #include "manager/OpenHelp.h"
 #include "manager/windows/Commands.h"

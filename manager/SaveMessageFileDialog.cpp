@@ -1,6 +1,6 @@
 #include "manager/SaveMessageFileDialog.h"
 
-#include "common/ActionSaveMessage.h"
+#include "common/actions/ActionSaveMessage.h"
 #include "manager/HelpTopics.h"
 #include "manager/OpenHelp.h"
 #include "manager/windows/DataTransfer.h"

@@ -1,6 +1,6 @@
 #include "manager/ServiceControl.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/service/ServiceClient.h"
 
 namespace svc = platform::service;

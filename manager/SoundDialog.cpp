@@ -1,6 +1,6 @@
 #include "manager/SoundDialog.h"
 
-#include "common/ActionSound.h"
+#include "common/actions/ActionSound.h"
 #include "manager/HelpTopics.h"
 #include "manager/OpenHelp.h"
 #include "manager/windows/Commands.h"

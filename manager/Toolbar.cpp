@@ -1,6 +1,6 @@
 #include "manager/Toolbar.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/Icons.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/CWnd.h"

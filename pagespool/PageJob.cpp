@@ -1,7 +1,7 @@
 #include "PageJob.h"
 
 #include "Failure.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/print/CupsJob.h"
 #include "platform/print/QueuePaper.h"
 #include "tavrelpdf/CairoFdStream.h"

@@ -13,19 +13,19 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# Our headers that make up the base library: these three and everything in platform/errors.
+# Our headers that make up the base library: these three and everything in base.
 base_headers=(
-  common/Exception.h
-  common/Strings.h
-  common/Utf8.h
+  base/Exception.h
+  base/Strings.h
+  base/Utf8.h
 )
-mapfile -t -O ${#base_headers[@]} base_headers < <(find platform/errors -name '*.h' | sort)
+mapfile -t -O ${#base_headers[@]} base_headers < <(find base -name '*.h' | sort)
 # Outside headers the core may include: file and header pattern. Boost's date types and its time
 # facet are header-only values with no resource behind them.
 core_allowed=(
-  "service/DateTime.h <boost/date_time/"
-  "service/DateTime.cpp <boost/"
-  "service/DateFilter.cpp <boost/date_time/"
+  "service/mail/DateTime.h <boost/date_time/"
+  "service/mail/DateTime.cpp <boost/"
+  "service/template/DateFilter.cpp <boost/date_time/"
 )
 failures=0
 fail() {

@@ -1,4 +1,4 @@
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "service/ServiceProgram.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "Limits.h"
 #include "Render.h"
 #include "TavrelPdf.h"
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 #include "platform/fs/UniqueFd.h"
 
 #include <sys/mman.h>

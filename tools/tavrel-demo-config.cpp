@@ -1,12 +1,12 @@
 // tavrel-demo-config USER PASSWORD PRINTER: writes the demonstration's tvconfig.xml through the
 // configuration code itself: one IMAP account on localhost (TLS) whose every message is printed,
 // body and attachments, on PRINTER.
-#include "common/ActionPrintAttachments.h"
-#include "common/ActionPrintBody.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/Config.h"
-#include "service/IMAPQueue.h"
+#include "common/actions/ActionPrintAttachments.h"
+#include "common/actions/ActionPrintBody.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/accounts/Config.h"
+#include "service/accounts/IMAPQueue.h"
 
 #include <cstdio>
 #include <memory>

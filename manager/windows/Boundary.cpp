@@ -1,7 +1,7 @@
 #include "manager/windows/Boundary.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/DesktopServices.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "manager/windows/CWinApp.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "manager/windows/CWnd.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/CWinApp.h"
 #include "manager/windows/QtText.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/IAction.h"
+#include "common/actions/IAction.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "manager/windows/Clipboard.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/QtText.h"
 
 #include <QClipboard>

@@ -1,10 +1,10 @@
 #include "manager/windows/Control.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/ControlWindow.h"
 #include "manager/windows/Controls.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 Control::Control(QWidget* window) : window_(window) {}
 

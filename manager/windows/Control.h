@@ -1,5 +1,5 @@
 #pragma once
-#include "common/CheckedCast.h"
+#include "base/CheckedCast.h"
 
 #include <functional>
 

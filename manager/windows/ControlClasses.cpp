@@ -1,8 +1,8 @@
 #include "manager/windows/ControlClasses.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/NotificationControl.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <map>
 #include <utility>

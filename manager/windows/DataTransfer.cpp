@@ -1,10 +1,10 @@
 #include "manager/windows/DataTransfer.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/ParseInt32.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QComboBox>
 

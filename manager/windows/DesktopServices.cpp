@@ -1,6 +1,6 @@
 #include "manager/windows/DesktopServices.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "manager/windows/QtDesktopServices.h"
 #include "platform/sound/SoundPlayer.h"

@@ -1,13 +1,13 @@
 #include "manager/windows/Dialog.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DialogTemplates.h"
 #include "manager/windows/DialogWindow.h"
 #include "manager/windows/QtText.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "manager/windows/DialogTemplates.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/TemplateBuilder.h"
 
 #include <map>

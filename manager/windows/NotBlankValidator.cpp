@@ -1,6 +1,6 @@
 #include "manager/windows/NotBlankValidator.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/windows/IValidationMessageHandler.h"
 
 #include <utility>

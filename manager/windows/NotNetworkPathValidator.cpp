@@ -1,7 +1,7 @@
 #include "manager/windows/NotNetworkPathValidator.h"
 
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/windows/IValidationMessageHandler.h"
 #include "platform/fs/PathChecks.h"
 

@@ -1,7 +1,7 @@
 #include "manager/windows/NumberRangeValidator.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/IValidationMessageHandler.h"
 #include "manager/windows/ParseInt32.h"
 

@@ -1,6 +1,6 @@
 #include "manager/windows/StringDataTransfer.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DataTransfer.h"
 

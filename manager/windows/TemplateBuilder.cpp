@@ -1,6 +1,6 @@
 #include "manager/windows/TemplateBuilder.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/ControlClasses.h"
 #include "manager/windows/Controls.h"

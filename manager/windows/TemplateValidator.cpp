@@ -1,9 +1,9 @@
 #include "manager/windows/TemplateValidator.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/IValidationMessageHandler.h"
-#include "service/Template.h"
+#include "service/template/Template.h"
 
 TemplateValidator::TemplateValidator(int control, IValidationMessageHandler* handler)
     : Validator(control), handler_(handler) {}

@@ -1,6 +1,6 @@
 #include "manager/windows/Thread.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <system_error>
 

@@ -1,11 +1,11 @@
 #include "manager/windows/ValidationMessageHandler.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/ControlClasses.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/NotificationControl.h"
 #include "manager/windows/Validator.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <QBoxLayout>
 #include <QWizard>

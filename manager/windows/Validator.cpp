@@ -1,8 +1,8 @@
 #include "manager/windows/Validator.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Controls.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 QWidget* Validator::Control(QWidget* window) const {
     QWidget* control = FindControl(window, control_);

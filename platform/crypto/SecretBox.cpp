@@ -1,6 +1,6 @@
 #include "platform/crypto/SecretBox.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/crypto/WipeMemory.h"
 #include "platform/fs/DescriptorIo.h"
 #include "platform/fs/FileAccess.h"

@@ -1,6 +1,6 @@
 #include "platform/curl/TransferErrors.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <cstdio>
 

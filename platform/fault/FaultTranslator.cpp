@@ -1,6 +1,6 @@
 #include "platform/fault/FaultTranslator.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <pthread.h>
 #include <signal.h>

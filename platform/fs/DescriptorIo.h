@@ -2,7 +2,7 @@
 // Reads and writes on an open descriptor that go on after interruptions and partial transfers.
 // Header only, so that the programs beside the service (docspool, libtavrelpdf, pagespool) use the
 // same loop without linking the service's libraries. A failure is the errno value with its text.
-#include "platform/errors/Result.h"
+#include "base/Result.h"
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "platform/fs/FileSystem.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/fs/DescriptorIo.h"
 #include "platform/paths/Root.h"
 

@@ -1,6 +1,6 @@
 #include "platform/fs/NewFile.h"
 
-#include "common/Utf8.h"
+#include "base/Utf8.h"
 
 #include "platform/fs/DescriptorIo.h"
 #include "platform/fs/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "platform/graphics/DisplayListRecorder.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/graphics/DisplayList.h"
 
 namespace platform::graphics {

@@ -1,6 +1,6 @@
 #include "platform/graphics/DrawCommands.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/graphics/FontEngine.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/graphics/CairoPtr.h"
 #include "platform/graphics/ShapedText.h"
 #include "platform/mime/GObjectPtr.h"

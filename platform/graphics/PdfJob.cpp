@@ -1,7 +1,7 @@
 #include "platform/graphics/PdfJob.h"
 
-#include "common/Strings.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Strings.h"
+#include "base/SystemErrorText.h"
 #include "platform/graphics/CairoPainter.h"
 #include "platform/graphics/CairoPtr.h"
 #include "platform/graphics/DisplayList.h"

@@ -1,7 +1,7 @@
 #include "platform/ipc/EventObject.h"
 
-#include "common/Exception.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Exception.h"
+#include "base/SystemErrorText.h"
 #include "platform/fs/FileAccess.h"
 
 #include <algorithm>

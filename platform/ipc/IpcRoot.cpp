@@ -1,7 +1,7 @@
 #include "platform/ipc/IpcRoot.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/paths/Root.h"
 #include "platform/users/SystemGroup.h"
 

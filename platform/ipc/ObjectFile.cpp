@@ -1,7 +1,7 @@
 #include "platform/ipc/ObjectFile.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "platform/ipc/PipeSocket.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/ipc/WakeSignal.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/keystore/KeyStore.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/paths/Root.h"
 

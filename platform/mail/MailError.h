@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/errors/ErrorCodes.h"
-#include "platform/errors/Error.h"
+#include "base/ErrorCodes.h"
+#include "base/Error.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/mail/MailboxName.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "platform/mail/TraceFile.h"
 #include "platform/mail/Transport.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <charconv>
 #include <cstring>

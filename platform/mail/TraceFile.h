@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/errors/Result.h"
+#include "base/Result.h"
 #include "platform/fs/UniqueFd.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "platform/mail/Transport.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/mail/ImapResponseLimit.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/TraceFile.h"

@@ -1,7 +1,7 @@
 #include "platform/mime/GObjectPtr.h"
 #include "platform/mime/MimeInternal.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 namespace platform::mime {
 namespace {

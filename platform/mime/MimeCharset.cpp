@@ -1,6 +1,6 @@
 #include "platform/mime/MimeInternal.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <iconv.h>
 

@@ -1,7 +1,7 @@
 #include "platform/mime/MimeInternal.h"
 
-#include "common/Strings.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Strings.h"
+#include "base/SystemErrorText.h"
 
 #include <mutex>
 

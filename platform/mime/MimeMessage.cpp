@@ -3,7 +3,7 @@
 #include "platform/mime/GObjectPtr.h"
 #include "platform/mime/MimeInternal.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 
 #include <unistd.h>

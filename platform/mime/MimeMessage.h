@@ -4,8 +4,8 @@
 //
 // Narrow texts are UTF-8. Every operation that can fail hands back a Result whose Error carries
 // one of the codes below and the library's text for it.
-#include "platform/errors/ErrorCodes.h"
-#include "platform/errors/Result.h"
+#include "base/ErrorCodes.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <memory>

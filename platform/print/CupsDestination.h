@@ -1,6 +1,6 @@
 #pragma once
 // Inside platform/ only.
-#include "platform/errors/Result.h"
+#include "base/Result.h"
 
 #include <cups/cups.h>
 

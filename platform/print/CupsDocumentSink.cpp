@@ -1,8 +1,8 @@
 #include "platform/print/CupsDocumentSink.h"
 
-#include "common/Strings.h"
-#include "common/Utf8.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Strings.h"
+#include "base/Utf8.h"
+#include "base/SystemErrorText.h"
 
 namespace platform::print {
 namespace {

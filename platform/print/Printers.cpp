@@ -1,8 +1,8 @@
 #include "platform/print/Printers.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "base/SystemErrorText.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/print/CupsDestination.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/errors/Result.h"
+#include "base/Result.h"
 
 #include <string>
 #include <vector>

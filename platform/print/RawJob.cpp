@@ -1,6 +1,6 @@
 #include "platform/print/RawJob.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/print/CupsDestination.h"
 #include "platform/print/CupsDocumentSink.h"
 

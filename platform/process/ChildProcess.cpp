@@ -1,6 +1,6 @@
 #include "platform/process/ChildProcess.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/ipc/WakeSignal.h"
 
 #include <fcntl.h>

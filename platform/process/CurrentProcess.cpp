@@ -1,6 +1,6 @@
 #include "platform/process/CurrentProcess.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "platform/service/ControlChannel.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/ipc/IpcRoot.h"
 #include "platform/paths/Root.h"
 

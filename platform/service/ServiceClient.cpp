@@ -1,6 +1,6 @@
 #include "platform/service/ServiceClient.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/paths/Root.h"
 #include "platform/service/ControlChannel.h"
 #include "platform/users/ServiceUser.h"

@@ -1,12 +1,12 @@
 #pragma once
-#include "platform/errors/Result.h"
+#include "base/Result.h"
 #include "platform/service/ServiceStatus.h"
 
 #include <cstdint>
 #include <filesystem>
 
 // The controller's side of the service manager, for the manager's service control and tavrel-svc.
-// Every call hands back its failure: an errno value or a code of platform/errors/SystemErrorText.h.
+// Every call hands back its failure: an errno value or a code of base/SystemErrorText.h.
 namespace platform::service {
 
 // The service's status. A service that is not running is reported as stopped.

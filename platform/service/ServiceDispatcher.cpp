@@ -1,7 +1,7 @@
 #include "platform/service/ServiceDispatcher.h"
 
-#include "common/Exception.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Exception.h"
+#include "base/SystemErrorText.h"
 #include "platform/ipc/IpcRoot.h"
 #include "platform/ipc/WakeSignal.h"
 #include "platform/service/ControlChannel.h"

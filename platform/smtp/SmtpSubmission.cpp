@@ -1,6 +1,6 @@
 #include "platform/smtp/SmtpSubmission.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/curl/CurlLibrary.h"
 #include "platform/curl/Transfer.h"
 #include "platform/mail/ServerText.h"

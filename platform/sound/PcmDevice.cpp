@@ -1,6 +1,6 @@
 #include "platform/sound/PcmDevice.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <alsa/asoundlib.h>
 

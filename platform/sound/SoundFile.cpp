@@ -1,6 +1,6 @@
 #include "platform/sound/SoundFile.h"
 
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/fs/FileAccess.h"
 
 #include <sndfile.h>

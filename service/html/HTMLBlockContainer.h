@@ -1,6 +1,6 @@
 #pragma once
 #include "service/html/IHTMLContainer.h"
-#include "service/html/layout/BlockStack.h"
+#include "service/html/BlockStack.h"
 
 #include <memory>
 #include <vector>

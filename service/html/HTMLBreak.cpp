@@ -1,6 +1,6 @@
 #include "service/html/HTMLBreak.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 
 Rect HTMLBreak::Layout(Document* document, const Rect* area, int, int) {
     m_Rect = *area;

@@ -1,6 +1,6 @@
 #include "service/html/HTMLFont.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "service/html/HTMLHorizontalRule.h"
 
 #include "common/Brush.h"
-#include "service/Document.h"
+#include "service/print/Document.h"
 #include "service/html/HtmlPixelsToUnits.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 
 #include "common/GlobalMemory.h"
 #include "common/Log.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/picture/PictureLoader.h"
-#include "service/Document.h"
-#include "service/GlobalStream.h"
-#include "service/HttpClient.h"
+#include "service/print/Document.h"
+#include "service/html/GlobalStream.h"
+#include "service/mail/HttpClient.h"
 #include "service/html/HtmlPixelsToUnits.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
-#include "service/IDeviceContext.h"
-#include "service/html/HTMLAttributes.h"
+#include "service/print/IDeviceContext.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/HTMLImageMap.h"
 #include "service/html/IHTMLInlineNode.h"
 

@@ -1,8 +1,8 @@
 #include "service/html/HTMLInlineContainer.h"
 
-#include "common/CheckedCast.h"
+#include "base/CheckedCast.h"
 #include "service/html/HTMLText.h"
-#include "service/html/layout/MoveNodes.h"
+#include "service/html/MoveNodes.h"
 
 #include <algorithm>
 #include <climits>

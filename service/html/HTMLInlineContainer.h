@@ -1,7 +1,7 @@
 #pragma once
 #include "service/html/IHTMLBlockNode.h"
 #include "service/html/IHTMLInlineNode.h"
-#include "service/html/layout/LineLayout.h"
+#include "service/html/LineLayout.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "service/html/HTMLItalic.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 
 void HTMLItalic::Apply(Document* document) { document->SetItalic(!m_Closing); }

@@ -1,6 +1,6 @@
 #include "service/html/HTMLPageBreak.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 
 Rect HTMLPageBreak::Layout(Document* document, const Rect* area, int, int) {
     document->NewPage();

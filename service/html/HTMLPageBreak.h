@@ -1,5 +1,5 @@
 #pragma once
-#include "service/html/HTMLAttributes.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/IHTMLBlockNode.h"
 
 // A pagebreak tag: what follows starts at the top of the next page.

@@ -1,6 +1,6 @@
 #include "service/html/HTMLParagraph.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 #include "service/html/ParseAlignment.h"
 
 HTMLParagraph::HTMLParagraph(const HTMLAttributes& attributes, bool blankLine)

@@ -1,5 +1,5 @@
 #pragma once
-#include "service/html/HTMLAttributes.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/IHTMLBlockNode.h"
 
 // A p tag: a blank line (unless it follows another paragraph), and the alignment for the line the

@@ -1,7 +1,7 @@
 #include "service/html/HTMLParser.h"
 
-#include "common/CheckedCast.h"
-#include "common/Strings.h"
+#include "base/CheckedCast.h"
+#include "base/Strings.h"
 #include "service/html/HTMLBold.h"
 #include "service/html/HTMLBreak.h"
 #include "service/html/HTMLFont.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "service/html/HTMLAttributes.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/HTMLBlockContainer.h"
 #include "service/html/HTMLImageMap.h"
 #include "service/html/IHTMLInlineNode.h"

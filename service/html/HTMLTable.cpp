@@ -1,15 +1,15 @@
 #include "service/html/HTMLTable.h"
 
 #include "common/Brush.h"
-#include "common/CheckedCast.h"
-#include "service/Document.h"
+#include "base/CheckedCast.h"
+#include "service/print/Document.h"
 #include "service/html/HTMLTableCell.h"
 #include "service/html/HTMLTableRow.h"
 #include "service/html/HtmlPixelsToUnits.h"
-#include "service/html/layout/ColumnWidths.h"
-#include "service/html/layout/MoveNodes.h"
-#include "service/html/layout/SpannedColumns.h"
-#include "service/html/layout/WidthAttribute.h"
+#include "service/html/ColumnWidths.h"
+#include "service/html/MoveNodes.h"
+#include "service/html/SpannedColumns.h"
+#include "service/html/WidthAttribute.h"
 
 #include <algorithm>
 #include <cstdlib>

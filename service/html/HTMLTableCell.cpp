@@ -1,12 +1,12 @@
 #include "service/html/HTMLTableCell.h"
 
 #include "common/Brush.h"
-#include "service/Document.h"
+#include "service/print/Document.h"
 #include "service/html/Alignment.h"
 #include "service/html/HtmlPixelsToUnits.h"
 #include "service/html/ParseAlignment.h"
-#include "service/html/layout/ColumnWidths.h"
-#include "service/html/layout/WidthAttribute.h"
+#include "service/html/ColumnWidths.h"
+#include "service/html/WidthAttribute.h"
 
 #include <algorithm>
 

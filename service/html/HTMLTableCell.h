@@ -1,6 +1,6 @@
 #pragma once
-#include "common/Strings.h"
-#include "service/html/HTMLAttributes.h"
+#include "base/Strings.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/HTMLBlockContainer.h"
 #include "service/html/IHTMLContainer.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "service/html/HTMLAttributes.h"
+#include "service/html/parser/HTMLAttributes.h"
 #include "service/html/IHTMLContainer.h"
 #include "service/html/TableColumn.h"
 #include "service/html/TableRowSpan.h"

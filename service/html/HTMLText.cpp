@@ -1,7 +1,7 @@
 #include "service/html/HTMLText.h"
 
-#include "common/Strings.h"
-#include "service/Document.h"
+#include "base/Strings.h"
+#include "service/print/Document.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "service/html/HTMLUnderline.h"
 
-#include "service/Document.h"
+#include "service/print/Document.h"
 
 void HTMLUnderline::Apply(Document* document) { document->SetUnderline(!m_Closing); }

@@ -1,6 +1,6 @@
 #include "service/html/ParseAlignment.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "service/html/Alignment.h"
 
 int ParseAlignment(const HTMLAttributes& attributes) {

@@ -1,7 +1,7 @@
 #include "service/html/WebImageDownloads.h"
 
 #include "common/GlobalMemory.h"
-#include "service/HttpClient.h"
+#include "service/mail/HttpClient.h"
 
 std::shared_ptr<GlobalMemory> WebImageDownloads::Get(const std::wstring& address, bool secure) {
     auto& outcome = m_Done[{secure, address}];

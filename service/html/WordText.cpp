@@ -1,6 +1,6 @@
 #include "service/html/WordText.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/XMLReader.h"
-#include "service/AccountQueue.h"
+#include "service/accounts/AccountQueue.h"
 
 #include <sstream>
 #include <string>

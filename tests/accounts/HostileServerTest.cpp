@@ -5,13 +5,13 @@
 #include "support/ScriptedServer.h"
 #include "support/ServiceTestSupport.h"
 
-#include "common/ActionDeleteMessage.h"
+#include "common/actions/ActionDeleteMessage.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
-#include "service/Config.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "service/accounts/Config.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>

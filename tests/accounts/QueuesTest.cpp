@@ -1,11 +1,11 @@
 // The account list's minute tick: each account counts its interval down, and every sixtieth tick
 // compacts the database of handled messages.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "common/XMLReader.h"
-#include "service/Config.h"
-#include "service/Pop3Queue.h"
-#include "service/PrintedMessageDatabase.h"
+#include "service/accounts/Config.h"
+#include "service/accounts/Pop3Queue.h"
+#include "service/accounts/PrintedMessageDatabase.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionEditors.h"
-#include "common/ActionList.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionSound.h"
-#include "common/ActionThrowException.h"
-#include "common/Exception.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionEditors.h"
+#include "common/actions/ActionList.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionSound.h"
+#include "common/actions/ActionThrowException.h"
+#include "base/Exception.h"
 
 #include <gtest/gtest.h>
 

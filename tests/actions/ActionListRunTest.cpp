@@ -1,8 +1,8 @@
-#include "common/ActionList.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/Config.h"
-#include "service/Message.h"
+#include "common/actions/ActionList.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/accounts/Config.h"
+#include "service/mail/Message.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

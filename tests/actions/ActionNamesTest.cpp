@@ -1,13 +1,13 @@
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionForwardMessage.h"
-#include "common/ActionList.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionPrintAttachments.h"
-#include "common/ActionPrintBody.h"
-#include "common/ActionRunProgram.h"
-#include "common/ActionSaveMessage.h"
-#include "common/ActionSound.h"
-#include "common/ActionThrowException.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionList.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionPrintAttachments.h"
+#include "common/actions/ActionPrintBody.h"
+#include "common/actions/ActionRunProgram.h"
+#include "common/actions/ActionSaveMessage.h"
+#include "common/actions/ActionSound.h"
+#include "common/actions/ActionThrowException.h"
 
 #include <gtest/gtest.h>
 

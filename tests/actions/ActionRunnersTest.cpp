@@ -1,7 +1,7 @@
-#include "common/ActionKind.h"
-#include "common/ActionRunners.h"
-#include "common/Exception.h"
-#include "service/Config.h"
+#include "common/actions/ActionKind.h"
+#include "common/actions/ActionRunners.h"
+#include "base/Exception.h"
+#include "service/accounts/Config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ActionList.h"
+#include "common/actions/ActionList.h"
 #include "support/XmlTestSupport.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "ActionTestSupport.h"
 #include "docspool/PrintTestSupport.h"
-#include "common/ActionPrinter.h"
-#include "common/Exception.h"
-#include "platform/errors/SystemErrorText.h"
+#include "common/actions/ActionPrinter.h"
+#include "base/Exception.h"
+#include "base/SystemErrorText.h"
 #include "platform/print/Printers.h"
 #include "support/TestEnvironment.h"
 

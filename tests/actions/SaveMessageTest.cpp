@@ -1,9 +1,9 @@
 // The save action writing real files in a temporary folder.
-#include "common/ActionSaveMessage.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "common/actions/ActionSaveMessage.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "message/MessageSupport.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/DovecotPeer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"

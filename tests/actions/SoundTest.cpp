@@ -1,12 +1,12 @@
 // The sound action playing real WAV files through the ALSA player. The "file:" device writes what
 // it is given to a file, so the samples that reached the device can be counted.
-#include "common/ActionSound.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "common/actions/ActionSound.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "message/MessageSupport.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/sound/SoundPlayer.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/Eventually.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFile.h"

@@ -1,9 +1,9 @@
 // The variables of a message, from the fixture messages.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "message/MessageSupport.h"
-#include "service/BuildTemplateVariables.h"
-#include "service/Template.h"
-#include "service/TemplateValue.h"
+#include "service/template/BuildTemplateVariables.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateValue.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 

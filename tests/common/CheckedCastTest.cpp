@@ -1,4 +1,4 @@
-#include "common/CheckedCast.h"
+#include "base/CheckedCast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <gtest/gtest.h>
 

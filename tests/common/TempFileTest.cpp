@@ -1,8 +1,8 @@
 #include "common/TempFile.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // libFuzzer entry point: the text of a Date header.
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/DateTime.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/mail/DateTime.h"
 
 #include <cstddef>
 #include <cstdint>

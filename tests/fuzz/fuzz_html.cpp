@@ -1,10 +1,10 @@
 // libFuzzer entry point: an HTML text (UTF-8, or Latin-1 when it is not valid UTF-8, as the "print"
 // command reads files) parsed, laid out and drawn on the fake printer, whose metrics are fixed, so
 // only our own code runs.
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/Font.h"
-#include "service/PrintWithDocument.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/print/Font.h"
+#include "service/html/PrintWithDocument.h"
 #include "service/html/HTMLParser.h"
 #include "support/FakeDevice.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer entry point: a received message, parsed and used the way rules and actions use it.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/mime/MimeMessage.h"
-#include "service/Message.h"
+#include "service/mail/Message.h"
 
 #include <cstddef>
 #include <cstdint>

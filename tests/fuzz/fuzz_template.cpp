@@ -1,10 +1,10 @@
 // libFuzzer entry point: a template text (UTF-8), compiled and, when it compiles, evaluated against
 // the variables of one message whose values are hostile too.
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/DateTime.h"
-#include "service/Template.h"
-#include "service/TemplateVariables.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/mail/DateTime.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateVariables.h"
 
 #include <boost/lexical_cast.hpp>
 

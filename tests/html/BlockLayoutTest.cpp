@@ -1,7 +1,7 @@
 // Blocks on pages: the page-break rule, long runs going on over pages, the font state around a
 // moved block, and the same pages for every copy of one tree.
 #include "LayoutFixture.h"
-#include "service/FontStack.h"
+#include "service/print/FontStack.h"
 #include "service/html/HTMLTable.h"
 #include "service/html/HTMLTableCell.h"
 #include "service/html/HTMLTableRow.h"

@@ -1,7 +1,7 @@
 // The parser: HTML texts and the trees they give, as a compact dump (TreeDump.h), the tag reader's
 // names and attributes, and input built to exhaust time, memory or the stack.
 #include "TreeDump.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "service/html/HTMLParser.h"
 #include "service/html/parser/HTMLTagReader.h"
 

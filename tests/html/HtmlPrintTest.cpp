@@ -3,8 +3,8 @@
 // Liberation faces.
 #include "../docspool/PrintTestSupport.h"
 #include "TreeBuilder.h"
-#include "service/Font.h"
-#include "service/PrintWithDocument.h"
+#include "service/print/Font.h"
+#include "service/html/PrintWithDocument.h"
 #include "service/html/HTMLTable.h"
 #include "service/html/HTMLTableCell.h"
 #include "service/html/HTMLTableRow.h"

@@ -3,8 +3,8 @@
 #include "../docspool/PrintTestSupport.h"
 #include "TreeBuilder.h"
 #include "common/GlobalMemory.h"
-#include "service/Font.h"
-#include "service/PrintWithDocument.h"
+#include "service/print/Font.h"
+#include "service/html/PrintWithDocument.h"
 #include "service/html/HTMLImage.h"
 
 #include <gtest/gtest.h>

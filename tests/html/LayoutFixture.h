@@ -4,8 +4,8 @@
 // h has ascent 4h/5, external leading h/10 and characters h/2 wide, so the default font (size 3,
 // h 350) gives words of 175 a character, a space of 175, lines of 385 and an ascent of 280.
 #include "TreeBuilder.h"
-#include "service/Document.h"
-#include "service/PrintWithDocument.h"
+#include "service/print/Document.h"
+#include "service/html/PrintWithDocument.h"
 #include "support/FakeDevice.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "service/html/HTMLTable.h"
 #include "service/html/HTMLTableCell.h"
 #include "service/html/HTMLTableRow.h"
-#include "service/html/layout/ColumnWidths.h"
+#include "service/html/ColumnWidths.h"
 
 #include <random>
 

@@ -2,14 +2,14 @@
 // on its own loopback address with the test CA of scripts/with-peers.sh.
 #include "HttpTestServer.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/GlobalMemory.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/curl/CurlLibrary.h"
 #include "platform/curl/TransferErrors.h"
 #include "platform/http/HttpFetch.h"
-#include "service/GlobalStream.h"
-#include "service/HttpClient.h"
+#include "service/html/GlobalStream.h"
+#include "service/mail/HttpClient.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

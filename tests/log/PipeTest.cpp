@@ -1,4 +1,4 @@
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Log.h"
 #include "common/NamedPipe.h"
 #include "ipc/ChildProcess.h"

@@ -1,14 +1,14 @@
 // IMAP sessions against the real Dovecot of scripts/with-peers.sh.
 #include "SessionTestSupport.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/mail/ImapClient.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/Transport.h"
-#include "service/Imap.h"
-#include "service/LastSeenPositions.h"
-#include "service/Message.h"
+#include "service/mail/Imap.h"
+#include "service/mail/LastSeenPositions.h"
+#include "service/mail/Message.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>

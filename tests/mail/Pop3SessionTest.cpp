@@ -1,13 +1,13 @@
 // POP3 sessions against the real Dovecot of scripts/with-peers.sh.
 #include "SessionTestSupport.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
-#include "service/LastSeenPositions.h"
-#include "service/Message.h"
-#include "service/Pop3.h"
+#include "service/mail/LastSeenPositions.h"
+#include "service/mail/Message.h"
+#include "service/mail/Pop3.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>

@@ -2,12 +2,12 @@
 // to the server: against the Dovecot peer, with the conversation read back from the trace.
 #include "SessionTestSupport.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
-#include "service/Imap.h"
-#include "service/LastSeenPositions.h"
-#include "service/Pop3.h"
+#include "base/Strings.h"
+#include "service/mail/Imap.h"
+#include "service/mail/LastSeenPositions.h"
+#include "service/mail/Pop3.h"
 #include "support/TestEnvironment.h"
 #include "support/TraceText.h"
 

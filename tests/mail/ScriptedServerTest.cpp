@@ -1,15 +1,15 @@
 // What Dovecot cannot be made to do, against tests/mail/scripted_server.py.
 #include "support/ScriptedServer.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/mail/ImapClient.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/Pop3Client.h"
-#include "service/Imap.h"
-#include "service/Message.h"
-#include "service/Pop3.h"
+#include "service/mail/Imap.h"
+#include "service/mail/Message.h"
+#include "service/mail/Pop3.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>

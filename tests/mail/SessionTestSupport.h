@@ -2,10 +2,10 @@
 // What the IMAP and POP3 session tests share.
 #include "support/DovecotPeer.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/MailProtocol.h"
-#include "service/Message.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/mail/MailProtocol.h"
+#include "service/mail/Message.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The network trace of the sessions, against the Dovecot peer.
 #include "support/DovecotPeer.h"
 
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
-#include "service/Imap.h"
-#include "service/Pop3.h"
+#include "base/Strings.h"
+#include "service/mail/Imap.h"
+#include "service/mail/Pop3.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>

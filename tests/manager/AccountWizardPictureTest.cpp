@@ -1,14 +1,14 @@
 // Pictures of the account wizard as a real X server draws them (run under Xvfb): every page of a
 // POP3 and of an IMAP account (checked against the private Dovecot), and the details page with
 // both of its messages, and with a refused login's message over its detail.
-#include "common/ActionList.h"
-#include "common/ActionPrintBody.h"
-#include "common/ActionSound.h"
-#include "common/Strings.h"
+#include "common/actions/ActionList.h"
+#include "common/actions/ActionPrintBody.h"
+#include "common/actions/ActionSound.h"
+#include "base/Strings.h"
 #include "manager/AccountWizard.h"
 #include "manager/windows/NotificationControl.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 #include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
 #include "support/XmlTestSupport.h"

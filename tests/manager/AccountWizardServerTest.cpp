@@ -2,9 +2,9 @@
 // on the mailbox page and in the move action's dialog however often the check runs, and an account
 // made in the wizard, with the keyboard alone as well, that the real service then checks with its
 // password exactly as typed.
-#include "common/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
 #include "common/Event.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/AccountDetailPage.h"
 #include "manager/AccountWizard.h"
 #include "manager/ActionsPage.h"
@@ -12,8 +12,8 @@
 #include "manager/MessageActionEditors.h"
 #include "manager/MoveIMAPMessageDialog.h"
 #include "manager/windows/Commands.h"
-#include "service/Config.h"
-#include "service/IMAPQueue.h"
+#include "service/accounts/Config.h"
+#include "service/accounts/IMAPQueue.h"
 #include "support/DovecotPeer.h"
 #include "support/Eventually.h"
 #include "support/Keyboard.h"

@@ -1,14 +1,14 @@
 // The account wizard: its pages in order for each kind of account, what each page checks, the
 // account written only at Finish and only from the pages shown, and the actions page's copies
 // and buttons. The mailbox and actions pages are also driven alone, over lists the test controls.
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionEditors.h"
-#include "common/ActionForwardMessage.h"
-#include "common/ActionList.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionPrintBody.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionEditors.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionList.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionPrintBody.h"
 #include "common/Password.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "common/XMLStream.h"
 #include "manager/AccountWizard.h"
 #include "manager/ActionsPage.h"
@@ -17,8 +17,8 @@
 #include "manager/RulesControl.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Wizard.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 #include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
 

@@ -1,12 +1,12 @@
 // The account list of the main window: one 48-pixel row per account with its kind's icon and its
 // display name, the first account selected after every refill, and nothing drawn or selected for
 // a configuration without accounts.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/AccountsView.h"
 #include "manager/Icons.h"
-#include "service/Config.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "service/accounts/Config.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 #include "support/ManagerTest.h"
 
 #include <QImage>

@@ -2,12 +2,12 @@
 // through IAction::Edit: sound, save, run program (also with its three messages shown), forward,
 // move, and the desktop's own box that confirms a new delete action. Written to the build's
 // test-output folder.
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionForwardMessage.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionRunProgram.h"
-#include "common/ActionSaveMessage.h"
-#include "common/ActionSound.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionRunProgram.h"
+#include "common/actions/ActionSaveMessage.h"
+#include "common/actions/ActionSound.h"
 #include "manager/MessageActionEditors.h"
 #include "manager/RunProgramDialog.h"
 #include "manager/windows/Commands.h"

@@ -4,12 +4,12 @@
 // as it was and Edit reports false. The move dialog offers the account's mailboxes, sorted. Browse
 // and Play go through the desktop; a sound that cannot play is shown and the dialog stays open. A
 // new delete action asks once.
-#include "common/ActionDeleteMessage.h"
-#include "common/ActionForwardMessage.h"
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionRunProgram.h"
-#include "common/ActionSaveMessage.h"
-#include "common/ActionSound.h"
+#include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionRunProgram.h"
+#include "common/actions/ActionSaveMessage.h"
+#include "common/actions/ActionSound.h"
 #include "manager/DeleteConfirmation.h"
 #include "manager/ForwardMessageDialog.h"
 #include "manager/MessageActionEditors.h"

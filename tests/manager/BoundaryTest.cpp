@@ -1,6 +1,6 @@
 // Every boundary of the framework (a control's command in a window, a wizard page, a custom
 // control) shows one box for each kind of exception, with the exact text, and the window goes on.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Control.h"
 #include "manager/windows/ControlClasses.h"

@@ -1,13 +1,13 @@
 // Pictures of the manager's own dialogs as a real X server draws them (run under Xvfb): the object
 // selector under both of its titles, a rules page with 6 rows, the options and the about box (also
 // on the screen over a white window), written to the build's test-output folder.
-#include "common/Rules.h"
+#include "common/rules/Rules.h"
 #include "manager/AboutDialog.h"
 #include "manager/KindList.h"
 #include "manager/ObjectSelector.h"
 #include "manager/OptionsDialog.h"
 #include "manager/windows/Commands.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/ManagerTest.h"
 #include "support/RulesPageDialog.h"
 #include "support/XmlTestSupport.h"

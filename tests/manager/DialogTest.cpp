@@ -1,6 +1,6 @@
 // Dialogs: OK runs every validator and shows each failure as a strip (newest on top, +20 px each),
 // writes the bound settings all or none, and the keys and the close box act as the buttons do.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/DataTransfer.h"
 #include "manager/windows/Dialog.h"

@@ -5,7 +5,7 @@
 // and once the account is deleted the service checks it no more. Once with the mouse and typed
 // texts, once by keyboard alone.
 #include "common/Event.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/AccountDetailPage.h"
 #include "manager/ActionsPage.h"
 #include "manager/IMAPMailboxPage.h"
@@ -20,7 +20,7 @@
 #include "manager/windows/Commands.h"
 #include "manager/windows/Control.h"
 #include "manager/windows/Controls.h"
-#include "service/IMAPQueue.h"
+#include "service/accounts/IMAPQueue.h"
 #include "support/DovecotPeer.h"
 #include "support/Keyboard.h"
 #include "support/ManagerTest.h"

@@ -1,7 +1,7 @@
 // Pictures of the IMAP account check as a real X server draws them (run under Xvfb): the progress
 // dialog while it waits, and the account controls with the message and its detail after a refused
 // login, written to the build's test-output folder.
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/ProgressDialog.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/NotificationControl.h"

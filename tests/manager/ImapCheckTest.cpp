@@ -1,6 +1,6 @@
 // The IMAP account check: against the real Dovecot (mailboxes, the failure texts) and against a
 // server that stops answering (Cancel ends the check at once).
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "manager/IMAPThread.h"
 #include "manager/ProgressDialog.h"
 #include "manager/windows/Commands.h"

@@ -9,7 +9,7 @@
 #include "manager/windows/HelpWindow.h"
 #include "manager/windows/QtDesktopServices.h"
 #include "platform/service/ServiceClient.h"
-#include "service/AccountQueue.h"
+#include "service/accounts/AccountQueue.h"
 #include "support/ManagerTest.h"
 #include "support/ServiceScope.h"
 #include "support/ServiceTestSupport.h"

@@ -2,15 +2,15 @@
 // pixels, the icon 8 pixels in, the descriptions in one column 64 pixels past the widest name's
 // width), and how the user chooses: OK without a choice makes nothing, Cancel makes nothing, a
 // double click or the arrows and Enter choose.
-#include "common/ActionMoveIMAPMessage.h"
-#include "common/ActionPrintBody.h"
+#include "common/actions/ActionMoveIMAPMessage.h"
+#include "common/actions/ActionPrintBody.h"
 #include "manager/Icons.h"
 #include "manager/KindList.h"
 #include "manager/ObjectSelector.h"
 #include "manager/ObjectSelectorRows.h"
 #include "manager/windows/Commands.h"
-#include "service/IMAPQueue.h"
-#include "service/Pop3Queue.h"
+#include "service/accounts/IMAPQueue.h"
+#include "service/accounts/Pop3Queue.h"
 #include "support/ManagerTest.h"
 
 #include <QApplication>

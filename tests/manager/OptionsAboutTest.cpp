@@ -7,7 +7,7 @@
 #include "manager/AboutDialog.h"
 #include "manager/OptionsDialog.h"
 #include "manager/windows/Commands.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/ManagerTest.h"
 #include "support/TestEnvironment.h"
 #include "ipc/ChildProcess.h"

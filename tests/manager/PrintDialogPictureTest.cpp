@@ -1,8 +1,8 @@
 // Pictures of the two print action dialogs and the printer settings dialog as a real X server
 // draws them (run under Xvfb), with the test CUPS server's printers, written to the build's
 // test-output folder.
-#include "common/ActionPrintAttachments.h"
-#include "common/ActionPrintBody.h"
+#include "common/actions/ActionPrintAttachments.h"
+#include "common/actions/ActionPrintBody.h"
 #include "manager/PrintAttachmentsDialog.h"
 #include "manager/PrintBodyDialog.h"
 #include "manager/PrinterSettingsDialog.h"

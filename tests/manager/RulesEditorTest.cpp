@@ -2,15 +2,15 @@
 // nobody touches them, whatever their kind; an edited row writes a new rule; the view shows 4 rows
 // and scrolls as the bar, new rows and the focus ask; rows are deleted down to one; long texts are
 // kept; and everything can be done with the keyboard alone.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Rules.h"
+#include "common/rules/Rules.h"
 #include "manager/RuleControl.h"
 #include "manager/RulesControl.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
-#include "service/AccountQueue.h"
-#include "service/Config.h"
+#include "service/accounts/AccountQueue.h"
+#include "service/accounts/Config.h"
 #include "support/ManagerTest.h"
 #include "support/RulesPageDialog.h"
 #include "support/TestEnvironment.h"

@@ -1,10 +1,10 @@
 // Play goes through the desktop services onto the program's sound player: the call returns while
 // the sound plays, and a file or device that fails is the system-error exception of the Play
 // button. Played on ALSA's "null" device, which every machine has.
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "manager/windows/QtDesktopServices.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/sound/SoundPlayer.h"
 #include "support/Eventually.h"
 #include "support/ManagerTest.h"

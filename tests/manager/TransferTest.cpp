@@ -1,6 +1,6 @@
 // Data transfers by value type and control kind: what each writes into and reads from a check box,
 // a drop-down list and a text field, and what it refuses.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/DataTransfer.h"
 #include "manager/windows/RadiodataTransfer.h"
 #include "manager/windows/StringDataTransfer.h"

@@ -1,6 +1,6 @@
 // The validators: what passes, what fails with which message, and the network-path test over the
 // kinds of file system.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/FileExistsValidator.h"
 #include "manager/windows/IValidationMessageHandler.h"
 #include "manager/windows/NotBlankValidator.h"

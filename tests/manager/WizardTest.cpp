@@ -1,7 +1,7 @@
 // The wizard: Next validates the page being left, Back removes its messages and keeps what was
 // typed, Finish writes the pages shown (all or none), Cancel writes nothing. The same control id
 // on two pages names two controls.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/DataTransfer.h"
 #include "manager/windows/DialogTemplates.h"

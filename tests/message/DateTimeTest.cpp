@@ -1,6 +1,6 @@
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "service/DateTime.h"
+#include "service/mail/DateTime.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

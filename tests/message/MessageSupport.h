@@ -1,5 +1,5 @@
 #pragma once
-#include "service/Message.h"
+#include "service/mail/Message.h"
 #include "support/TestEnvironment.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "MessageSupport.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/mime/MimeMessage.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "../docspool/PrintTestSupport.h"
 #include "../pagespool/TiffFixture.h"
 
-#include "common/Exception.h"
-#include "common/IAction.h"
-#include "service/Config.h"
-#include "service/Message.h"
+#include "base/Exception.h"
+#include "common/actions/IAction.h"
+#include "service/accounts/Config.h"
+#include "service/mail/Message.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,13 +1,13 @@
 // The attachment print action against the test CUPS server, with the real docspool and pagespool
 // beside the test program.
 #include "PrintActionSupport.h"
-#include "common/ActionPrintAttachments.h"
-#include "common/Exception.h"
+#include "common/actions/ActionPrintAttachments.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "common/TempFile.h"
 #include "message/MessageSupport.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/ServiceTestSupport.h"
 
 #include <gmock/gmock.h>

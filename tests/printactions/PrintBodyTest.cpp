@@ -1,12 +1,12 @@
 // The body print action: the print template read afresh, its placeholders, plain-text printing to
 // the test CUPS server's raw queue and HTML printing to its PDF queue.
 #include "PrintActionSupport.h"
-#include "common/ActionPrintBody.h"
-#include "common/Exception.h"
+#include "common/actions/ActionPrintBody.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "message/MessageSupport.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/ServiceTestSupport.h"
 
 #include <gmock/gmock.h>

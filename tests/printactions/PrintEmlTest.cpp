@@ -1,6 +1,6 @@
 // The service program's "printeml" command, through the real program and the test CUPS server.
 #include "PrintActionSupport.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/paths/Root.h"
 #include "support/ServiceTestSupport.h"
 

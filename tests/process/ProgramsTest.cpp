@@ -1,7 +1,7 @@
 #include "common/Programs.h"
 
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/process/ChildProcess.h"
 #include "support/Eventually.h"
 #include "support/TestEnvironment.h"

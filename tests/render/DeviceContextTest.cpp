@@ -1,9 +1,9 @@
 // Device contexts over the fake device: what each operation draws, the state a context keeps,
 // and the line each failure reports.
 #include "ExceptionWhere.h"
-#include "common/Exception.h"
-#include "service/MetaFileDeviceContext.h"
-#include "service/StandardDeviceContext.h"
+#include "base/Exception.h"
+#include "service/print/MetaFileDeviceContext.h"
+#include "service/print/StandardDeviceContext.h"
 #include "support/FakeDevice.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // sees it, printing, and the failures of each step.
 #include "TextPages.h"
 #include "ExceptionWhere.h"
-#include "common/Exception.h"
-#include "service/Document.h"
-#include "service/PrintWithDocument.h"
+#include "base/Exception.h"
+#include "service/print/Document.h"
+#include "service/html/PrintWithDocument.h"
 #include "support/FakeDevice.h"
 
 #include <gtest/gtest.h>

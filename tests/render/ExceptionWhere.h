@@ -1,6 +1,6 @@
 #pragma once
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Fonts: the HTML size table, the choice of a family from a face list, the process-wide style
 // switches and the font list read from a device.
-#include "common/Exception.h"
-#include "service/Document.h"
-#include "service/Font.h"
-#include "service/FontList.h"
+#include "base/Exception.h"
+#include "service/print/Document.h"
+#include "service/print/Font.h"
+#include "service/print/FontList.h"
 #include "support/FakeDevice.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "../docspool/PrintTestSupport.h"
 #include "TextPages.h"
 #include "ExceptionWhere.h"
-#include "common/Exception.h"
-#include "platform/errors/SystemErrorText.h"
-#include "service/Document.h"
-#include "service/PrintWithDocument.h"
+#include "base/Exception.h"
+#include "base/SystemErrorText.h"
+#include "service/print/Document.h"
+#include "service/html/PrintWithDocument.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>

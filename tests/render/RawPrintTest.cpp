@@ -2,12 +2,12 @@
 // a failure leaves nothing printed.
 #include "../docspool/PrintTestSupport.h"
 #include "ExceptionWhere.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
-#include "common/Strings.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/Strings.h"
+#include "base/SystemErrorText.h"
 #include "platform/print/RawJob.h"
-#include "service/RawPrint.h"
+#include "service/print/RawPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Windows core names, metrics from the faces' tables, no ligatures or kerning, and where text,
 // fills and pictures land on the paper.
 #include "../docspool/PrintTestSupport.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/PdfFileDevice.h"
-#include "service/Document.h"
+#include "service/print/Document.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

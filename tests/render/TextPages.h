@@ -1,7 +1,7 @@
 #pragma once
 // A tree for printing tests: one word at the top-left of each page, in the document's current
 // font; laid out and drawn the way nodes do it, with NewPage between pages.
-#include "service/Document.h"
+#include "service/print/Document.h"
 #include "service/html/HTMLNode.h"
 
 #include <string>

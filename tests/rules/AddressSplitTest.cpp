@@ -1,4 +1,4 @@
-#include "common/RuleEmailAddress.h"
+#include "common/rules/RuleEmailAddress.h"
 
 #include <gtest/gtest.h>
 

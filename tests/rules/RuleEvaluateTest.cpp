@@ -1,6 +1,6 @@
 #include "RuleFixtures.h"
-#include "common/Exception.h"
-#include "common/Rules.h"
+#include "base/Exception.h"
+#include "common/rules/Rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/RuleTests.h"
+#include "common/rules/RuleTests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/Exception.h"
-#include "common/Rules.h"
+#include "base/Exception.h"
+#include "common/rules/Rules.h"
 
 #include <gtest/gtest.h>
 

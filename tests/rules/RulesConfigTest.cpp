@@ -1,5 +1,5 @@
-#include "common/CheckedCast.h"
-#include "common/Rules.h"
+#include "base/CheckedCast.h"
+#include "common/rules/Rules.h"
 #include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Password.h"
 #include "ipc/ChildProcess.h"
 #include "platform/paths/Root.h"

@@ -1,5 +1,5 @@
 #include "BuildVersion.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Files.h"
 #include "common/VersionInfo.h"
 

@@ -1,7 +1,7 @@
 // The service under the layer's launcher, controlled through tavrel-svc and the client API.
 #include "support/ServiceTestSupport.h"
 #include "common/Event.h"
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/paths/Root.h"
 #include "platform/service/ServiceClient.h"
 #include "support/TestEnvironment.h"

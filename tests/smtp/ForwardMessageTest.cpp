@@ -2,11 +2,11 @@
 // account check runs it.
 #include "SmtpTestServer.h"
 
-#include "common/ActionForwardMessage.h"
-#include "common/ActionList.h"
-#include "common/Strings.h"
+#include "common/actions/ActionForwardMessage.h"
+#include "common/actions/ActionList.h"
+#include "base/Strings.h"
 #include "message/MessageSupport.h"
-#include "service/Config.h"
+#include "service/accounts/Config.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 

@@ -2,8 +2,8 @@
 #include "message/MessageSupport.h"
 
 #include "platform/mime/MimeMessage.h"
-#include "service/MIMEException.h"
-#include "service/MimeBuilder.h"
+#include "service/mail/MIMEException.h"
+#include "service/mail/MimeBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // address with the test CA of scripts/with-peers.sh.
 #include "SmtpTestServer.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "message/MessageSupport.h"
 #include "platform/curl/CurlLibrary.h"
 #include "platform/curl/TransferErrors.h"
 #include "platform/smtp/SmtpSubmission.h"
-#include "service/MimeBuilder.h"
-#include "service/SMTPException.h"
-#include "service/SmtpClient.h"
+#include "service/mail/MimeBuilder.h"
+#include "service/mail/SMTPException.h"
+#include "service/mail/SmtpClient.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 

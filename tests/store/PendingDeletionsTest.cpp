@@ -1,6 +1,6 @@
-#include "service/PendingDeletions.h"
+#include "service/accounts/PendingDeletions.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/MD5.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
-#include "service/PrintedMessageDatabase.h"
+#include "service/accounts/PrintedMessageDatabase.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,9 +1,9 @@
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/IEventHandler.h"
 #include "common/XMLFile.h"
 #include "common/XMLReader.h"
 #include "common/XMLStream.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "support/FakeDevice.h"
 
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/graphics/DisplayList.h"
 #include "platform/graphics/DisplayListRecorder.h"
 

@@ -9,7 +9,7 @@
 //   auto device = tvtest::FakeDevice::Make();
 //   PrintWithDocument(root, L"fake", nullptr, 999, device->Opener());
 //   EXPECT_EQ(device->Jobs().at(0).pages.size(), 2u);
-#include "platform/errors/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 #include "platform/graphics/DrawCommands.h"
 #include "platform/graphics/IDevice.h"
 #include "platform/graphics/IFontMetrics.h"

@@ -1,6 +1,6 @@
-#include "service/PaddingFilter.h"
-#include "service/Template.h"
-#include "service/TemplateVariables.h"
+#include "service/template/PaddingFilter.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateVariables.h"
 #include "support/TestEnvironment.h"
 #include "templates/TemplateTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "service/Template.h"
-#include "service/TemplateVariables.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateVariables.h"
 #include "support/TestEnvironment.h"
 #include "templates/TemplateTestSupport.h"
 

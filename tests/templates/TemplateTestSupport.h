@@ -1,9 +1,9 @@
 #pragma once
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/DateTime.h"
-#include "service/Template.h"
-#include "service/TemplateVariables.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/mail/DateTime.h"
+#include "service/template/Template.h"
+#include "service/template/TemplateVariables.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 //                                                 any process of the group could; prints "held"
 //                                                 and keeps it until killed
 #include "common/Event.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Mutex.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fs/UniqueFd.h"
 #include "platform/ipc/IpcRoot.h"
 

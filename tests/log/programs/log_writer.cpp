@@ -2,7 +2,7 @@
 // Logs each argument; with --serve it then logs every line read from standard input ("connect"
 // readies the pipe for a new client instead) and ends at the end of its input.
 #include "common/Log.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <iostream>
 #include <string>

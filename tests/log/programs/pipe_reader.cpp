@@ -3,9 +3,9 @@
 // --late: connects, then reads nothing until its standard input ends.
 // Prints "connected" (or "unavailable"), then "message <size> <hex bytes>" for each message, and
 // "timeout" or "disconnected" when no more come; ends after COUNT messages.
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/PipeClient.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <chrono>
 #include <cstdio>

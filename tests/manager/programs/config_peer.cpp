@@ -2,9 +2,9 @@
 // event is set, then loads "tvconfig.xml" as the service does and prints its SMTP settings, one
 // a line, the texts in brackets so that spaces at their ends show.
 #include "common/Event.h"
-#include "common/Exception.h"
-#include "common/Strings.h"
-#include "service/Config.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
+#include "service/accounts/Config.h"
 
 #include <cstdio>
 #include <string>

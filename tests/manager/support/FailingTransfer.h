@@ -1,5 +1,5 @@
 #pragma once
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "manager/windows/IDataTransfer.h"
 
 #include <string>

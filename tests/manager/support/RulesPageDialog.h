@@ -1,5 +1,5 @@
 #pragma once
-#include "common/Rules.h"
+#include "common/rules/Rules.h"
 #include "manager/RulesControl.h"
 #include "manager/RulesDataTransfer.h"
 #include "manager/windows/Controls.h"

@@ -7,9 +7,9 @@
 //   fault MODE      null dereference on a thread with (MODE "caught") or without ("uncaught") a
 //                   translator while the main thread has one; prints the exception's text and
 //                   ends with 0 when it is caught
-#include "common/Strings.h"
+#include "base/Strings.h"
 #include "platform/fault/FaultTranslator.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 
 #include <dirent.h>
 #include <signal.h>

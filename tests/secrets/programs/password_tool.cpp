@@ -1,9 +1,9 @@
 // Protects or unprotects a password in a process of its own, as the manager and the service do.
 //   password_tool protect TEXT      prints the protected text
 //   password_tool unprotect HEX     prints the clear text (an empty line when it cannot)
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Password.h"
-#include "common/Strings.h"
+#include "base/Strings.h"
 
 #include <cstdio>
 #include <string>

@@ -7,7 +7,7 @@
 // Exception, and then normal checks. MODE 2: the configuration cannot be loaded at start. MODE 3:
 // the configuration is saved again while its first reload runs.
 #include "common/Event.h"
-#include "common/Exception.h"
+#include "base/Exception.h"
 #include "common/Log.h"
 #include "service/ServiceProgram.h"
 

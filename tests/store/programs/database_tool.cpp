@@ -3,10 +3,10 @@
 //   database_tool hold PATH                       holds the file until standard input closes
 //   database_tool add PATH UID KEY ACCOUNT        adds one record
 //   database_tool compact PATH                    compacts
-#include "common/Exception.h"
-#include "common/Strings.h"
+#include "base/Exception.h"
+#include "base/Strings.h"
 #include "platform/fs/LockedFile.h"
-#include "service/PrintedMessageDatabase.h"
+#include "service/accounts/PrintedMessageDatabase.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,7 +1,0 @@
-#include "common/ActionRunNotBuilt.h"
-
-#include "common/Exception.h"
-
-void ThrowRunNotBuilt(const IAction& action) {
-    throw Exception(L"Running the action \"" + action.GetName(false) + L"\" is not built yet", TV_HERE);
-}

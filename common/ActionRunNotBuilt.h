@@ -1,5 +1,0 @@
-#pragma once
-#include "common/IAction.h"
-
-// The run of a kind whose work is not built yet fails clearly instead of pretending to succeed.
-[[noreturn]] void ThrowRunNotBuilt(const IAction& action);

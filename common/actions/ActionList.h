@@ -1,0 +1,38 @@
+#pragma once
+#include "common/actions/IAction.h"
+#include "common/KeptElements.h"
+
+#include <memory>
+#include <vector>
+
+// The actions of an account, run in order on every message that passed the rules. A list may
+// hold further lists; it owns its children.
+class ActionList : public IAction {
+public:
+    void StartElement(const std::wstring& name, XMLReader& reader) override;
+    void EndElement(const std::wstring& name, XMLReader& reader) override;
+    void Write(XMLStream& stream) const override;
+    // A new, empty list: the children of a prototype are not carried over.
+    std::shared_ptr<IObject> Create() const override;
+    std::wstring GetName(bool detailed) const override;
+    int GetIconId() const override { return 102; }
+    std::wstring GetDescription() const override { return L"A list of actions"; }
+    bool IsEditable() const override { return true; }
+    // Runs every child in its own error handler: a failure is logged and the next child runs.
+    // Part 0 of the message is selected again after each child.
+    void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
+    // Copies every child, nested lists included.
+    std::shared_ptr<IAction> Clone() const override;
+
+    // Indexes run from 0 to GetCount() - 1; out-of-range indexes throw std::out_of_range.
+    int GetCount() const { return static_cast<int>(actions_.size()); }
+    std::shared_ptr<IObject> GetAt(int index) const;
+    void SetAt(int index, std::shared_ptr<IObject> action);
+    void RemoveAt(int index);
+    void Add(std::shared_ptr<IObject> action);
+
+private:
+    std::vector<std::shared_ptr<IObject>> actions_;
+    // Actions of kinds this version does not know.
+    KeptElements kept_;
+};

@@ -1,3 +1,0 @@
-#include "service/DateToLocalFilter.h"
-
-void DateToLocalFilter::Apply(TemplateValue& value) const { SelectDateForm(value, EmailDate::kLocal); }

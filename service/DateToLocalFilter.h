@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "datelocal": dateformat writes the date in the machine's local time. No parameters.
-class DateToLocalFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

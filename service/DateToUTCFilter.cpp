@@ -1,3 +1,0 @@
-#include "service/DateToUTCFilter.h"
-
-void DateToUTCFilter::Apply(TemplateValue& value) const { SelectDateForm(value, EmailDate::kUtc); }

@@ -1,8 +1,0 @@
-#include "service/EmailAddressFilter.h"
-
-#include "platform/mime/MimeMessage.h"
-
-void EmailAddressFilter::Apply(TemplateValue& value) const {
-    std::wstring& text = value.GetText();
-    text = platform::mime::BareAddress(text).value_or(std::wstring());
-}

@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "emailbox": the bare address before its first "@"; empty without an address or an "@".
-class EmailBoxFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "emaildomain": the bare address after its first "@"; empty without an address or an "@".
-class EmailDomainFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

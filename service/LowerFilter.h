@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "lower": A to Z become a to z; every other character stays.
-class LowerFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

@@ -1,3 +1,0 @@
-#include "service/NullFilter.h"
-
-void NullFilter::Apply(TemplateValue&) const {}

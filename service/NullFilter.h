@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "null": leaves the value as it is, of either kind.
-class NullFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

@@ -1,8 +1,0 @@
-#include "service/ReFilter.h"
-
-#include "common/Strings.h"
-
-void ReFilter::Apply(TemplateValue& value) const {
-    std::wstring& text = value.GetText();
-    if (ToLower(std::wstring_view(text).substr(0, 3)) != L"re:") text = L"Re: " + text;
-}

@@ -1,7 +1,0 @@
-#include "service/StripSlashesFilter.h"
-
-#include <string>
-
-void StripSlashesFilter::Apply(TemplateValue& value) const {
-    std::erase_if(value.GetText(), [](wchar_t c) { return c == L'/' || c == L'\\'; });
-}

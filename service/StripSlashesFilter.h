@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "stripslashes": every slash and backslash removed.
-class StripSlashesFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "trim": white space removed at both ends.
-class TrimFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

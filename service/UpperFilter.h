@@ -1,8 +1,0 @@
-#pragma once
-#include "service/Filter.h"
-
-// "upper": a to z become A to Z; every other character stays.
-class UpperFilter : public Filter {
-public:
-    void Apply(TemplateValue& value) const override;
-};

@@ -1,0 +1,3 @@
+#include "service/template/DateToLocalFilter.h"
+
+void DateToLocalFilter::Apply(TemplateValue& value) const { SelectDateForm(value, EmailDate::kLocal); }

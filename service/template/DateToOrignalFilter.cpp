@@ -1,0 +1,3 @@
+#include "service/template/DateToOrignalFilter.h"
+
+void DateToOrignalFilter::Apply(TemplateValue& value) const { SelectDateForm(value, EmailDate::kWritten); }

@@ -1,0 +1,3 @@
+#include "service/template/DateToUTCFilter.h"
+
+void DateToUTCFilter::Apply(TemplateValue& value) const { SelectDateForm(value, EmailDate::kUtc); }

@@ -1,0 +1,3 @@
+#include "service/template/NullFilter.h"
+
+void NullFilter::Apply(TemplateValue&) const {}
