@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -43,18 +44,34 @@ constexpr const char* kCoreFamilies[] = {"Times New Roman", "Arial", "Courier Ne
 constexpr std::int32_t kWidestMeasured = 1000000;
 constexpr std::int64_t kWidestDrawn = std::int64_t{kWidestMeasured} * PANGO_SCALE;
 
-// The bytes of a line's text that lie within kWidestDrawn of its start: all of them for any text
-// narrower than that.
-std::size_t DrawnLength(PangoLayoutLine* line, std::size_t length) {
+// Where a line passes kWidestDrawn: the byte offset of the glyph that takes it past (none for a
+// narrower line), and whether every run up to there, or in the whole line, lies at the base level.
+struct WidestCrossing {
+    std::optional<std::size_t> offset;
+    bool baseLevel = true;
+};
+
+WidestCrossing FindWidestCrossing(PangoLayoutLine* line) {
+    WidestCrossing crossing;
     std::int64_t x = 0;
     for (GSList* node = line->runs; node; node = node->next) {
         const auto* run = static_cast<const PangoGlyphItem*>(node->data);
+        if (run->item->analysis.level != 0) crossing.baseLevel = false;
         for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
             x += run->glyphs->glyphs[i].geometry.width;
-            if (x > kWidestDrawn) return static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
+            if (x > kWidestDrawn) {
+                crossing.offset = static_cast<std::size_t>(run->item->offset + run->glyphs->log_clusters[i]);
+                return crossing;
+            }
         }
     }
-    return length;
+    return crossing;
+}
+
+// The bytes of a line's text that lie within kWidestDrawn of its start: all of them for any text
+// narrower than that.
+std::size_t DrawnLength(PangoLayoutLine* line, std::size_t length) {
+    return FindWidestCrossing(line).offset.value_or(length);
 }
 
 // A text longer than this many bytes is laid out a piece from its start at a time (below).
@@ -244,20 +261,9 @@ struct FontEngine::Impl {
             PangoDirection direction = BaseDirection(piece);
             if (direction == PANGO_DIRECTION_NEUTRAL) direction = BaseDirection(text);
             if (direction == PANGO_DIRECTION_RTL) return text;
-            const int half = static_cast<int>(piece.size() / 2);
-            std::int64_t x = 0;
-            for (GSList* node = Line(font, piece)->runs; node; node = node->next) {
-                const auto* run = static_cast<const PangoGlyphItem*>(node->data);
-                if (run->item->analysis.level != 0) return text;
-                for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-                    x += run->glyphs->glyphs[i].geometry.width;
-                    if (x > kWidestDrawn) {
-                        if (run->item->offset + run->glyphs->log_clusters[i] <= half) return piece;
-                        break;
-                    }
-                }
-                if (x > kWidestDrawn) break;
-            }
+            const WidestCrossing crossing = FindWidestCrossing(Line(font, piece));
+            if (!crossing.baseLevel) return text;
+            if (crossing.offset && *crossing.offset <= piece.size() / 2) return piece;
         }
         return text;
     }
