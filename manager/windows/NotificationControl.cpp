@@ -1,10 +1,9 @@
 #include "manager/windows/NotificationControl.h"
 
+#include "manager/windows/Clipboard.h"
 #include "manager/windows/QtText.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -44,7 +43,7 @@ void NotificationControl::OnCreate() {
     QWidget* window = GetWindow();
     window->setToolTip(ToQt(text_));
     auto* copy = new QAction(QStringLiteral("&Copy"), window);
-    QObject::connect(copy, &QAction::triggered, window, [text = ToQt(text_)] { QApplication::clipboard()->setText(text); });
+    QObject::connect(copy, &QAction::triggered, window, [text = text_] { Clipboard().SetText(text); });
     window->addAction(copy);
     window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
