@@ -1,13 +1,14 @@
 #include "platform/sound/SoundFile.h"
 
+#include "base/Strings.h"
 #include "base/SystemErrorText.h"
 #include "platform/fs/FileAccess.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform::sound {
@@ -18,8 +19,8 @@ constexpr int kMaxChannels = 32;
 
 std::vector<std::string> SoundFile::ReadableExtensions() {
     std::vector<std::string> extensions;
-    const auto add = [&](std::string extension) {
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto add = [&](std::string_view name) {
+        std::string extension = ToLowerNarrow(name);
         if (!extension.empty() && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
             extensions.push_back(std::move(extension));
     };
@@ -29,17 +30,18 @@ std::vector<std::string> SoundFile::ReadableExtensions() {
         SF_FORMAT_INFO format{};
         format.format = i;
         if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format) != 0 || !format.extension) continue;
+        const int type = format.format & SF_FORMAT_TYPEMASK;
         // Headerless samples cannot be opened without being told their layout.
-        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) continue;
+        if (type == SF_FORMAT_RAW) continue;
         add(format.extension);
         // The names these formats also go by.
-        if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+        if (type == SF_FORMAT_AIFF) {
             add("aif");
             add("aifc");
-        } else if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+        } else if (type == SF_FORMAT_OGG) {
             add("ogg");
             add("opus");
-        } else if ((format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU) {
+        } else if (type == SF_FORMAT_AU) {
             add("snd");
         }
     }
