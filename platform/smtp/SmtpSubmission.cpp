@@ -50,7 +50,7 @@ struct Dialogue {
     bool anyReply = false;
     std::string pending;  // lines of a reply still coming
     bool pendingOffersAuth = false;
-    // When the server last said something or took some of the message; set by the progress
+    // When the server last ended a reply or took some of the message; set by the progress
     // callback, which ends the transfer once that is longer ago than the reply limit.
     Clock::time_point lastProgress = Clock::now();
     curl_off_t uploaded = 0;
@@ -58,7 +58,6 @@ struct Dialogue {
     bool overdue = false;
 
     void Line(std::string_view line) {
-        lastProgress = Clock::now();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         const bool coded = line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; });
         if (!coded) return;
@@ -67,7 +66,9 @@ struct Dialogue {
         if (line.size() > 4 && line.substr(4, 5) == "AUTH ") pendingOffersAuth = true;
         if (!pending.empty()) pending += ' ';
         pending += line;
+        // Only a whole reply restarts the wait: a reply that never ends is held to the limit too.
         if (more) return;
+        lastProgress = Clock::now();
         const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
         const std::string reply = platform::mail::ServerText(pending);
         const bool offersAuth = std::exchange(pendingOffersAuth, false);

@@ -239,23 +239,28 @@ TEST_F(SmtpClientTest, SilentServerFailsWithinTheLimit) {
     platform::smtp::SetLimitsForTesting(std::nullopt);
 }
 
-// A server that stops answering in the middle of the dialogue is given up once the reply limit has
-// passed; the client does not then wait as long again for the answer to its QUIT.
+// A server that stops answering in the middle of the dialogue, or answers with a reply that never
+// ends, is given up once the reply limit has passed; the client does not then wait as long again for
+// the answer to its QUIT.
 TEST_F(SmtpClientTest, ServerStalledAfterTheGreetingIsLeftWithinTheReplyLimit) {
-    smtptest::SmtpTestServer server("stall-mail", "127.0.0.37");
     constexpr auto kReply = std::chrono::seconds(3);
-    platform::smtp::SetLimitsForTesting(platform::smtp::Limits{std::chrono::seconds(2), kReply, std::chrono::seconds(60)});
-    const auto start = std::chrono::steady_clock::now();
-    const auto e = Forward("127.0.0.37", false);
-    const auto took = std::chrono::steady_clock::now() - start;
-    platform::smtp::SetLimitsForTesting(std::nullopt);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->GetCode(), curl::kSmtpTimedOut) << ToNarrow(e->GetMessage());
-    EXPECT_THAT(e->GetMessage(), EndsWith(L" (70 smtp)"));
-    EXPECT_THAT(server.Commands(), HasSubstr("25 clear MAIL FROM:<alice@example.org>"));
-    EXPECT_GE(took, kReply);
-    // Waiting as long again for the answer to QUIT took twice the limit and a second.
-    EXPECT_LT(took, 2 * kReply) << std::chrono::duration<double>(took).count() << " s";
+    for (const auto& [scenario, address] : {std::pair{"stall-mail", "127.0.0.37"}, std::pair{"trickle-mail", "127.0.0.38"}}) {
+        SCOPED_TRACE(scenario);
+        smtptest::SmtpTestServer server(scenario, address);
+        platform::smtp::SetLimitsForTesting(platform::smtp::Limits{std::chrono::seconds(2), kReply, std::chrono::seconds(60)});
+        const auto start = std::chrono::steady_clock::now();
+        const auto e = Forward(address, false);
+        const auto took = std::chrono::steady_clock::now() - start;
+        platform::smtp::SetLimitsForTesting(std::nullopt);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->GetCode(), curl::kSmtpTimedOut) << ToNarrow(e->GetMessage());
+        EXPECT_THAT(e->GetMessage(), EndsWith(L" (70 smtp)"));
+        EXPECT_THAT(server.Commands(), HasSubstr("25 clear MAIL FROM:<alice@example.org>"));
+        EXPECT_GE(took, kReply);
+        // Waiting as long again for the answer to QUIT took twice the limit and a second; a line
+        // of a reply that goes on restarted the wait, which held the client until the whole limit.
+        EXPECT_LT(took, 2 * kReply) << std::chrono::duration<double>(took).count() << " s";
+    }
 }
 
 TEST_F(SmtpClientTest, UnreachableServersFailAtConnect) {

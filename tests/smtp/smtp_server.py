@@ -25,6 +25,8 @@ Scenarios:
   data-cmd-554    as open, the DATA command itself refused with 554
   silent          25, 587 and 465 accept connections and never say a word
   stall-mail      as open, but MAIL is never answered, nor anything said after it
+  trickle-mail    as open, but MAIL is answered with a reply that never ends: a continuation line
+                  ("250-") every 0.5 s, and nothing after it is read
 """
 import asyncio
 import os
@@ -109,6 +111,10 @@ class RecordingSMTP(SMTP):
             if name == "MAIL" and scenario == "stall-mail":
                 # Stuck: later commands, QUIT among them, are not even read.
                 await asyncio.Event().wait()
+            if name == "MAIL" and scenario == "trickle-mail":
+                while True:
+                    await self.push("250-still thinking")
+                    await asyncio.sleep(0.5)
             return await method(arg)
         return call
 
