@@ -69,12 +69,15 @@ std::wstring MakeFilePath(const TextPieces& pieces) {
             path += HarmlessValue(piece.text);
         }
     }
-    if (path.size() < 2 || path[0] != L'/' || path[1] == L'/' || path.back() == L'/') ThrowPathFormat();
-    // A value, empty or starting with a dot, would make the file hidden (".eml").
+    if (path.size() < 2 || path[0] != L'/' || path[1] == L'/') ThrowPathFormat();
+    // A value, empty or starting with a dot, would make the file hidden (".eml"), or leave it no
+    // name at all when the value is the whole name.
     const std::size_t name = path.rfind(L'/') + 1;
-    if (path[name] == L'.' && std::find(valueStarts.begin(), valueStarts.end(), name) != valueStarts.end()) {
+    if ((name == path.size() || path[name] == L'.') &&
+        std::find(valueStarts.begin(), valueStarts.end(), name) != valueStarts.end()) {
         path.insert(name, 1, L'_');
     }
+    if (path.back() == L'/') ThrowPathFormat();
     const std::wstring literal = path.substr(0, std::min(firstValue, path.size()));
     const auto folder = Elements(PathFromWide(literal.substr(0, literal.rfind(L'/') + 1)));
     const auto file = Elements(PathFromWide(path));

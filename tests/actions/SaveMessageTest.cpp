@@ -134,7 +134,7 @@ TEST_F(SaveMessageTest, NoFileIsOverwritten) {
 }
 
 // The separators of a date format are the template's own and make folders; a value from the
-// message still makes none. An empty value leaves no hidden file.
+// message still makes none. An empty value leaves no hidden file, nor a file without a name.
 TEST_F(SaveMessageTest, DateFormatSeparatorsMakeFolders) {
     struct Case {
         std::string subject;
@@ -144,11 +144,11 @@ TEST_F(SaveMessageTest, DateFormatSeparatorsMakeFolders) {
     for (const Case& c : {Case{"a/b", L"/? date | dateformat:%Y/%m ?/? subject ?.eml", "2011/01/a_b.eml"},
                           Case{"x", L"\\? date | dateformat:%Y\\%m-%d ?.eml", "2011/01-10.eml"},
                           Case{"", L"/? subject ?.eml", "_.eml"}, Case{".hidden", L"/? subject ?.eml", "_.hidden.eml"},
-                          Case{"", L"/.? subject ?eml", ".eml"}}) {
+                          Case{"", L"/.? subject ?eml", ".eml"}, Case{"", L"/bare/? subject ?", "bare/_"}}) {
         EXPECT_EQ(Save(Dir() + c.path, Raw(c.subject)), std::nullopt) << c.file;
         EXPECT_TRUE(std::filesystem::is_regular_file(dir_.Path() / c.file)) << c.file;
     }
-    EXPECT_EQ(Files().size(), 5u);
+    EXPECT_EQ(Files().size(), 6u);
 }
 
 // A name longer than the file system takes is cut on a character boundary before ".eml", and a
