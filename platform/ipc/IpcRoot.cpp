@@ -60,11 +60,22 @@ void ShareWithGroup(const std::filesystem::path& path, std::uint32_t mode) {
 
 namespace {
 
+bool HasModeAndGroup(const std::filesystem::path& path, mode_t mode, std::optional<std::uint32_t> group) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & 07777) == mode && (!group || info.st_gid == *group);
+}
+
 // Creates a folder when missing. Only a folder this call made gets the given mode, so an
-// installed folder keeps the rights that installation gave it.
+// installed folder keeps the rights that installation gave it. Inside a set-group-ID folder of the
+// group the new one is the group's from the start and inherits the bit, so it is made with the
+// group's rights at once: the service's unit refuses any setting of a set-ID bit, and the service
+// makes the shared folders in the run folder that systemd made for it.
 void EnsureFolder(const std::filesystem::path& folder, mode_t mode) {
-    if (::mkdir(folder.c_str(), 0700) == 0) {
-        ShareWithGroup(folder, mode);
+    const auto group = TavrelGroup();
+    const bool inherits = group && HasModeAndGroup(folder.parent_path(), 02770, group);
+    if (::mkdir(folder.c_str(), inherits ? mode & 0777 : 0700) == 0) {
+        // A umask that takes the group's rights leaves them to be set here.
+        if (!HasModeAndGroup(folder, mode, group)) ShareWithGroup(folder, mode);
         return;
     }
     if (errno != EEXIST) TV_THROW_ERRNO();

@@ -1,6 +1,8 @@
 #include "platform/service/ServiceClient.h"
 
+#include "base/Exception.h"
 #include "base/SystemErrorText.h"
+#include "platform/ipc/IpcRoot.h"
 #include "platform/paths/Root.h"
 #include "platform/service/ControlChannel.h"
 #include "platform/users/ServiceUser.h"
@@ -18,6 +20,7 @@
 #include <sys/prctl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -155,6 +158,9 @@ Result<pid_t> SpawnAsUser(const std::string& path, char* const argv[], char* con
             fail();
         if (::setuid(0) == 0) fail();
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail();
+        // The unit's UMask: what the service makes stays its group's to read and write (a service
+        // that a member of the group starts later must still write the database), and nobody else's.
+        ::umask(0007);
         ::execve(path.c_str(), argv, envp);
         fail();
     }
@@ -190,6 +196,15 @@ Result<void> StartThroughLauncher() {
 
     // Started by root, the service runs as its own user: it parses mail from anyone.
     const auto user = ::geteuid() == 0 ? users::FindServiceUser() : std::nullopt;
+    if (user) {
+        // The user may not make a folder in /run: root makes the folder of the shared objects for the
+        // group, as systemd's RuntimeDirectory does. After a reboot it is gone again.
+        try {
+            ipc::IpcRoot();
+        } catch (const Exception& error) {
+            return SystemError(error.GetCode());
+        }
+    }
     const auto spawned = user ? SpawnAsUser(path, argv, envp.data(), *user) : Spawn(path, argv, envp.data());
     if (!spawned) return spawned.GetError();
     const pid_t pid = *spawned;

@@ -301,10 +301,19 @@ uid_t OwnerOf(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
-// Root starts the installed service through tavrel-svc, as on a machine without systemd: it runs as
-// the user tavrel, with no capability, and still prints, saves and runs a program. Needs that user
-// (CTest's entry ServiceUser gives it one in a private mount namespace; see as-service-user.sh).
-class ServiceUserTest : public InstallTest {
+// How root's start reaches the service: through tavrel-svc on a machine without systemd, after a
+// reboot emptied /run; or as the unit starts it, in the run folder that systemd made for the user and
+// with any setting of a set-user-ID or set-group-ID bit refused (RestrictSUIDSGID).
+struct ServiceStart {
+    const char* name;
+    bool asTheUnit;
+};
+void PrintTo(const ServiceStart& start, std::ostream* out) { *out << start.name; }
+
+// Root starts the installed service through tavrel-svc: it runs as the user tavrel, with no
+// capability, and still prints, saves and runs a program. Needs that user (CTest's entry ServiceUser
+// gives it one in a private mount namespace; see as-service-user.sh).
+class ServiceUserTest : public InstallTest, public ::testing::WithParamInterface<ServiceStart> {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root";
@@ -321,7 +330,7 @@ protected:
     std::optional<platform::users::ServiceUser> user_;
 };
 
-TEST_F(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAndRunsPrograms) {
+TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAndRunsPrograms) {
     servicetest::ForgiveFontconfigLeakInChildren();
     const auto data = Under("/var/lib/Tavrel");
     EXPECT_EQ(OwnerOf(data), user_->uid);
@@ -342,11 +351,27 @@ TEST_F(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
     queue->Actions().Add(std::make_shared<class RunProgram>(RunProgramSettings{L"/usr/bin/touch", ToWide(ran.string()), 10}));
     config.GetQueues().Add(queue);
     SaveConfig(config);
+    // The folder of the shared objects is gone, as after a reboot, and the service's user may not make
+    // it in /run.
+    fs::remove_all(Under("/run"));
+    std::vector<std::string> command = {Under("/usr/sbin/tavrel-svc").string(), "start"};
+    if (GetParam().asTheUnit) {
+        // RuntimeDirectory=tavrel with RuntimeDirectoryMode=2770.
+        const auto run = Under("/run/tavrel");
+        fs::create_directories(run);
+        ASSERT_EQ(::chown(run.c_str(), user_->uid, user_->gid), 0);
+        ASSERT_EQ(::chmod(run.c_str(), 02770), 0);
+        command.insert(command.begin(), tvtest::TestProgram("setid_refused").string());
+    }
 
-    const Outcome start = RunProgram({Under("/usr/sbin/tavrel-svc").string(), "start"});
-    ASSERT_EQ(start.exitCode, 0) << start.out;
+    const Outcome start = RunProgram(command);
+    ASSERT_EQ(start.exitCode, 0) << start.out << servicetest::ReadFile(servicetest::LogPath());
     const auto pid = servicetest::ServicePid();
-    ASSERT_TRUE(pid.has_value());
+    ASSERT_TRUE(pid.has_value()) << servicetest::ReadFile(servicetest::LogPath());
+    struct stat run {};
+    ASSERT_EQ(::stat(Under("/run/tavrel").c_str(), &run), 0);
+    EXPECT_EQ(run.st_mode & 07777, 02770u);
+    EXPECT_EQ(run.st_gid, user_->gid);
     auto status = ProcessStatus(*pid);
     const std::string uid = std::to_string(user_->uid), gid = std::to_string(user_->gid);
     EXPECT_EQ(status["Uid"], uid + "\t" + uid + "\t" + uid + "\t" + uid);
@@ -360,6 +385,7 @@ TEST_F(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
     for (const char* capabilities : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
         EXPECT_EQ(status[capabilities], "0000000000000000") << capabilities;
     EXPECT_EQ(status["NoNewPrivs"], "1");
+    EXPECT_EQ(status["Umask"], "0007");
 
     EventCheckMail checkMail;
     checkMail.Set();
@@ -383,6 +409,13 @@ TEST_F(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
         }
         return false;
     }, 30s));
+    // The manager's users reach the service's shared objects.
+    EXPECT_EQ(Mode(Under("/run/tavrel/global")), 02770u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, ServiceUserTest,
+                         ::testing::Values(ServiceStart{"WithoutSystemdAfterAReboot", false},
+                                           ServiceStart{"AsTheUnit", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
