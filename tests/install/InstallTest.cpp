@@ -333,7 +333,15 @@ protected:
 TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAndRunsPrograms) {
     servicetest::ForgiveFontconfigLeakInChildren();
     const auto data = Under("/var/lib/Tavrel");
-    EXPECT_EQ(OwnerOf(data), user_->uid);
+    // What installation gives the service's user, and the key that only the group may read.
+    for (const auto& [path, owner] : {std::pair{data, user_->uid},
+                                      {Under("/var/lib/tavrel-registry/Software/Kestrane/Tavrel 2"), user_->uid},
+                                      {Under("/etc/tavrel/machine.key"), 0u}}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_uid, owner) << path;
+        EXPECT_EQ(info.st_gid, user_->gid) << path;
+    }
 
     auto account = mailtest::NewAccount();
     const std::string subject = "unprivileged " + Root().filename().string();
@@ -399,6 +407,10 @@ TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
     EXPECT_NE(servicetest::ReadFile(saved[0]).find(subject), std::string::npos);
     EXPECT_EQ(OwnerOf(saved[0]), user_->uid);
     EXPECT_EQ(OwnerOf(ran), user_->uid) << "the program did not run as the service's user";
+    // A service that a member of the group starts later still writes the database; the log and the
+    // trace, which may show what the servers said, are the group's to read only.
+    EXPECT_EQ(Mode(data / "printed.tvdb"), 0660u);
+    EXPECT_EQ(Mode(data / "log.txt"), 0640u);
     // The print scheduler took the job from the service's user.
     const fs::path output = tvtest::PeerSetting("TAVREL_CUPS_OUTPUT");
     EXPECT_TRUE(tvtest::Eventually([&] {
