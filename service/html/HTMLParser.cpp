@@ -42,7 +42,6 @@ bool StartsWith(const wchar_t* position, const wchar_t* end, std::wstring_view t
 HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     text = text.substr(0, text.find(L'\0'));
     m_RawText.clear();
-    m_InHead = false;
     m_LastText = nullptr;
     m_LastTextLine = nullptr;
     m_SpaceSinceText = true;
@@ -82,7 +81,7 @@ void HTMLParser::Scan() {
                 break;
             }
             // Inside style or script the word is kept, but the line still breaks.
-            if (!word.empty() && m_RawText.empty() && !m_InHead) {
+            if (!word.empty() && m_RawText.empty()) {
                 AddText(word);
                 word.clear();
             }
@@ -125,7 +124,7 @@ void HTMLParser::Scan() {
 }
 
 void HTMLParser::Flush(std::wstring& word) {
-    if (!word.empty() && m_RawText.empty() && !m_InHead) AddText(word);
+    if (!word.empty() && m_RawText.empty()) AddText(word);
     word.clear();
 }
 
@@ -163,12 +162,6 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         if (!closing) m_RawText = name;
         return;
     }
-    if (name == L"head") {
-        m_InHead = !closing;
-        return;
-    }
-    // A tag that prints something ends a head that was never closed, so that no text is lost.
-    if (m_InHead && !KeepsHeadOpen(name)) m_InHead = false;
     if (name == L"hr") {
         // Tables draw only their rows: a rule written straight into one goes into a cell.
         EnsureInlineContainer();
@@ -215,14 +208,6 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         // of its own, in the text's own style.
         EndLine();
     }
-}
-
-bool HTMLParser::KeepsHeadOpen(const std::wstring& name) {
-    static constexpr std::wstring_view kPrinting[] = {
-        L"body", L"hr", L"br", L"p", L"font", L"b", L"i", L"u", L"a", L"pagebreak", L"img", L"table", L"tr", L"td",
-        L"th", L"pre", L"li", L"div", L"blockquote", L"ul", L"ol", L"dl", L"dt", L"dd", L"center", L"address",
-        L"h1", L"h2", L"h3", L"h4", L"h5", L"h6"};
-    return std::find(std::begin(kPrinting), std::end(kPrinting), name) == std::end(kPrinting);
 }
 
 void HTMLParser::OnBreak() {
@@ -319,11 +304,14 @@ void HTMLParser::OpenTableCell(const HTMLAttributes& attributes, bool header) {
         throw Exception(L"Adding <td> tag inside unknown element failure.", kLineCellOutside, kParserSource);
     }
     auto cell = std::make_shared<HTMLTableCell>(attributes, false, header);
-    // Rows stand only on tables, so the table is the entry below the row.
+    // Rows stand only on tables, so the table is the entry below the row, and below the table the
+    // cell it was written in, if any.
     const auto* row = CheckedCastOrNull<HTMLTableRow>(m_Stack.back(), TV_HERE);
     const auto* table =
         m_Stack.size() > 1 ? CheckedCastOrNull<HTMLTable>(m_Stack[m_Stack.size() - 2], TV_HERE) : nullptr;
-    if (row && table) cell->InheritBackground(row->GetBackgroundText(), table->GetBackgroundText());
+    const auto* enclosing =
+        m_Stack.size() > 2 ? CheckedCastOrNull<HTMLTableCell>(m_Stack[m_Stack.size() - 3], TV_HERE) : nullptr;
+    if (row && table) cell->InheritBackground(row->GetBackgroundText(), table->GetBackgroundText(), enclosing);
     AddBlockNode(cell);
     Push(cell.get());
 }

@@ -43,8 +43,6 @@ private:
     // White space in the source between two words (not inside style, script or title).
     void NoteSpace();
     void OnTag(const HTMLTag& tag);
-    // Whether the tag leaves the head of the document open (the tags of a head and unknown ones).
-    static bool KeepsHeadOpen(const std::wstring& name);
 
     void OnBreak();
     // Ends the open line, if any, and adds nothing (block tags of mail clients: div, li, ...).
@@ -91,8 +89,6 @@ private:
     // The element whose text is skipped up to its own closing tag: "style", "script", "title", or
     // empty.
     std::wstring m_RawText;
-    // Inside head: its text is not printed.
-    bool m_InHead = false;
     // The word added last, while the line that holds it is open, and whether white space followed
     // it in the source: a word with none between joins it.
     HTMLText* m_LastText = nullptr;

@@ -53,7 +53,7 @@ HTMLTableCell::HTMLTableCell(const HTMLAttributes& attributes, bool /*closing*/,
 }
 
 void HTMLTableCell::InheritBackground(const std::optional<std::wstring>& row,
-                                      const std::optional<std::wstring>& table) {
+                                      const std::optional<std::wstring>& table, const HTMLTableCell* enclosing) {
     if (m_HasBackground && m_Background) return;
     for (const auto* text : {&row, &table}) {
         if (!*text) continue;
@@ -62,7 +62,13 @@ void HTMLTableCell::InheritBackground(const std::optional<std::wstring>& row,
             return;
         }
     }
-    if (m_HasBackground || row || table) m_Background.reset();
+    if (m_HasBackground || row || table) {
+        m_Background.reset();
+    } else if (enclosing) {
+        // A layout table inside a coloured cell (a newsletter's white-on-blue header) would
+        // otherwise paint white over that colour.
+        m_Background = enclosing->m_Background;
+    }
 }
 
 void HTMLTableCell::SetRect(const Rect& rect) {

@@ -59,8 +59,10 @@ public:
     // Nothing when no background is painted.
     std::optional<COLORREF> GetBackground() const { return m_Background; }
     // A cell without a bgcolor of its own that reads as a colour takes its row's, else its table's.
-    // White when none of them has one; nothing is painted when those written do not read.
-    void InheritBackground(const std::optional<std::wstring>& row, const std::optional<std::wstring>& table);
+    // When none of them has one, that of the cell its table stands in (white outside any cell);
+    // nothing is painted when those written do not read.
+    void InheritBackground(const std::optional<std::wstring>& row, const std::optional<std::wstring>& table,
+                           const HTMLTableCell* enclosing);
     int GetVAlign() const { return m_VAlign; }
     int GetAlignment() const { return m_Alignment; }
     bool IsHeader() const { return m_Header; }

@@ -80,20 +80,33 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
     const int avail = right - left;
     int x = left;
     int gap = 0;
+    // Words written with no white space between them ("browser</a>.") get no gap between them, nor
+    // after the switches that stand between them.
+    const auto insideJoin = [&](std::size_t i, bool joining) {
+        if (const auto* text = CheckedCastOrNull<HTMLText>(items[i].get(), TV_HERE)) return text->JoinsNext();
+        return joining && items[i]->GetWidth(document) == 0;
+    };
     switch (alignment) {
     case alignment::kCentre: x = left + (avail - line.width) / 2; break;
     case alignment::kRight: x = left + avail - line.width; break;
     case alignment::kJustify: {
-        const auto count = static_cast<int>(line.end - line.first);
-        if (count > 1) gap = (avail - line.width) / (count - 1);
+        int gaps = 0;
+        bool joining = false;
+        for (std::size_t i = line.first; i + 1 < line.end; ++i) {
+            joining = insideJoin(i, joining);
+            if (!joining) ++gaps;
+        }
+        if (gaps > 0) gap = (avail - line.width) / gaps;
         break;
     }
     default: break;
     }
+    bool joining = false;
     for (std::size_t i = line.first; i < line.end; ++i) {
         IHTMLInlineNode& item = *items[i];
         const int w = item.GetWidth(document);
         const int s = item.GetSpaceWidth(document);
+        joining = insideJoin(i, joining);
         int top = line.top;
         if (last) {
             // A last line is spread only while its gaps stay within twice each item's space.
@@ -104,7 +117,7 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
             }
         }
         item.SetRect(Rect{x, top, right, line.top + line.height});
-        x += s + w + gap;
+        x += s + w + (joining ? 0 : gap);
     }
 }
 

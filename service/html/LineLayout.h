@@ -12,7 +12,8 @@
 // Lines are filled greedily: every item is followed by its own space width, and an item of some
 // width that would pass the right edge starts a new line (one wider than the whole line stands on
 // its own). Alignment centre and right shift a line by what is left of it (its trailing space
-// counted); justify spreads what is left over the gaps between its items. On the last line, words
+// counted); justify spreads what is left over the gaps between its items, except between words
+// written with no white space between them. On the last line, words
 // share one baseline and a justify gap wider than twice an item's space width stops being spread.
 //
 // Pages: a run that fits on what is left of the page stays; one that does not, but fits on a page,

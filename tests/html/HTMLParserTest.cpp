@@ -48,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"script ends at its own closer only", L"<script>a<style>b</style>c</b></script>d", L"line(d)"},
         ParseCase{"style ends at its own closer only", L"<style>a</script><b></stylex></STYLE\n>d", L"line(d)"},
         ParseCase{"title ends at its own closer only", L"<title>a <b> b</TITLE>c", L"line(c)"},
-        ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y>stray</head><body>text</body>",
+        ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y></head><body>text</body>",
                   L"line(text)"},
-        ParseCase{"a head never closed ends at the first printing tag", L"<head><title>t</title>gone<p>text",
-                  L"p line(text)"}),
+        ParseCase{"a word ends a head never closed, as a body tag would", L"<head><title>t</title><meta x=y>kept<p>text",
+                  L"line(kept) p line(text)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,17 +186,21 @@ void CollectCells(HTMLNode& node, std::vector<HTMLTableCell*>& cells) {
 }
 
 // A cell paints its own bgcolor, else its row's, else its table's, whichever first reads as a
-// colour; white when none is written, nothing when those written do not read.
+// colour; when none is written, that of the cell its table stands in, white outside any cell;
+// nothing when those written do not read.
 TEST(HTMLParser, CellsTakeTheBackgroundOfTheirRowOrTable) {
     HTMLParser parser;
     std::vector<HTMLTableCell*> cells;
     CollectCells(*parser.Parse(L"<table bgcolor=navy><tr bgcolor=\" #fff \"><td>a<td bgcolor=orange>b"
                                L"<td bgcolor=transparent>c</tr><tr><td>d<td bgcolor=bogus>e</table>"
                                L"<table><tr bgcolor=transparent><td>f</table><table><tr><td>g<td bgcolor=' '>h</table>"
+                               L"<table bgcolor=navy><tr><td><table><tr><td>j<td bgcolor=red>k</table></table>"
+                               L"<table><tr><td bgcolor=transparent><table><tr><td>l</table></table>"
                                L"<td bgcolor=#abc>i"),
                  cells);
-    const std::optional<COLORREF> expected[] = {0xFFFFFF, 0x00A5FF, 0xFFFFFF, 0x800000, 0x800000,
-                                                std::nullopt, 0xFFFFFF, std::nullopt, 0xCCBBAA};
+    const std::optional<COLORREF> expected[] = {0xFFFFFF, 0x00A5FF, 0xFFFFFF, 0x800000, 0x800000, std::nullopt,
+                                                0xFFFFFF, std::nullopt, 0x800000, 0x800000, 0x0000FF,
+                                                std::nullopt, std::nullopt, 0xCCBBAA};
     ASSERT_EQ(cells.size(), std::size(expected));
     for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i]->GetBackground(), expected[i]) << "cell " << i;
 }

@@ -158,6 +158,19 @@ TEST_F(LineLayoutTest, JoinedWordsBreakOnlyWhereTheSourceHasWhiteSpace) {
     EXPECT_EQ(items[6]->GetRect().left, 525 + 1050 + 175);
 }
 
+// A justified full line spreads what is left only over the gaps the source has: "aa bbccdd ee" in
+// 2500 leaves 225 for two gaps (after aa and after dd), none between bb, cc and dd.
+TEST_F(LineLayoutTest, JustifyAddsNoGapBetweenJoinedWords) {
+    HTMLParser parser;
+    auto& run = dynamic_cast<HTMLInlineContainer&>(
+        *parser.Parse(L"<p align=justify>aa bb<b>cc</b>dd ee ff")->GetChild(1));
+    const auto& items = run.GetItems();
+    ASSERT_EQ(items.size(), 8u);
+    LayOut(run, 0, 2500);
+    const int left[] = {0, 637, 987, 987, 1337, 1337, 1974, 0};
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->GetRect().left, left[i]) << "item " << i;
+}
+
 TEST_F(LineLayoutTest, AlignmentIsInheritedOnlyByRunsWithoutOne) {
     TreeBuilder tree;
     tree.Words(L"a").Break().Paragraph({{L"align", L"right"}}).Words(L"b");

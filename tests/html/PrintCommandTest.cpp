@@ -228,8 +228,9 @@ TEST_F(PrintCommandTest, LinesOfMailClientsStandOnTheirOwn) {
     EXPECT_NEAR(words["quoted"].yMin, words["Heading"].yMin + line, 0.5);
 }
 
-// Cell colours as mail writes them, and a row's and a table's colour in their cells: each cell's
-// paper, found right of its word, has the colour written, and no cell goes black.
+// Cell colours as mail writes them, and a row's and a table's colour in their cells, also in a
+// layout table inside a coloured cell: each cell's paper, found right of its word, has the colour
+// written, and no cell goes black.
 TEST_F(PrintCommandTest, CellColoursAsMailWritesThem) {
     const auto job = Print("<p>" + token_ +
                            "<table width=100%><tr><td bgcolor=\"#fff\">short</td><td bgcolor=lightgrey>lightgrey</td>"
@@ -237,10 +238,13 @@ TEST_F(PrintCommandTest, CellColoursAsMailWritesThem) {
                            "<td bgcolor=transparent>transparent</td></tr>"
                            "<tr bgcolor=#003366><td><font color=white>Header</font></td><td>row</td><td>row</td>"
                            "<td>row</td><td bgcolor=red>own</td></tr></table>"
-                           "<table width=100% bgcolor=#ffcc00><tr><td>table</td></tr></table>");
+                           "<table width=100% bgcolor=#ffcc00><tr><td>table</td></tr></table>"
+                           "<table width=100% bgcolor=#003366><tr><td><table width=100%><tr><td>"
+                           "<font color=white>nested</font></td></tr></table></td></tr></table>");
     ASSERT_FALSE(job.data.empty());
     auto words = WordsByText(job.data, 1,
-                             {"short", "lightgrey", "orange", "spaced", "transparent", "Header", "own", "table"});
+                             {"short", "lightgrey", "orange", "spaced", "transparent", "Header", "own", "table",
+                              "nested"});
     if (::testing::Test::HasFailure()) return;
     const auto page = printtest::RenderPdfPage(job.data, 1, 72);
     ASSERT_GT(page.width, 0);
@@ -249,7 +253,7 @@ TEST_F(PrintCommandTest, CellColoursAsMailWritesThem) {
         int r, g, b;
     } cells[] = {{"short", 255, 255, 255},  {"lightgrey", 211, 211, 211}, {"orange", 255, 165, 0},
                  {"spaced", 255, 255, 255}, {"transparent", 255, 255, 255}, {"Header", 0, 51, 102},
-                 {"own", 255, 0, 0},         {"table", 255, 204, 0}};
+                 {"own", 255, 0, 0},         {"table", 255, 204, 0},       {"nested", 0, 51, 102}};
     for (const auto& cell : cells) {
         const auto& box = words[cell.word];
         const auto pixel = page.At(static_cast<int>(box.xMax) + 4, static_cast<int>((box.yMin + box.yMax) / 2));
@@ -269,12 +273,13 @@ TEST_F(PrintCommandTest, ALessThanInAScriptLosesNothingAfterIt) {
     EXPECT_EQ(text.find("hidden"), std::string::npos);
 }
 
-// "browser</a>." prints "browser.": no space where the source has no white space.
+// "browser</a>." prints "browser.": no space where the source has no white space, also on a
+// justified line that a long word after it leaves half empty.
 TEST_F(PrintCommandTest, NoSpaceWhereTheSourceHasNone) {
     const auto job = Print("<p>" + token_ + " Open it in the <a href=x>browser</a>. Then <b>Total</b>: 5 "
-                           "(<i>see</i>)");
+                           "(<i>see</i>)<p align=justify>Open the <a href=y>viewer</a>. " + std::string(60, 'M'));
     ASSERT_FALSE(job.data.empty());
-    const auto words = WordsByText(job.data, 1, {"browser.", "Total:", "(see)"});
+    const auto words = WordsByText(job.data, 1, {"browser.", "Total:", "(see)", "viewer."});
     (void)words;
 }
 
