@@ -97,14 +97,15 @@ std::wstring FillPlaceholders(const std::wstring& text, Message& message) {
 
 // Every image part with a content id, under the id without its brackets; a later part with the
 // same id wins. A part that is empty or cannot be read is left out, so its picture shows as
-// missing instead of failing the whole print.
+// missing instead of failing the whole print. Types are read in any case, and an id that some
+// mail programs write without its brackets is taken as it stands.
 void StoreInlineImages(Message& message, HTMLImageMap& images) {
     const std::int32_t count = message.GetPartCount();
     for (std::int32_t part = 0; part < count; ++part) {
         message.SelectPart(part);
-        const std::wstring id = ToWide(message.GetPartHeader("content-id"));
-        if (id.size() < 2 || message.GetContentType().find(L"image") == std::wstring::npos) continue;
-        const std::wstring key = id.substr(1, id.size() - 2);
+        std::wstring key = ToWide(message.GetPartHeader("content-id"));
+        if (key.size() >= 2 && key.front() == L'<' && key.back() == L'>') key = key.substr(1, key.size() - 2);
+        if (key.empty() || ToLower(message.GetContentType()).find(L"image") == std::wstring::npos) continue;
         try {
             const TempFile file;
             message.SavePartToFile(file.GetPath());

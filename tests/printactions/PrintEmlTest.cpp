@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -67,24 +69,41 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
     EXPECT_THAT(LogTexts(), Contains("Printing PDF attachment: sheet.pdf"));
 }
 
-// A picture of a multipart/related message, named by its content id, is drawn in the body's job.
+// Pictures of a multipart/related message, each named by its content id, are drawn in the body's
+// job: also where the id is written without its angle brackets or the type in capitals.
 TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
     WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
-    const std::string png = printtest::ReadFile(tvtest::SourcePath("tests/fixtures/images/quadrants.png"));
+    const std::string png = printactions::Base64(printtest::ReadFile(tvtest::SourcePath("tests/fixtures/images/quadrants.png")));
+    const struct {
+        const char* contentId;
+        const char* type;
+        const char* source;
+    } pictures[] = {
+        {"<logo@example.org>", "image/png", "cid:logo@example.org"},
+        {"bare-id@example.org", "image/png", "cid:bare-id@example.org"},
+        {"<capitals@example.org>", "IMAGE/PNG", "CID:capitals@example.org"},
+    };
+    std::string html = "<p>before</p>";
+    std::string parts;
+    for (const auto& picture : pictures) {
+        html += std::string("<p><img src=\"") + picture.source + "\"></p>";
+        parts += std::string("--rel\r\nContent-Type: ") + picture.type + "\r\nContent-Transfer-Encoding: base64\r\n" +
+                 "Content-ID: " + picture.contentId + "\r\n\r\n" + png;
+    }
     const std::string raw =
         "From: Alice Sender <alice@example.org>\r\nTo: bob@example.com\r\nSubject: Logo " + token_ +
         "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
-        "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-        "<p>before</p><p><img src=\"cid:logo@example.org\"></p><p>after</p>\r\n"
-        "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
-        "Content-ID: <logo@example.org>\r\n\r\n" + printactions::Base64(png) + "--rel--\r\n";
+        "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "<p>after</p>\r\n" + parts + "--rel--\r\n";
     EXPECT_EQ(Run({"printeml", SavedMessage(raw).string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
         << errors_ << ReadFile(LogPath());
     const auto body = NewJob([&](const printtest::CapturedJob& job) {
         return printtest::PdfText(job.data).find("Subject: Logo " + token_) != std::string::npos;
     });
     ASSERT_TRUE(body) << "no job with the body";
-    EXPECT_THAT(printtest::PdfImageSizes(body->data), Contains("96x96"));
+    // The first picture keeps its 96 pixels; cairo pads the others, which fall between its pixels.
+    const auto sizes = printtest::PdfImageSizes(body->data);
+    EXPECT_THAT(sizes, Contains("96x96"));
+    EXPECT_EQ(sizes.size(), std::size(pictures));
 }
 
 // Chinese and Japanese text, which the template's Latin faces lack, is drawn in the fallback face
