@@ -279,8 +279,14 @@ TEST_F(InstallTest, TheInstalledUnitIsValidAndRunsTheServiceWithoutRoot) {
          {"User=tavrel", "Group=tavrel", "SupplementaryGroups=audio", "NoNewPrivileges=yes", "PrivateTmp=yes",
           "ProtectSystem=full", "ProtectKernelTunables=yes", "ProtectKernelModules=yes", "ProtectControlGroups=yes",
           "RestrictSUIDSGID=yes", "LockPersonality=yes", "RestrictRealtime=yes", "CapabilityBoundingSet=",
-          "ReadWritePaths=/var/lib/Tavrel", "RuntimeDirectory=tavrel", "RuntimeDirectoryMode=2770", "UMask=0007"})
+          "ReadWritePaths=/var/lib/Tavrel", "RuntimeDirectory=tavrel", "RuntimeDirectoryMode=2770", "RuntimeDirectoryPreserve=yes", "UMask=0007"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), wanted), 1) << wanted;
+
+    // The manager needs the run folder while the service is stopped, also after a boot that did not start it.
+    std::ifstream tmpfiles(Under("/usr/lib/tmpfiles.d") / "tavrel.conf");
+    std::string entry;
+    while (std::getline(tmpfiles, entry) && (entry.empty() || entry[0] == '#')) {}
+    EXPECT_EQ(entry, "d /run/tavrel 2770 tavrel tavrel -");
 }
 
 // What /proc tells of a process: the fields of its status file.
