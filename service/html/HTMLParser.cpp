@@ -44,6 +44,7 @@ HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     m_RawText.clear();
     m_LastText = nullptr;
     m_LastTextLine = nullptr;
+    m_BulletLine = nullptr;
     m_SpaceSinceText = true;
     m_Stack.clear();
     m_OpenTables = 0;
@@ -169,7 +170,8 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
     } else if (name == L"br") {
         OnBreak();
     } else if (name == L"p") {
-        OnParagraph(attributes);
+        // Lists pasted from word processors hold each item in a paragraph: it stays on its bullet's line.
+        if (closing || !AtBulletOnly()) OnParagraph(attributes);
     } else if (name == L"font") {
         AddInlineNode(std::make_shared<HTMLFont>(attributes, closing));
     } else if (name == L"b") {
@@ -205,8 +207,8 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
                name == L"dt" || name == L"dd" || name == L"center" || name == L"address" ||
                (name.size() == 2 && name[0] == L'h' && name[1] >= L'1' && name[1] <= L'6')) {
         // Mail clients write a line, a heading or a quote as such an element: it stands on lines
-        // of its own, in the text's own style.
-        EndLine();
+        // of its own, in the text's own style. A list item's line opened in a div stays on its bullet's.
+        if (closing || name != L"div" || !AtBulletOnly()) EndLine();
     }
 }
 
@@ -229,7 +231,10 @@ void HTMLParser::OnListItem(bool closing) {
     if (closing) return;
     AddText(L"\u2022");
     m_SpaceSinceText = true;
+    m_BulletLine = m_Stack.back();
 }
+
+bool HTMLParser::AtBulletOnly() const { return m_BulletLine && m_BulletLine == m_Stack.back(); }
 
 void HTMLParser::OnParagraph(const HTMLAttributes& attributes) {
     EnsureInlineContainer();
@@ -368,6 +373,7 @@ void HTMLParser::AddBlockNode(std::shared_ptr<HTMLNode> node) {
 }
 
 void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
+    m_BulletLine = nullptr;
     EnsureInlineContainer();
     if (auto* container = CheckedCastOrNull<IHTMLContainer>(m_Stack.back(), TV_HERE)) {
         const auto* paragraph = CheckedCastOrNull<HTMLParagraph>(m_LastBlock.get(), TV_HERE);

@@ -48,6 +48,8 @@ private:
     // Ends the open line, if any, and adds nothing (block tags of mail clients: div, li, ...).
     void EndLine();
     void OnListItem(bool closing);
+    // The open line holds a list item's bullet and nothing after it.
+    bool AtBulletOnly() const;
     void OnParagraph(const HTMLAttributes& attributes);
     void OnPageBreak(const HTMLAttributes& attributes, bool closing);
     void OnPre(bool closing);
@@ -94,4 +96,6 @@ private:
     HTMLText* m_LastText = nullptr;
     const HTMLNode* m_LastTextLine = nullptr;
     bool m_SpaceSinceText = true;
+    // The line that a list item's bullet opened, until something follows the bullet.
+    const HTMLNode* m_BulletLine = nullptr;
 };

@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                   L"<center>c</center><address>ad</address>y",
                   L"line(T) line(S) line(\u2022 a) line(\u2022 b) line(\u2022 c) line(\u2022) line(t) line(d) "
                   L"line(c) line(ad) line(y)"},
+        ParseCase{"an item written in a paragraph or a div stays on its bullet's line",
+                  L"<ul><li><p>a</p></li><li>\n<div>b</div></li><li></li><li><p></p></li></ul>c",
+                  L"line(\u2022 a) p line(\u2022 b) line(\u2022) line(\u2022) p line(c)"},
         ParseCase{"the styles of a block stay as written", L"<div><b>a</div>b</b>", L"line(<b> a) line(b </b>)"},
         ParseCase{"a list item straight in a table gets a cell", L"<table><li>x</table>",
                   L"table(tr(td(line(\u2022 x))))"}),

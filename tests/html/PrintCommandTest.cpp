@@ -202,19 +202,20 @@ std::map<std::string, printtest::PdfWord> WordsByText(const std::filesystem::pat
     return found;
 }
 
-// A Gmail reply writes each line in a div (an empty line as a div holding a br), lists as li,
-// headings as h1 to h6 and the quote as a blockquote; each stands on lines of its own, at the left
-// margin, and the head's title is not printed.
+// A Gmail reply writes each line in a div (an empty line as a div holding a br), lists as li (an
+// item pasted from a word processor in a paragraph of its own), headings as h1 to h6 and the quote
+// as a blockquote; each stands on lines of its own, at the left margin, and the head's title is not
+// printed.
 TEST_F(PrintCommandTest, LinesOfMailClientsStandOnTheirOwn) {
     const auto job = Print("<html><head><title>Subjecttitle</title><style>div{}</style></head><body>"
                            "<div dir=ltr>" + token_ + " first</div><div>second</div><div><br></div><div>third</div>"
-                           "<ul><li>apple</li><li>pear</li></ul><h2>Heading</h2>"
+                           "<ul><li>apple</li><li>pear</li><li><p dir=ltr>pasted</p></li></ul><h2>Heading</h2>"
                            "<blockquote class=gmail_quote><div>quoted</div></blockquote></body></html>");
     ASSERT_FALSE(job.data.empty());
     EXPECT_EQ(printtest::PdfText(job.data).find("Subjecttitle"), std::string::npos);
     auto words = WordsByText(job.data, 1,
-                             {token_, "first", "second", "third", "\xE2\x80\xA2", "apple", "pear", "Heading",
-                              "quoted"});
+                             {token_, "first", "second", "third", "\xE2\x80\xA2", "apple", "pear", "pasted",
+                              "Heading", "quoted"});
     if (::testing::Test::HasFailure()) return;
     const double left = words[token_].xMin;
     const double line = words["second"].yMin - words[token_].yMin;
@@ -224,6 +225,8 @@ TEST_F(PrintCommandTest, LinesOfMailClientsStandOnTheirOwn) {
     EXPECT_NEAR(words["third"].yMin - words["second"].yMin, 2 * line, 0.5) << "the empty line between";
     EXPECT_NEAR(words["apple"].yMin, words["third"].yMin + line, 0.5);
     EXPECT_NEAR(words["pear"].yMin, words["apple"].yMin + line, 0.5);
+    EXPECT_NEAR(words["pasted"].yMin, words["pear"].yMin + line, 0.5) << "on its bullet's line";
+    EXPECT_NEAR(words["pasted"].xMin, words["apple"].xMin, 0.5);
     EXPECT_GT(words["apple"].xMin, left + 2) << "after its bullet";
     EXPECT_NEAR(words["quoted"].yMin, words["Heading"].yMin + line, 0.5);
 }
