@@ -59,6 +59,7 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
     const bool split = runHeight > pageHeight && area.top + runHeight > pageHeight;
     int y = area.top;
     std::uint32_t page = document->GetCurrentPage();
+    m_FirstPage = page;
     for (Line& each : m_Lines) {
         if (split && y > 0 && std::int64_t{y} + each.height > pageHeight) {
             document->NewPage();
@@ -122,12 +123,13 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
 }
 
 void LineLayout::Draw(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items) const {
-    // Pages are counted from where the run starts, as the page breaks of blocks are.
+    // Pages are counted from where the run starts, as the page breaks of blocks are: a run that
+    // starts in the last line of a page has its first line on the next one.
     const std::uint32_t start = document->GetCurrentPage();
     std::size_t next = 0;
     for (const Line& line : m_Lines) {
         // A run split over pages: the next page, with the font and colour current at this point.
-        while (document->GetCurrentPage() < start + (line.page - m_Lines.front().page)) document->NewPage();
+        while (document->GetCurrentPage() < start + (line.page - m_FirstPage)) document->NewPage();
         for (; next < line.end && next < items.size(); ++next) items[next]->Draw(document);
     }
     for (; next < items.size(); ++next) items[next]->Draw(document);

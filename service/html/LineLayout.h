@@ -42,4 +42,5 @@ private:
                const Line& line, bool last, int left, int right) const;
 
     std::vector<Line> m_Lines;
+    std::uint32_t m_FirstPage = 0;  // the page where the last layout started the run
 };

@@ -83,28 +83,44 @@ TEST_F(BlockLayoutTest, ARunThatFitsOnAPageMovesWhole) {
 }
 
 TEST_F(BlockLayoutTest, ARunTallerThanAPageGoesOnAtALineBoundary) {
-    // 2000 words of five characters, 18 to a line of 385: 112 lines, 71 to a page, starting below
-    // one line of a paragraph. Nothing is lost and each page holds whole lines.
-    TreeBuilder tree;
-    tree.Paragraph();
+    // 2000 words of five characters, 18 to a line of 385: 112 lines, 71 to a page. Nothing is lost
+    // and each page holds whole lines: below one line of a paragraph, and after a block that leaves
+    // less than a line, where the run's first line opens the next page and is drawn there.
+    const struct {
+        const char* name;
+        std::function<void(TreeBuilder&)> before;
+        std::vector<std::size_t> words;  // on each page
+        int firstTop;                    // of the first page with words
+    } cases[] = {
+        {"below a paragraph", [](TreeBuilder& tree) { tree.Paragraph(); }, {71 * 18, 722}, 350},
+        {"in the last line of a page",
+         [](TreeBuilder& tree) { tree.Block(std::make_shared<FixedBlock>(kPageHeight - 100)); }, {0, 71 * 18, 722}, 0},
+    };
     std::wstring words;
     for (int i = 0; i < 2000; ++i) words += L"w" + std::to_wstring(10000 + i).substr(1) + L" ";
-    tree.Words(words);
-    const auto pages = Print(tree.Root());
-    ASSERT_EQ(pages.size(), 2u);
-    int index = 0;
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const auto texts = Texts(pages[p].commands);
-        for (const auto& text : texts) {
-            EXPECT_EQ(text.text, "w" + std::to_string(10000 + index).substr(1)) << "page " << p + 1;
-            EXPECT_LE(text.at.y + 385, kPageHeight) << text.text << " passes the bottom of page " << p + 1;
-            EXPECT_FALSE(text.clip) << text.text;
-            ++index;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder tree;
+        c.before(tree);
+        tree.Words(words);
+        const auto pages = Print(tree.Root());
+        ASSERT_EQ(pages.size(), c.words.size());
+        int index = 0;
+        bool first = true;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const auto texts = Texts(pages[p].commands);
+            EXPECT_EQ(texts.size(), c.words[p]) << "page " << p + 1;
+            for (const auto& text : texts) {
+                EXPECT_EQ(text.text, "w" + std::to_string(10000 + index).substr(1)) << "page " << p + 1;
+                EXPECT_LE(text.at.y + 385, kPageHeight) << text.text << " passes the bottom of page " << p + 1;
+                EXPECT_FALSE(text.clip) << text.text;
+                ++index;
+            }
+            if (!texts.empty()) EXPECT_EQ(texts.front().at.y, first ? c.firstTop : 0) << "page " << p + 1;
+            first = first && texts.empty();
         }
-        EXPECT_EQ(texts.front().at.y, p == 0 ? 350 : 0) << "page " << p + 1;
+        EXPECT_EQ(index, 2000);
     }
-    EXPECT_EQ(index, 2000);
-    EXPECT_EQ(Texts(pages[0].commands).size(), 71u * 18u) << "page 1 filled below the paragraph's line";
 }
 
 TEST_F(BlockLayoutTest, AMovedBlockIsMeasuredAndDrawnWithTheSwitchesItStartedWith) {

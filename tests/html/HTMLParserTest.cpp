@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"title ends at its own closer only", L"<title>a <b> b</TITLE>c", L"line(c)"},
         ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y></head><body>text</body>",
                   L"line(text)"},
-        ParseCase{"a word ends a head never closed, as a body tag would", L"<head><title>t</title><meta x=y>kept<p>text",
-                  L"line(kept) p line(text)"}),
+        ParseCase{"a word ends a head never closed, as a body tag would",
+                  L"<head><title>t</title><meta x=y>kept<p>text", L"line(kept) p line(text)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(

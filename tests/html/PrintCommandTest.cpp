@@ -99,6 +99,28 @@ TEST_F(PrintCommandTest, ALongTextPrintsItsPagesAndTheSameTwice) {
     EXPECT_EQ(printtest::PdfText(second.data), printtest::PdfText(first.data));
 }
 
+// A paragraph longer than a page that starts in the last line of one: its first line opens the
+// next page and the rest follow it there. It was drawn one page early, over the lines above it.
+// 75 lines of 363 units and a blank one leave 88 of the 27700 of the page.
+TEST_F(PrintCommandTest, ALongParagraphFromAPagesLastLineGoesOnOnTheNextPage) {
+    std::string html = token_ + "<br>";
+    for (int line = 1; line < 75; ++line) html += "line " + std::to_string(line) + "<br>";
+    html += "<p>";
+    for (int word = 0; word < 4000; ++word) html += "w" + std::to_string(10000 + word).substr(1) + " ";
+    html += "</p><p>after";
+    const auto job = Print(html);
+    ASSERT_FALSE(job.data.empty());
+    const auto first = printtest::PdfWords(job.data, 1);
+    const auto second = printtest::PdfWords(job.data, 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.back().text, "74") << "the first page ends with the short lines";
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const auto& word) { return word.text.front() == 'w'; }), 0)
+        << "words of the paragraph on the first page";
+    EXPECT_EQ(second.front().text, "w0000");
+    EXPECT_NEAR(second.front().yMin, first.front().yMin, 0.5) << "at the top of the second page";
+}
+
 // A word about 30 m long: 8000 times "ab&nbsp;", one word with spaces. Measured in 32 bits it
 // came out negative, so it shared its line with the words after it, drawn over it.
 TEST_F(PrintCommandTest, AWordWiderThanTwentyMetresStandsOnItsOwnLineClipped) {

@@ -73,7 +73,8 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
 // job: also where the id is written without its angle brackets or the type in capitals.
 TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
     WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
-    const std::string png = printactions::Base64(printtest::ReadFile(tvtest::SourcePath("tests/fixtures/images/quadrants.png")));
+    const std::string png =
+        printactions::Base64(printtest::ReadFile(tvtest::SourcePath("tests/fixtures/images/quadrants.png")));
     const struct {
         const char* contentId;
         const char* type;
