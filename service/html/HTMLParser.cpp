@@ -42,6 +42,8 @@ bool StartsWith(const wchar_t* position, const wchar_t* end, std::wstring_view t
 HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     text = text.substr(0, text.find(L'\0'));
     m_RawText.clear();
+    m_InHead = false;
+    m_HeadWords.clear();
     m_LastText = nullptr;
     m_LastTextLine = nullptr;
     m_BulletLine = nullptr;
@@ -53,6 +55,7 @@ HTMLBlockContainer* HTMLParser::Parse(std::wstring_view text) {
     m_Position = text.data();
     m_End = text.data() + text.size();
     Scan();
+    if (m_InHead) EndHead(false);
     while (m_Stack.size() > 1) Pop();
     m_Position = m_End = nullptr;
     return &m_Root;
@@ -163,6 +166,15 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         if (!closing) m_RawText = name;
         return;
     }
+    if (name == L"head") {
+        if (closing) {
+            EndHead(true);
+        } else {
+            m_InHead = true;
+        }
+        return;
+    }
+    if (m_InHead && !KeepsHeadOpen(name)) EndHead(false);
     if (name == L"hr") {
         // Tables draw only their rows: a rule written straight into one goes into a cell.
         EnsureInlineContainer();
@@ -210,6 +222,27 @@ void HTMLParser::OnTag(const HTMLTag& tag) {
         // of its own, in the text's own style. A list item's line opened in a div stays on its bullet's.
         if (closing || name != L"div" || !AtBulletOnly()) EndLine();
     }
+}
+
+bool HTMLParser::KeepsHeadOpen(const std::wstring& name) {
+    static constexpr std::wstring_view kPrinting[] = {
+        L"body", L"hr", L"br", L"p", L"font", L"b", L"i", L"u", L"a", L"pagebreak", L"img", L"table", L"tr", L"td",
+        L"th", L"pre", L"li", L"div", L"blockquote", L"ul", L"ol", L"dl", L"dt", L"dd", L"center", L"address",
+        L"h1", L"h2", L"h3", L"h4", L"h5", L"h6"};
+    return std::find(std::begin(kPrinting), std::end(kPrinting), name) == std::end(kPrinting);
+}
+
+void HTMLParser::EndHead(bool closed) {
+    m_InHead = false;
+    const auto words = std::exchange(m_HeadWords, {});
+    if (closed || words.empty()) return;
+    // A mail that opens a head and never closes it has its first lines there.
+    const bool spaceAfter = m_SpaceSinceText;
+    for (const auto& [word, spaceBefore] : words) {
+        m_SpaceSinceText = spaceBefore;
+        AddText(word);
+    }
+    m_SpaceSinceText = spaceAfter;
 }
 
 void HTMLParser::OnBreak() {
@@ -386,6 +419,11 @@ void HTMLParser::AddInlineNode(std::shared_ptr<IHTMLInlineNode> node) {
 }
 
 void HTMLParser::AddText(std::wstring_view word) {
+    if (m_InHead) {
+        m_HeadWords.emplace_back(word, m_SpaceSinceText);
+        m_SpaceSinceText = false;
+        return;
+    }
     auto text = std::make_shared<HTMLText>(word);
     HTMLText* added = text.get();
     AddInlineNode(std::move(text));

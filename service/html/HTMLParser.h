@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class HTMLText;
@@ -43,6 +44,11 @@ private:
     // White space in the source between two words (not inside style, script or title).
     void NoteSpace();
     void OnTag(const HTMLTag& tag);
+    // Whether the tag leaves the head of the document open (the tags of a head and unknown ones).
+    static bool KeepsHeadOpen(const std::wstring& name);
+    // Leaves the head: its words are dropped when it was closed, and printed when a word or tag of
+    // the body, or the end of the text, shows that it never will be.
+    void EndHead(bool closed);
 
     void OnBreak();
     // Ends the open line, if any, and adds nothing (block tags of mail clients: div, li, ...).
@@ -91,6 +97,9 @@ private:
     // The element whose text is skipped up to its own closing tag: "style", "script", "title", or
     // empty.
     std::wstring m_RawText;
+    // Inside head, and the words met there so far, each with whether white space came before it.
+    bool m_InHead = false;
+    std::vector<std::pair<std::wstring, bool>> m_HeadWords;
     // The word added last, while the line that holds it is open, and whether white space followed
     // it in the source: a word with none between joins it.
     HTMLText* m_LastText = nullptr;

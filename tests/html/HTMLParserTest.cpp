@@ -48,10 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"script ends at its own closer only", L"<script>a<style>b</style>c</b></script>d", L"line(d)"},
         ParseCase{"style ends at its own closer only", L"<style>a</script><b></stylex></STYLE\n>d", L"line(d)"},
         ParseCase{"title ends at its own closer only", L"<title>a <b> b</TITLE>c", L"line(c)"},
-        ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y></head><body>text</body>",
+        ParseCase{"a head prints nothing", L"<html><head><title>t</title><meta x=y>stray</head><body>text</body>",
                   L"line(text)"},
-        ParseCase{"a word ends a head never closed, as a body tag would",
-                  L"<head><title>t</title><meta x=y>kept<p>text", L"line(kept) p line(text)"}),
+        ParseCase{"a head never closed gives its words to the body at the first printing tag",
+                  L"<head><title>t</title><meta x=y>kept, <meta>as<i>written</i>", L"line(kept, as+ <i> written </i>)"},
+        ParseCase{"a head never closed gives its words to the body at the end",
+                  L"<head><meta x=y>only words\n", L"line(only words)"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
