@@ -116,7 +116,9 @@ TEST_F(BlockLayoutTest, ARunTallerThanAPageGoesOnAtALineBoundary) {
                 EXPECT_FALSE(text.clip) << text.text;
                 ++index;
             }
-            if (!texts.empty()) EXPECT_EQ(texts.front().at.y, first ? c.firstTop : 0) << "page " << p + 1;
+            if (!texts.empty()) {
+                EXPECT_EQ(texts.front().at.y, first ? c.firstTop : 0) << "page " << p + 1;
+            }
             first = first && texts.empty();
         }
         EXPECT_EQ(index, 2000);
