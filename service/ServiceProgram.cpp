@@ -330,9 +330,11 @@ void ServiceProgram::RunService() {
                 break;
             case kWaitObject0 + 2: {
                 // Reset before reading the flags: a control that comes while this one is answered
-                // sets the event again instead of being lost with a later reset.
+                // sets the event again instead of being lost with a later reset. A wake whose request
+                // was already answered (the first pass answered a control that came during start-up,
+                // whose own signal then arrived) reports nothing twice.
                 changeStatus.Reset();
-                changeRequested_ = false;
+                if (!changeRequested_.exchange(false)) break;
                 if (paused_) {
                     SetStatus(svc::kPaused);
                     log.SendMsg(L"Service paused");
