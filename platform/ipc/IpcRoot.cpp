@@ -71,6 +71,10 @@ bool HasModeAndGroup(const std::filesystem::path& path, mode_t mode, std::option
 // group's rights at once: the service's unit refuses any setting of a set-ID bit, and the service
 // makes the shared folders in the run folder that systemd made for it.
 void EnsureFolder(const std::filesystem::path& folder, mode_t mode) {
+    // Every named object passes here: one look at the disk, and the group database only when a
+    // folder is made.
+    struct stat existing {};
+    if (::lstat(folder.c_str(), &existing) == 0) return;
     const auto group = TavrelGroup();
     const bool inherits = group && HasModeAndGroup(folder.parent_path(), 02770, group);
     if (::mkdir(folder.c_str(), inherits ? mode & 0777 : 0700) == 0) {
