@@ -12,6 +12,7 @@ using platform::graphics::Rect;
 
 void HTMLInlineContainer::SetRect(const Rect& rect) {
     MoveNodes(m_Items, m_Rect, rect);
+    m_Lines.Move(rect.left - m_Rect.left, rect.top - m_Rect.top);
     m_Rect = rect;
 }
 

@@ -32,4 +32,8 @@ Rect HTMLText::Layout(Document* document, const Rect* area, int, int) {
 
 void HTMLText::Draw(Document* document) { document->DrawTextInFont(m_Font, GetText(), m_Rect, DT_TOP | DT_LEFT); }
 
+void HTMLText::DrawPart(Document* document, const std::wstring& part, const Rect& rect) const {
+    document->DrawTextInFont(m_Font, part, rect, DT_TOP | DT_LEFT);
+}
+
 int HTMLText::GetMinWidth(Document* document) { return document->GetTextExtent(GetText()).cx; }

@@ -19,6 +19,8 @@ public:
     // font it was measured in: where the two passes' font states part (unclosed tags inside
     // tables), its place was still worked out with that font's widths.
     void Draw(Document* document) override;
+    // A piece of the word (one broken over lines) at the top-left of `rect`, in the word's font.
+    void DrawPart(Document* document, const std::wstring& part, const platform::graphics::Rect& rect) const;
     // The word's width in the current font; its measures stay.
     int GetMinWidth(Document* document) override;
 

@@ -3,6 +3,7 @@
 #include "base/CheckedCast.h"
 #include "service/print/Document.h"
 #include "service/html/Alignment.h"
+#include "service/html/BreakWideWord.h"
 #include "service/html/HTMLText.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
     const int avail = area.right - area.left;
     // Measure every item (switches change the font here) and break greedily.
     m_Lines.clear();
+    m_Pieces.clear();
     Line line;
     std::int64_t runHeight = 0;
     // Words written with no white space between them ("browser</a>.") break only in front of the
@@ -33,8 +35,15 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
             if (!joined) joinStart = i;
             joinsNext = text && text->JoinsNext();
         }
+        // A word wider than a whole line is broken into pieces below.
+        const bool wide = text && w > avail;
         if (w > 0 && std::int64_t{line.width} + w > avail) {
-            if (!joined) {
+            // Joined words go to the next line together only while they fit on one.
+            std::int64_t group = w;
+            for (std::size_t k = joinStart; joined && !wide && k < i; ++k) {
+                group += items[k]->GetWidth(document) + items[k]->GetSpaceWidth(document);
+            }
+            if (!joined || wide || group > avail) {
                 line.end = i;
                 runHeight += line.height;
                 m_Lines.push_back(line);
@@ -49,7 +58,11 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
                 for (std::size_t k = joinStart; k < i; ++k) add(line, *items[k]);
             }
         }
-        add(line, item);
+        if (wide) {
+            line = BreakWord(document, items, i, avail, line, runHeight);
+        } else {
+            add(line, item);
+        }
     }
     line.end = items.size();
     runHeight += line.height;
@@ -76,8 +89,42 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
     return Rect{area.left, area.top, area.right, y};
 }
 
+LineLayout::Line LineLayout::BreakWord(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items,
+                                       std::size_t index, int avail, Line line, std::int64_t& runHeight) {
+    HTMLText& text = *CheckedCast<HTMLText>(items[index].get(), TV_HERE);
+    const std::vector<WordPiece> parts = BreakWideWord(document, text.GetText(), text.GetWidth(document), avail);
+    const int height = text.GetHeight(document);
+    const int ascent = text.GetAscent(document);
+    if (parts.size() < 2) {
+        // One cluster wider than the line: it stands on a line of its own.
+        line.width += text.GetWidth(document) + text.GetSpaceWidth(document);
+        line.height = std::max(line.height, height);
+        line.ascent = std::max(line.ascent, ascent);
+        return line;
+    }
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const auto piece = static_cast<std::int32_t>(m_Pieces.size());
+        const bool last = p + 1 == parts.size();
+        m_Pieces.push_back(Piece{parts[p], last, Rect{}});
+        if (p > 0) {
+            line = Line{index, index};
+            line.head = piece;
+        }
+        line.width += parts[p].width + (last ? text.GetSpaceWidth(document) : 0);
+        line.height = std::max(line.height, height);
+        line.ascent = std::max(line.ascent, ascent);
+        if (!last) {
+            line.end = index + 1;
+            line.tail = piece;
+            runHeight += line.height;
+            m_Lines.push_back(line);
+        }
+    }
+    return line;
+}
+
 void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items,
-                       int alignment, const Line& line, bool last, int left, int right) const {
+                       int alignment, const Line& line, bool last, int left, int right) {
     const int avail = right - left;
     int x = left;
     int gap = 0;
@@ -105,8 +152,14 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
     bool joining = false;
     for (std::size_t i = line.first; i < line.end; ++i) {
         IHTMLInlineNode& item = *items[i];
-        const int w = item.GetWidth(document);
-        const int s = item.GetSpaceWidth(document);
+        Piece* piece = nullptr;
+        if (i == line.first && line.head >= 0) {
+            piece = &m_Pieces[static_cast<std::size_t>(line.head)];
+        } else if (i + 1 == line.end && line.tail >= 0) {
+            piece = &m_Pieces[static_cast<std::size_t>(line.tail)];
+        }
+        const int w = piece ? piece->part.width : item.GetWidth(document);
+        const int s = piece && !piece->last ? 0 : item.GetSpaceWidth(document);
         joining = insideJoin(i, joining);
         int top = line.top;
         if (last) {
@@ -117,7 +170,10 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
                 top = line.top + line.ascent - item.GetAscent(document);
             }
         }
-        item.SetRect(Rect{x, top, right, line.top + line.height});
+        const Rect rect{x, top, right, line.top + line.height};
+        if (piece) piece->rect = rect;
+        // A broken word's own rectangle is that of its last piece.
+        if (!piece || piece->last) item.SetRect(rect);
         x += s + w + (joining ? 0 : gap);
     }
 }
@@ -126,11 +182,37 @@ void LineLayout::Draw(Document* document, const std::vector<std::shared_ptr<IHTM
     // Pages are counted from where the run starts, as the page breaks of blocks are: a run that
     // starts in the last line of a page has its first line on the next one.
     const std::uint32_t start = document->GetCurrentPage();
-    std::size_t next = 0;
+    // The text of the broken word being drawn, read once for all its pieces.
+    std::wstring word;
+    std::size_t wordIndex = items.size();
+    const auto drawPiece = [&](std::size_t index, const Piece& piece) {
+        HTMLText& text = *CheckedCast<HTMLText>(items[index].get(), TV_HERE);
+        if (wordIndex != index) {
+            word = text.GetText();
+            wordIndex = index;
+        }
+        text.DrawPart(document, word.substr(piece.part.begin, piece.part.end - piece.part.begin), piece.rect);
+    };
     for (const Line& line : m_Lines) {
         // A run split over pages: the next page, with the font and colour current at this point.
         while (document->GetCurrentPage() < start + (line.page - m_FirstPage)) document->NewPage();
-        for (; next < line.end && next < items.size(); ++next) items[next]->Draw(document);
+        for (std::size_t i = line.first; i < line.end && i < items.size(); ++i) {
+            if (i == line.first && line.head >= 0) {
+                drawPiece(i, m_Pieces[static_cast<std::size_t>(line.head)]);
+            } else if (i + 1 == line.end && line.tail >= 0) {
+                drawPiece(i, m_Pieces[static_cast<std::size_t>(line.tail)]);
+            } else {
+                items[i]->Draw(document);
+            }
+        }
     }
-    for (; next < items.size(); ++next) items[next]->Draw(document);
+}
+
+void LineLayout::Move(int dx, int dy) {
+    for (Piece& piece : m_Pieces) {
+        piece.rect.left += dx;
+        piece.rect.right += dx;
+        piece.rect.top += dy;
+        piece.rect.bottom += dy;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/graphics/Rect.h"
 #include "service/html/IHTMLInlineNode.h"
+#include "service/html/WordPiece.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,10 @@
 // Inline items broken into lines and placed on them.
 //
 // Lines are filled greedily: every item is followed by its own space width, and an item of some
-// width that would pass the right edge starts a new line (one wider than the whole line stands on
-// its own). Alignment centre and right shift a line by what is left of it (its trailing space
+// width that would pass the right edge starts a new line. A word wider than the whole line is
+// broken into pieces (see BreakWideWord) that fill lines of their own, its last piece going on
+// like a word; words written with no white space between them move to the next line together
+// while they fit on one. Alignment centre and right shift a line by what is left of it (its trailing space
 // counted); justify spreads what is left over the gaps between its items, except between words
 // written with no white space between them. On the last line, words
 // share one baseline and a justify gap wider than twice an item's space width stops being spread.
@@ -27,6 +30,8 @@ public:
                                     int alignment, const platform::graphics::Rect& area, int pageHeight, int pageWidth);
     // Draws the items in order, going on to the next page where a line did.
     void Draw(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items) const;
+    // Moves the pieces of broken words with their run (the items move themselves).
+    void Move(int dx, int dy);
 
 private:
     struct Line {
@@ -37,10 +42,24 @@ private:
         int ascent = 0;
         int top = 0;
         std::uint32_t page = 0;
+        // Pieces of a broken word (indexes into m_Pieces) that stand for the line's first and last
+        // item; the same one for a line that holds nothing else.
+        std::int32_t head = -1;
+        std::int32_t tail = -1;
     };
+    struct Piece {
+        WordPiece part;
+        bool last = false;  // the word's last piece, followed by its space
+        platform::graphics::Rect rect;
+    };
+    // Breaks the word at `index` into lines: its first piece ends `line`, which is pushed, and its
+    // last piece begins the line returned.
+    Line BreakWord(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items, std::size_t index,
+                   int avail, Line line, std::int64_t& runHeight);
     void Place(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items, int alignment,
-               const Line& line, bool last, int left, int right) const;
+               const Line& line, bool last, int left, int right);
 
     std::vector<Line> m_Lines;
+    std::vector<Piece> m_Pieces;
     std::uint32_t m_FirstPage = 0;  // the page where the last layout started the run
 };

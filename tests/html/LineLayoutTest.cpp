@@ -1,8 +1,10 @@
-// Lines of a run: greedy breaking, the four alignments, the last line's baseline and gaps, and the
-// words' own measures, with the round numbers of fixed items.
+// Lines of a run: greedy breaking, words wider than the line, the four alignments, the last line's
+// baseline and gaps, and the words' own measures, with the round numbers of fixed items.
 #include "LayoutFixture.h"
 #include "service/html/Alignment.h"
 #include "service/html/HTMLParser.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -136,16 +138,16 @@ TEST_F(LineLayoutTest, WordsMeasureThemselvesInTheirFont) {
 }
 
 // Words written with no white space between them ("bb<b>cc</b>dd") keep no space between them and
-// break only in front of the first of them; a run of them wider than the line stands on its own.
+// break only in front of the first of them, unless together they are wider than the line.
 TEST_F(LineLayoutTest, JoinedWordsBreakOnlyWhereTheSourceHasWhiteSpace) {
     HTMLParser parser;
     auto& run = dynamic_cast<HTMLInlineContainer&>(*parser.Parse(L"aa bb<b>cc</b>dd ee")->GetChild(0));
     const auto& items = run.GetItems();
     ASSERT_EQ(items.size(), 7u);
-    // 350 a word. aa + space and bb fit in 1000, cc does not: bb goes down with it; dd passes the
-    // right edge (1050) but stays with them; ee starts the third line.
+    // 350 a word. aa + space and bb fit in 1000, cc does not: bb goes down with it; with dd the
+    // joined words would pass the right edge (1050), so they break there and ee follows dd.
     EXPECT_EQ(LayOut(run, 0, 1000), (Rect{0, 0, 1000, 3 * 385}));
-    const std::pair<int, int> expected[] = {{0, 0}, {0, 385}, {350, 385}, {350, 385}, {700, 385}, {700, 385}, {0, 770}};
+    const std::pair<int, int> expected[] = {{0, 0}, {0, 385}, {350, 385}, {350, 385}, {700, 385}, {0, 770}, {525, 770}};
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ((std::pair{items[i]->GetRect().left, items[i]->GetRect().top}), expected[i]) << "item " << i;
     }
@@ -169,6 +171,54 @@ TEST_F(LineLayoutTest, JustifyAddsNoGapBetweenJoinedWords) {
     LayOut(run, 0, 2500);
     const int left[] = {0, 637, 987, 987, 1337, 1337, 1974, 0};
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->GetRect().left, left[i]) << "item " << i;
+}
+
+// A word wider than its line breaks and is never clipped: at the spaces it holds where one fits (a
+// plain-text line is one word of non-breaking spaces: its indentation and the runs of spaces within
+// a line stay), else between grapheme clusters, never inside one. Its pieces start lines of their
+// own and what follows goes on after the last. Size 7: 475 a character, 40 to the line of 19000.
+TEST_F(LineLayoutTest, AWordWiderThanTheLineBreaksIntoPieces) {
+    const auto nbsp = [](std::wstring text) {
+        std::replace(text.begin(), text.end(), L' ', L'\u00A0');
+        return text;
+    };
+    const std::wstring url =
+        L"https://example.com/track?id=0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    using Lines = std::vector<std::vector<std::wstring>>;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> words;
+        Lines lines;
+    } cases[] = {
+        {"at its spaces",
+         {nbsp(L"  Dear customer,  the parts that you ordered from us will reach you in two weeks, not today.")},
+         {{nbsp(L"  Dear customer,  the parts that you")}, {nbsp(L"ordered from us will reach you in two")},
+          {nbsp(L"weeks, not today.")}}},
+        {"between characters", {url}, {{url.substr(0, 40)}, {url.substr(40, 40)}, {url.substr(80)}}},
+        {"never inside a cluster", {std::wstring(39, L'x') + L"e\u0301yz"}, {{std::wstring(39, L'x')}, {L"e\u0301yz"}}},
+        {"on lines of its own, words after its last piece",
+         {L"before", url, L"after"},
+         {{L"before"}, {url.substr(0, 40)}, {url.substr(40, 40)}, {url.substr(80), L"after"}}},
+    };
+    for (const auto& c : cases) {
+        TreeBuilder tree;
+        tree.Font({{L"size", L"7"}});
+        for (const auto& word : c.words) tree.Item(std::make_shared<HTMLText>(word));
+        Lines lines;
+        int y = -1;
+        for (const auto& text : Texts(Print(tree.Root()).at(0).commands)) {
+            const std::wstring wide = ToWide(text.text, CP_UTF8);
+            EXPECT_FALSE(text.clip) << c.name << ": \"" << text.text << "\" clipped";
+            EXPECT_LE(text.at.x + 475 * static_cast<int>(wide.size()), kPageWidth) << c.name << ": " << text.text;
+            if (text.at.y != y) {
+                EXPECT_EQ(text.at.x, 0) << c.name << ": " << text.text << " starts its line";
+                lines.emplace_back();
+                y = text.at.y;
+            }
+            lines.back().push_back(wide);
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 TEST_F(LineLayoutTest, AlignmentIsInheritedOnlyByRunsWithoutOne) {
