@@ -70,3 +70,70 @@ std::int64_t ShrinkColumns(std::vector<TableColumn>& columns, std::int64_t targe
     }
     return SumOfWidths(columns);
 }
+
+std::int64_t ShrinkColumnsToRoom(std::vector<TableColumn>& columns, std::int64_t target) {
+    const std::int64_t sum = SumOfWidths(columns);
+    if (sum <= target || columns.empty()) return sum;
+    target = std::max<std::int64_t>(0, target);
+    std::vector<std::int64_t> wanted(columns.size());
+    std::vector<std::int64_t> least(columns.size());
+    std::int64_t wantedSum = 0;
+    std::int64_t leastSum = 0;
+    std::int64_t widest = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        wanted[i] = std::max(0, columns[i].m_MaxWidth);
+        least[i] = std::min<std::int64_t>(std::max(0, columns[i].m_MinWidth), wanted[i]);
+        wantedSum += wanted[i];
+        leastSum += least[i];
+        widest = std::max(widest, least[i]);
+    }
+    if (leastSum > target) {
+        // The largest cut that lets the minimums fit.
+        const auto cutSum = [&](std::int64_t cut) {
+            std::int64_t total = 0;
+            for (const std::int64_t each : least) total += std::min(each, cut);
+            return total;
+        };
+        std::int64_t low = 0;
+        std::int64_t high = widest;
+        while (low < high) {
+            const std::int64_t mid = low + (high - low + 1) / 2;
+            if (cutSum(mid) <= target) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+        for (std::int64_t& each : least) each = std::min(each, low);
+        leastSum = cutSum(low);
+    }
+    // Each gives in proportion to what it has above its least; the units that the rounding leaves
+    // come from the first columns that still have some.
+    const std::int64_t excess = std::max<std::int64_t>(0, wantedSum - target);
+    const std::int64_t room = wantedSum - leastSum;
+    std::int64_t given = 0;
+    for (std::size_t i = 0; i < columns.size() && room > 0; ++i) {
+        const std::int64_t above = wanted[i] - least[i];
+        const auto share = static_cast<std::int64_t>(static_cast<double>(excess) * static_cast<double>(above) /
+                                                     static_cast<double>(room));
+        const std::int64_t give = std::clamp<std::int64_t>(share, 0, above);
+        wanted[i] -= give;
+        given += give;
+    }
+    for (bool changed = true; changed && given != excess;) {
+        changed = false;
+        for (std::size_t i = 0; i < columns.size() && given != excess; ++i) {
+            if (given < excess && wanted[i] > least[i]) {
+                --wanted[i];
+                ++given;
+                changed = true;
+            } else if (given > excess && wanted[i] < std::max(0, columns[i].m_MaxWidth)) {
+                ++wanted[i];
+                --given;
+                changed = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) columns[i].m_MaxWidth = ClampUnits(wanted[i]);
+    return SumOfWidths(columns);
+}

@@ -20,3 +20,10 @@ std::int64_t WidenColumns(std::vector<TableColumn>& columns, std::int64_t target
 // Computed in closed form. Fixed columns never change; no column goes below its minimum. Returns
 // the new sum.
 std::int64_t ShrinkColumns(std::vector<TableColumn>& columns, std::int64_t target);
+
+// Narrows columns that want more than target (the room less the lines) to it, fixed ones too: each
+// gives of what it has above its minimum (or above its width, when that is smaller) in proportion
+// to that, so none goes below it. When the minimums alone pass the target, the widest of them are
+// first cut to the one width that lets them fit, so narrow columns keep their words whole and only
+// the widest content breaks. Returns the new sum: the target, unless the columns want less.
+std::int64_t ShrinkColumnsToRoom(std::vector<TableColumn>& columns, std::int64_t target);

@@ -20,11 +20,24 @@ using platform::graphics::Rect;
 namespace {
 
 constexpr int kMostBorder = 1000;
+// HTML's cell padding and cell spacing where a table gives none.
+constexpr int kDefaultPadding = 1;
+constexpr int kDefaultSpacing = 2;
 
 int Border(const HTMLAttributes& attributes) {
     const auto found = attributes.find(L"border");
     if (found == attributes.end()) return 0;
     return std::clamp(ReadWholeNumber(found->second).value_or(1), 0, kMostBorder);
+}
+
+// cellpadding or cellspacing in pixels, read as browsers read them: its leading digits ("8px" is 8).
+int CellSpace(const HTMLAttributes& attributes, const wchar_t* name, int absent) {
+    const auto found = attributes.find(name);
+    if (found == attributes.end()) return absent;
+    const std::wstring_view text = found->second;
+    const auto first = text.find_first_not_of(L" \t\r\n\f");
+    if (first == std::wstring_view::npos || text[first] < L'0' || text[first] > L'9') return absent;
+    return std::clamp(ReadLeadingNumber(text), 0, kMostBorder);
 }
 
 bool SameFontState(const Document::FontState& a, const Document::FontState& b) {
@@ -41,7 +54,10 @@ void PutBack(Document* document, const Document::FontState& state) {
 }  // namespace
 
 HTMLTable::HTMLTable(const HTMLAttributes& attributes, bool /*closing*/)
-    : m_HasWidth(attributes.contains(L"width")), m_Border(Border(attributes)) {
+    : m_HasWidth(attributes.contains(L"width")),
+      m_Border(Border(attributes)),
+      m_Padding(CellSpace(attributes, L"cellpadding", kDefaultPadding)),
+      m_Spacing(CellSpace(attributes, L"cellspacing", kDefaultSpacing)) {
     if (m_HasWidth) m_WidthText = attributes.at(L"width");
     if (const auto found = attributes.find(L"bgcolor"); found != attributes.end()) m_BackgroundText = found->second;
 }
@@ -56,19 +72,71 @@ TableColumn& HTMLTable::GetColumn(int index) {
     return m_Columns[index];
 }
 
+std::int64_t HTMLTable::GetLines(std::size_t columns) const {
+    const auto count = static_cast<std::int64_t>(columns);
+    return std::int64_t{HtmlPixelsToUnits(m_Border)} * (count + 1) + std::int64_t{HtmlPixelsToUnits(m_Spacing)} * count;
+}
+
+void HTMLTable::PadCells() {
+    for (const auto& child : m_Children) {
+        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), __LINE__, L"HTMLTable");
+        if (!row) continue;
+        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
+            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), __LINE__,
+                                                          L"HTMLTable");
+            if (cell) cell->SetPadding(HtmlPixelsToUnits(m_Padding));
+        }
+    }
+}
+
+template <class Visit>
+void HTMLTable::ForEachCell(Visit visit) {
+    std::vector<TableRowSpan> spans;
+    for (const auto& child : m_Children) {
+        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2086, L"htmltags");
+        if (!row) continue;
+        const SpannedColumns held(spans);
+        std::vector<TableRowSpan> started;
+        int column = 0;
+        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
+            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), 2106,
+                                                          L"htmltags");
+            if (!cell) continue;
+            const CellColumns place = PlaceCell(held.NextFree(column), cell->GetColSpan(), kMaxColumns);
+            visit(*cell, place);
+            if (cell->GetRowSpan() > 1) {
+                started.push_back(TableRowSpan{cell->GetRowSpan() - 1, place.first, place.count, cell});
+            }
+            column = place.first + place.count;
+        }
+        EndRow(spans, started);
+    }
+}
+
 Rect HTMLTable::Layout(Document* document, const Rect* area, int pageHeight, int pageWidth) {
     // What a layout finds lasts for that layout: the next copy measures afresh.
     m_Columns.clear();
+    PadCells();
     MeasureColumns(document, *area, pageHeight);
-    m_TableWidth = GetTableWidth(ClampUnits(std::int64_t{area->right} - area->left));
-    FitColumns(m_TableWidth);
+    // No column is narrower than its widest word, picture or nested table, a width attribute's
+    // included, unless the room below makes it so.
+    for (TableColumn& column : m_Columns) column.m_MaxWidth = std::max(column.m_MaxWidth, column.m_MinWidth);
+    const int available = ClampUnits(std::int64_t{area->right} - area->left);
+    if (SumOfWidths(m_Columns) + GetLines(m_Columns.size()) > available) {
+        FitToRoom(available);
+    } else {
+        m_TableWidth = std::min(GetTableWidth(available), available);
+        FitColumns(m_TableWidth);
+    }
     m_Rect = *area;
     m_StartPage = m_EndPage = document->GetCurrentPage();
+    const int spacing = HtmlPixelsToUnits(m_Spacing);
     int y = ClampUnits(std::int64_t{HtmlPixelsToUnits(m_Border)} + m_Rect.top);
     std::vector<TableRowSpan> spans;
     for (const auto& child : m_Children) {
         if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2020, L"htmltags")) {
-            y = row->LayoutCells(document, spans, y, pageHeight, pageWidth, m_Columns, m_Rect, m_Border);
+            y = row->LayoutCells(document, spans, ClampUnits(std::int64_t{y} + spacing), pageHeight, pageWidth,
+                                 m_Columns, m_Rect, m_Border, spacing);
             m_EndPage = std::max(m_EndPage, row->GetEndPage());
         }
     }
@@ -82,52 +150,52 @@ void HTMLTable::MeasureColumns(Document* document, const Rect& area, int pageHei
     // Measuring applies the cells' style switches; the layout that follows starts from the font
     // state the table found, as drawing will.
     const Document::FontState found = document->GetFontState();
-    std::vector<TableRowSpan> spans;
-    for (const auto& child : m_Children) {
-        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2086, L"htmltags");
-        if (!row) continue;
-        const SpannedColumns held(spans);
-        std::vector<TableRowSpan> started;
-        int column = 0;
-        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
-            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), 2106,
-                                                          L"htmltags");
-            if (!cell) continue;
-            const CellColumns place = PlaceCell(held.NextFree(column), cell->GetColSpan(), kMaxColumns);
-            GetColumn(place.first + place.count - 1);
-            const std::int64_t wanted =
-                std::max(cell->GetMaxWidth(document, pageHeight), cell->GetAttributeWidth());
-            const Document::FontState before = document->GetFontState();
-            const int least = cell->GetMinWidth(document) / place.count;
-            PutBack(document, before);
-            FixColumns(*cell, place.count, place.first);
+    ForEachCell([&](HTMLTableCell& cell, const CellColumns& place) {
+        GetColumn(place.first + place.count - 1);
+        const std::int64_t wanted = std::max(cell.GetMaxWidth(document, pageHeight), cell.GetAttributeWidth());
+        const Document::FontState before = document->GetFontState();
+        const int least = cell.GetMinWidth(document) / place.count;
+        PutBack(document, before);
+        FixColumns(cell, place.count, place.first);
 
-            const auto spanned = std::span(m_Columns).subspan(place.first, place.count);
-            std::int64_t remaining = wanted;
-            int free = 0;
-            for (const TableColumn& each : spanned) {
-                if (each.m_Fixed) {
-                    remaining -= each.m_MaxWidth;
-                } else {
-                    ++free;
-                }
+        const auto spanned = std::span(m_Columns).subspan(place.first, place.count);
+        std::int64_t remaining = wanted;
+        int free = 0;
+        for (const TableColumn& each : spanned) {
+            if (each.m_Fixed) {
+                remaining -= each.m_MaxWidth;
+            } else {
+                ++free;
             }
-            for (TableColumn& each : spanned) {
-                if (free >= 1 && !each.m_Fixed) {
-                    each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(remaining / free));
-                } else if (free < 1) {
-                    each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(wanted / place.count));
-                }
-                each.m_MinWidth = std::max(each.m_MinWidth, least);
-            }
-            if (cell->GetRowSpan() > 1) {
-                started.push_back(TableRowSpan{cell->GetRowSpan() - 1, place.first, place.count, cell});
-            }
-            column = place.first + place.count;
         }
-        EndRow(spans, started);
-    }
+        for (TableColumn& each : spanned) {
+            if (free >= 1 && !each.m_Fixed) {
+                each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(remaining / free));
+            } else if (free < 1) {
+                each.m_MaxWidth = std::max(each.m_MaxWidth, ClampUnits(wanted / place.count));
+            }
+            each.m_MinWidth = std::max(each.m_MinWidth, least);
+        }
+    });
     PutBack(document, found);
+}
+
+int HTMLTable::GetMinWidth(Document* document) {
+    PadCells();
+    const Document::FontState found = document->GetFontState();
+    std::vector<int> least;
+    ForEachCell([&](HTMLTableCell& cell, const CellColumns& place) {
+        const auto end = static_cast<std::size_t>(place.first + place.count);
+        if (least.size() < end) least.resize(end);
+        const Document::FontState before = document->GetFontState();
+        const int each = cell.GetMinWidth(document) / place.count;
+        PutBack(document, before);
+        for (std::size_t c = static_cast<std::size_t>(place.first); c < end; ++c) least[c] = std::max(least[c], each);
+    });
+    PutBack(document, found);
+    std::int64_t width = GetLines(least.size());
+    for (const int each : least) width += each;
+    return ClampUnits(width);
 }
 
 void HTMLTable::PrepareCellWidths(const Rect& area) {
@@ -138,8 +206,7 @@ void HTMLTable::PrepareCellWidths(const Rect& area) {
         const std::int64_t pixels = std::abs(std::int64_t{ReadLeadingNumber(m_WidthText)});
         tableWidth = HtmlPixelsToUnits(static_cast<std::int32_t>(std::min<std::int64_t>(pixels, INT32_MAX)));
     }
-    const std::int64_t lines = std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
-    const int reference = ClampUnits(tableWidth - lines);
+    const int reference = ClampUnits(tableWidth - GetLines(m_Columns.size()));
     for (const auto& child : m_Children) {
         auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2062, L"htmltags");
         if (!row) continue;
@@ -187,14 +254,11 @@ int HTMLTable::GetAttributeWidth(int available) const {
 
 int HTMLTable::GetTableWidth(int available) {
     if (m_HasWidth) return GetAttributeWidth(available);
-    const std::int64_t lines =
-        std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
-    return ClampUnits(std::min<std::int64_t>(available, SumOfWidths(m_Columns) + lines));
+    return ClampUnits(std::min<std::int64_t>(available, SumOfWidths(m_Columns) + GetLines(m_Columns.size())));
 }
 
 void HTMLTable::FitColumns(int tableWidth) {
-    const std::int64_t lines =
-        std::int64_t{HtmlPixelsToUnits(m_Border)} * (static_cast<std::int64_t>(m_Columns.size()) + 1);
+    const std::int64_t lines = GetLines(m_Columns.size());
     const std::int64_t target = tableWidth - lines;
     const std::int64_t sum = SumOfWidths(m_Columns);
     if (sum < target) {
@@ -204,21 +268,35 @@ void HTMLTable::FitColumns(int tableWidth) {
     }
 }
 
+void HTMLTable::FitToRoom(int available) {
+    const std::int64_t lines = GetLines(m_Columns.size());
+    const std::int64_t target = std::max<std::int64_t>(0, std::int64_t{available} - lines);
+    m_TableWidth = ClampUnits(ShrinkColumnsToRoom(m_Columns, target) + lines);
+}
+
 int HTMLTable::GetMaxWidth(Document* document, int pageHeight) {
-    int width = 0;
+    PadCells();
+    std::int64_t width = 0;
     for (const auto& child : m_Children) {
         if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), __LINE__, L"HTMLTable")) {
-            width = std::max(width, row->GetMaxWidth(document, pageHeight));
+            std::size_t columns = 0;
+            for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
+                const auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(),
+                                                                    __LINE__, L"HTMLTable");
+                if (cell) columns += static_cast<std::size_t>(cell->GetColSpan());
+            }
+            const std::int64_t cells = row->GetMaxWidth(document, pageHeight);
+            width = std::max(width, columns > 0 ? cells + GetLines(std::min<std::size_t>(columns, kMaxColumns)) : cells);
         }
     }
-    return width;
+    return ClampUnits(width);
 }
 
 void HTMLTable::Draw(Document* document) {
     DrawBorder(document);
     for (const auto& child : m_Children) {
         if (auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), 2260, L"htmltags")) {
-            row->DrawCells(document, m_Border);
+            row->DrawCells(document, m_Border, HtmlPixelsToUnits(m_Spacing));
         }
     }
     // What follows the table goes on where its layout left it.
@@ -226,6 +304,19 @@ void HTMLTable::Draw(Document* document) {
 }
 
 void HTMLTable::DrawBorder(Document* document) {
+    // The table's own colour shows in the spacing between its cells.
+    if (const auto colour = m_BackgroundText ? ReadColourValue(*m_BackgroundText) : std::nullopt) {
+        const int pageBottom = document->GetPageRect().bottom;
+        const Brush brush(*colour);
+        const int right = ClampUnits(std::int64_t{m_Rect.left} + m_TableWidth);
+        for (std::uint32_t page = m_StartPage;; ++page) {
+            document->SetCurrentPage(page);
+            const int from = page == m_StartPage ? m_Rect.top : 0;
+            const int to = page == m_EndPage ? m_Rect.bottom : pageBottom;
+            document->FillRect(Rect{m_Rect.left, from, right, to}, brush);
+            if (page >= m_EndPage) break;
+        }
+    }
     if (m_Border <= 0) return;
     document->SetLineWidth(HtmlPixelsToUnits(m_Border));
     document->SetLineBrush(Brush::Black());

@@ -30,6 +30,14 @@ int Span(const HTMLAttributes& attributes, const wchar_t* name, int most) {
     return std::clamp(ReadWholeNumber(found->second).value_or(1), 1, most);
 }
 
+// The part of a cell's area inside its padding: the padding on every side, at most half the width
+// on the left and right.
+Rect InsidePadding(const Rect& area, int padding) {
+    const int side = std::clamp(padding, 0, std::max(0, (area.right - area.left) / 2));
+    const int top = ClampUnits(std::int64_t{area.top} + std::max(0, padding));
+    return Rect{area.left + side, top, area.right - side, std::max(top, area.bottom)};
+}
+
 int VAlign(const HTMLAttributes& attributes) {
     const std::wstring value = ToLower(CellAttributeOr(attributes, L"valign", L""));
     if (value == L"top") return kVAlignTop;
@@ -95,8 +103,10 @@ void HTMLTableCell::EndHeader(Document* document, bool bold) {
 Rect HTMLTableCell::Layout(Document* document, const Rect* area, int pageHeight, int pageWidth) {
     m_StartPage = m_EndPage = document->GetCurrentPage();
     const bool bold = BeginHeader(document);
-    m_Rect = m_Content.Layout(document, area, pageHeight, pageWidth);
+    const Rect inside = InsidePadding(*area, m_Padding);
+    const Rect content = m_Content.Layout(document, &inside, pageHeight, pageWidth);
     EndHeader(document, bold);
+    m_Rect = Rect{area->left, area->top, area->right, ClampUnits(std::int64_t{content.bottom} + std::max(0, m_Padding))};
     return m_Rect;
 }
 
@@ -104,13 +114,15 @@ int HTMLTableCell::GetMinWidth(Document* document) {
     const bool bold = BeginHeader(document);
     const int width = m_Content.GetMinWidth(document);
     EndHeader(document, bold);
-    return width;
+    return ClampUnits(std::int64_t{width} + 2 * std::int64_t{m_Padding});
 }
 
 int HTMLTableCell::GetMaxWidth(Document* document, int pageHeight) {
     const bool bold = BeginHeader(document);
     const int attribute = GetAttributeWidth();
-    const int width = attribute > 0 ? attribute : m_Content.GetMaxWidth(document, pageHeight);
+    const int width = attribute > 0 ? attribute
+                                    : ClampUnits(std::int64_t{m_Content.GetMaxWidth(document, pageHeight)} +
+                                                 2 * std::int64_t{m_Padding});
     EndHeader(document, bold);
     return width;
 }
@@ -149,7 +161,7 @@ void HTMLTableCell::SetRowHeight(std::uint32_t page, int y) {
     m_RowHeight = ClampUnits(std::int64_t{y} - m_Rect.top);
 }
 
-void HTMLTableCell::DrawCell(Document* document, int border) {
+void HTMLTableCell::DrawCell(Document* document, int border, int spacing) {
     const bool bold = BeginHeader(document);
     const int line = HtmlPixelsToUnits(border);
     document->SetLineBrush(Brush::Black());
@@ -165,10 +177,14 @@ void HTMLTableCell::DrawCell(Document* document, int border) {
         const int from = page == m_StartPage ? top : 0;
         const int to = page == m_EndPage ? bottom : pageBottom;
         if (m_Background) document->FillRect(Rect{left, from, right, to}, Brush(*m_Background));
-        document->DrawVLine(right, from, to - from);
+        // Up over the spacing to the line above the cell.
+        const int lineFrom = page == m_StartPage ? ClampUnits(std::int64_t{top} - spacing) : 0;
+        document->DrawVLine(right, lineFrom, to - lineFrom);
         if (page >= m_EndPage) break;
     }
-    document->DrawHLine(left, bottom, ClampUnits(std::int64_t{right} - left + line));
+    // Left over the spacing to the line before the cell.
+    document->DrawHLine(ClampUnits(std::int64_t{left} - spacing), bottom,
+                        ClampUnits(std::int64_t{right} - left + spacing + line));
     document->SetCurrentPage(m_StartPage);
 
     // Vertical alignment within the row; a row over several pages keeps its content at the top.
@@ -180,7 +196,8 @@ void HTMLTableCell::DrawCell(Document* document, int border) {
         } else if (m_VAlign != kVAlignTop) {
             contentTop = top + (m_RowHeight - height) / 2;
         }
-        m_Content.SetRect(Rect{left, ClampUnits(contentTop), right, bottom});
+        const Rect inside = InsidePadding(Rect{left, ClampUnits(contentTop), right, bottom}, m_Padding);
+        m_Content.SetRect(Rect{inside.left, inside.top, inside.right, bottom});
     }
     if (m_Background) {
         const COLORREF previous = document->SetBkColor(*m_Background);

@@ -19,13 +19,15 @@ public:
 
     // Moves the content with the cell, so a nested table moves whole.
     void SetRect(const platform::graphics::Rect& rect) override;
-    // The content laid out in the area (the cell's columns, from the row's top).
+    // The content laid out in the area (the cell's columns, from the row's top) within the cell
+    // padding; the cell takes the area's width and its content's height with the padding.
     platform::graphics::Rect Layout(Document* document, const platform::graphics::Rect* area, int pageHeight,
                                     int pageWidth) override;
     // Nothing: the row draws its cells with DrawCell.
     void Draw(Document*) override {}
+    // The content's with the padding on both sides.
     int GetMinWidth(Document* document) override;
-    // The width attribute when it gives one, else the content's.
+    // The width attribute when it gives one, else the content's with the padding on both sides.
     int GetMaxWidth(Document* document, int pageHeight) override;
     // Hands down its own code, or the row's when it has none.
     void SetAlignment(int* alignment) override;
@@ -38,6 +40,9 @@ public:
     // The width attribute in page units: pixels, or a percentage of the reference width (0 while
     // there is none). Unreadable or absent: 0.
     int GetAttributeWidth() const;
+    // The table's cell padding, in page units.
+    void SetPadding(int padding) { m_Padding = padding; }
+    int GetPadding() const { return m_Padding; }
     // For a table with a width attribute: what a percentage width refers to in this layout.
     void SetReferenceWidth(int width) { m_ReferenceWidth = width; }
     // Cuts a percentage width so the row's percentages add up to at most 100, and adds it to the
@@ -49,8 +54,9 @@ public:
     // The row (or, for a cell spanning rows, the last of its rows) ends at y on `page`.
     void SetRowHeight(std::uint32_t page, int y);
     // Background, right and bottom border lines on every page of the cell, then the content,
-    // aligned vertically in the row when the row is on one page.
-    void DrawCell(Document* document, int border);
+    // aligned vertically in the row when the row is on one page. The lines reach over the spacing
+    // (page units) above and left of the cell, to the lines of the cells before it.
+    void DrawCell(Document* document, int border, int spacing);
 
     int GetRowSpan() const { return m_RowSpan; }
     int GetColSpan() const { return m_ColSpan; }
@@ -77,6 +83,7 @@ private:
     int m_ColSpan;
     int m_RowHeight = 0;
     int m_ReferenceWidth = 0;
+    int m_Padding = 0;
     std::wstring m_WrittenWidth;  // the attribute as written
     std::wstring m_WidthText;     // the same, or the percentage cut for this layout
     std::optional<COLORREF> m_Background;

@@ -48,14 +48,16 @@ void HTMLTableRow::SetAlignment(int* /*alignment*/) {
 }
 
 int HTMLTableRow::LayoutCells(Document* document, std::vector<TableRowSpan>& spans, int y, int pageHeight,
-                              int pageWidth, const std::vector<TableColumn>& columns, const Rect& table, int border) {
+                              int pageWidth, const std::vector<TableColumn>& columns, const Rect& table, int border,
+                              int spacing) {
     SetAlignment(&m_Alignment);
     const std::int64_t line = HtmlPixelsToUnits(border);
+    const std::int64_t gap = line + spacing;
     const auto count = static_cast<int>(columns.size());
-    // Left edge of each column; the last entry is one border line past the right edge of the last.
+    // Left edge of each column; the last entry is one line and spacing past the right edge of the last.
     std::vector<std::int64_t> edges(columns.size() + 1);
-    edges[0] = std::int64_t{table.left} + line;
-    for (std::size_t c = 0; c < columns.size(); ++c) edges[c + 1] = edges[c] + columns[c].m_MaxWidth + line;
+    edges[0] = std::int64_t{table.left} + gap;
+    for (std::size_t c = 0; c < columns.size(); ++c) edges[c + 1] = edges[c] + columns[c].m_MaxWidth + gap;
 
     m_StartPage = m_EndPage = document->GetCurrentPage();
     std::uint32_t endPage = m_StartPage;
@@ -70,7 +72,7 @@ int HTMLTableRow::LayoutCells(Document* document, std::vector<TableRowSpan>& spa
         auto* cell = CheckedCastOrNull<HTMLTableCell>(m_Children[i].get(), 1747, L"htmltags");
         if (!cell || count == 0) continue;
         const CellColumns place = PlaceCell(held.NextFree(column), cell->GetColSpan(), std::min(count, HTMLTable::kMaxColumns));
-        const Rect area{ClampUnits(edges[place.first]), y, ClampUnits(edges[place.first + place.count] - line), y};
+        const Rect area{ClampUnits(edges[place.first]), y, ClampUnits(edges[place.first + place.count] - gap), y};
         // Every cell starts on the row's page, as it is drawn there.
         document->SetCurrentPage(m_StartPage);
         const Rect taken = cell->Layout(document, &area, pageHeight, pageWidth);
@@ -93,13 +95,13 @@ int HTMLTableRow::LayoutCells(Document* document, std::vector<TableRowSpan>& spa
     return border > 0 ? ClampUnits(endY + line) : endY;
 }
 
-void HTMLTableRow::DrawCells(Document* document, int border) {
+void HTMLTableRow::DrawCells(Document* document, int border, int spacing) {
     std::uint32_t last = std::max(document->GetCurrentPage(), m_EndPage);
     for (const auto& child : m_Children) {
         auto* cell = CheckedCastOrNull<HTMLTableCell>(child.get(), 1854, L"htmltags");
         if (!cell) continue;
         const std::uint32_t page = document->GetCurrentPage();
-        cell->DrawCell(document, border);
+        cell->DrawCell(document, border, spacing);
         last = std::max(last, document->GetCurrentPage());
         document->SetCurrentPage(page);
     }

@@ -39,12 +39,14 @@ public:
 
     // The cells of this row in the columns that the spans of the rows above leave free, each laid
     // out from y on the page that is current (the row's start page). `spans` carries the cells
-    // that reach into the rows below from one row to the next. Returns the y below the row, on the
-    // page where the row ends, which is then the current page.
+    // that reach into the rows below from one row to the next. Left of each column stand a border
+    // line and the spacing (in page units) after it. Returns the y below the row and its bottom
+    // line, on the page where the row ends, which is then the current page.
     int LayoutCells(Document* document, std::vector<TableRowSpan>& spans, int y, int pageHeight, int pageWidth,
-                    const std::vector<TableColumn>& columns, const platform::graphics::Rect& table, int border);
+                    const std::vector<TableColumn>& columns, const platform::graphics::Rect& table, int border,
+                    int spacing);
     // Draws the cells; the current page ends as the last page any of them reached.
-    void DrawCells(Document* document, int border);
+    void DrawCells(Document* document, int border, int spacing);
 
     std::uint32_t GetStartPage() const { return m_StartPage; }
     std::uint32_t GetEndPage() const { return m_EndPage; }

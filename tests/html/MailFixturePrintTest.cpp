@@ -1,9 +1,10 @@
 // Bodies written the way common mail programs write them (tests/fixtures/html/mail), each printed by
 // "tavrel-service print" on the test CUPS server's PDF queue and read back with pdftotext -bbox:
-// every word of the body is on the paper (NAME.words lists them), and no two words of one line
-// overlap. A word drawn in another font than it was measured in runs into its neighbours. The
-// first page of each is also written to the build's test-output folder (mail-fixtures/NAME.png).
-#include "../docspool/PrintTestSupport.h"
+// every word of the body is printed (NAME.words lists them), every word box lies on the paper, and
+// no two words of one line overlap. A word drawn in another font than it was measured in runs into
+// its neighbours; a table wider than the paper runs off it. The first page of each is also written
+// to the build's test-output folder (mail-fixtures/NAME.png).
+#include "PrintedWords.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -27,17 +27,6 @@ std::vector<std::string> MailFixtures() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// pdftotext -bbox writes a word's text as XHTML.
-std::string Unescape(std::string text) {
-    for (const auto& [entity, character] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-        for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-            text.replace(at, entity.size(), character);
-        }
-    }
-    return text;
 }
 
 class MailFixturePrintTest : public ::testing::TestWithParam<std::string> {
@@ -73,32 +62,12 @@ TEST_P(MailFixturePrintTest, EveryWordPrintsAndNoneOverlap) {
     const auto job = Print("<p>" + token_ + "</p>\n" + body);
     ASSERT_FALSE(job.data.empty());
 
-    const int pages = std::stoi(printtest::PdfInfo(job.data, "Pages"));
-    std::map<std::string, int> printed;
-    for (int page = 1; page <= pages; ++page) {
-        const auto words = printtest::PdfWords(job.data, page);
-        for (const auto& word : words) ++printed[Unescape(word.text)];
-        // Boxes on one line share most of their height; such boxes must not share any width.
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            for (std::size_t j = i + 1; j < words.size(); ++j) {
-                const auto& a = words[i];
-                const auto& b = words[j];
-                const double high = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
-                const double wide = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
-                if (high > std::min(a.yMax - a.yMin, b.yMax - b.yMin) / 2 && wide > 0.25) {
-                    ADD_FAILURE() << "page " << page << ": \"" << Unescape(a.text) << "\" [" << a.xMin << ", "
-                                  << a.xMax << "] overlaps \"" << Unescape(b.text) << "\" [" << b.xMin << ", "
-                                  << b.xMax << "] at y " << a.yMin;
-                }
-            }
-        }
-    }
-
-    std::istringstream expected(servicetest::ReadFile(fixtures / (GetParam() + ".words")));
-    std::vector<std::string> missing;
-    for (std::string word; expected >> word;) {
-        if (printed[word]-- <= 0) missing.push_back(word);
-    }
+    const auto pages = printtest::PrintedPages(job.data);
+    printtest::ExpectOnThePaperAndApart(job.data, pages);
+    std::istringstream listed(servicetest::ReadFile(fixtures / (GetParam() + ".words")));
+    std::vector<std::string> expected;
+    for (std::string word; listed >> word;) expected.push_back(word);
+    const auto missing = printtest::MissingWords(pages, expected);
     std::string list;
     for (const auto& word : missing) list += " \"" + word + "\"";
     EXPECT_TRUE(missing.empty()) << missing.size() << " words not printed:" << list;

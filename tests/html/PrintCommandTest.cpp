@@ -1,6 +1,7 @@
 // "tavrel-service print FILE QUEUE" through the real program and the test CUPS server's PDF queue
 // (scripts/peers/cups.sh): the job's title, its words in order, its pages.
-#include "../docspool/PrintTestSupport.h"
+#include "PrintedWords.h"
+#include "base/Strings.h"
 #include "support/PythonPeer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -121,47 +122,108 @@ TEST_F(PrintCommandTest, ALongParagraphFromAPagesLastLineGoesOnOnTheNextPage) {
     EXPECT_NEAR(second.front().yMin, first.front().yMin, 0.5) << "at the top of the second page";
 }
 
-// A word about 30 m long: 8000 times "ab&nbsp;", one word with spaces. Measured in 32 bits it
-// came out negative, so it shared its line with the words after it, drawn over it.
-TEST_F(PrintCommandTest, AWordWiderThanTwentyMetresStandsOnItsOwnLineClipped) {
-    std::string html = "<p>" + token_ + " before<br>";
-    for (int i = 0; i < 8000; ++i) html += "ab&nbsp;";
-    html += "long after words";
-    const auto job = Print(html);
-    ASSERT_FALSE(job.data.empty());
-    const auto words = printtest::PdfWords(job.data, 1);
-    const auto find = [&](const std::string& text) {
-        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
-        if (found == words.end()) ADD_FAILURE() << text << " not printed";
-        return found == words.end() ? printtest::PdfWord{} : *found;
+// Words of a page by their text; fails for each word missing.
+std::map<std::string, printtest::PdfWord> WordsByText(const std::filesystem::path& pdf, int page,
+                                                      const std::vector<std::string>& wanted) {
+    std::map<std::string, printtest::PdfWord> found;
+    for (const auto& word : printtest::PdfWords(pdf, page)) found.emplace(word.text, word);
+    for (const auto& word : wanted) EXPECT_TRUE(found.count(word)) << "\"" << word << "\" not printed";
+    return found;
+}
+
+// Text wider than the room it has loses nothing: every word is printed, each on the paper, and no
+// two words overlap. A paragraph written as one plain-text line (whose spaces the body makes
+// non-breaking), a long link, a preformatted line and a word in a narrow cell break over lines; a
+// table wider than the paper, or a small one beside a paragraph, is laid out in the room there is.
+TEST_F(PrintCommandTest, TextWiderThanItsRoomLosesNothing) {
+    const std::string paragraph =
+        "Thank you for your order of 3 December. The parcel left our warehouse on Tuesday, but the carrier has "
+        "not scanned it yet, so the tracking page still shows it as waiting for collection at the depot.";
+    std::string link = "https://click.example.net/track?id=";
+    for (std::size_t i = 0; link.size() < 936; ++i) link += "kq7Xw2MzA9pLr4Tb"[i % 16];
+    link += "ENDLINK";
+    std::string wide = "<table width=1100 border=1><tr>";
+    std::vector<std::string> wideWords;
+    for (int column = 1; column <= 6; ++column) {
+        wide += "<td>Column" + std::to_string(column) + " holds words</td>";
+        wideWords.insert(wideWords.end(), {"Column" + std::to_string(column), "holds", "words"});
+    }
+    wide += "</tr></table>";
+    std::string huge;
+    for (int i = 0; i < 8000; ++i) huge += "ab&nbsp;";
+    std::vector<std::string> hugeWords(8000, "ab");
+    hugeWords.insert(hugeWords.end(), {"before", "after"});
+    const auto split = [](const std::string& text, std::vector<std::string> words = {}) {
+        std::istringstream in(text);
+        for (std::string word; in >> word;) words.push_back(word);
+        return words;
     };
-    const auto before = find("before");
-    const auto first = find("ab");
-    const auto after = find("after");
-    EXPECT_GT(first.yMin, before.yMax - 1) << "the long word starts a line";
-    EXPECT_GT(after.yMin, first.yMax - 1) << "the words after it start the next line";
-    // 10 mm margins of a 595 x 842 pt page.
-    for (const auto& word : words) {
-        if (word.yMin > first.yMax - 1) {
-            EXPECT_GE(word.xMin, 28.3 - 0.5) << word.text << " left of the margin";
+
+    const struct {
+        const char* name;
+        std::string html;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"a paragraph written as one plain-text line",
+         ToNarrow(TextToHtml(L"    Dear Ms Example,\r\n" + ToWide(paragraph, CP_UTF8) + L"\r\nBye", true), CP_UTF8),
+         split(paragraph, {"Dear", "Ms", "Example,", "Bye"})},
+        {"a link of 943 characters", "<p>Confirm at <a href=x>" + link + "</a> today", {"Confirm", "at", link, "today"}},
+        {"a preformatted line wider than the page",
+         "<pre>short line\n  " + std::string(150, 'x') + " end</pre>", {"short", "line", std::string(150, 'x'), "end"}},
+        {"a narrow cell's long word",
+         "<table border=1><tr><td width=40>Supercalifragilistic</td><td>next cell</td></tr></table>",
+         {"Supercalifragilistic", "next", "cell"}},
+        {"a small table beside a paragraph",
+         "<table><tr><td>" + paragraph + "</td><td><table border=1><tr><td>Invoice number</td><td>RE-2026-00815</td>"
+         "</tr><tr><td>Customer number</td><td>KD-47110</td></tr><tr><td>Date</td><td>15.12.2026</td></tr></table>"
+         "</td></tr></table>",
+         split(paragraph, {"Invoice", "number", "RE-2026-00815", "Customer", "number", "KD-47110", "Date",
+                           "15.12.2026"})},
+        {"a table 1100 pixels wide", wide, wideWords},
+        {"a word wider than twenty metres", "before<br>" + huge + "after", hugeWords},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto job = Print("<p>" + token_ + "</p>" + c.html);
+        if (job.data.empty()) continue;
+        const auto pages = printtest::PrintedPages(job.data);
+        printtest::ExpectOnThePaperAndApart(job.data, pages);
+        std::string list;
+        for (const auto& word : printtest::MissingWords(pages, c.words)) list += " \"" + word + "\"";
+        EXPECT_TRUE(list.empty()) << "not printed:" << list;
+    }
+}
+
+// Cells keep their padding between their words and their neighbours', HTML's 1 pixel where the
+// table gives none, and the spacing and line between them: neighbouring cells' words never run
+// together. A pixel is 0.26 mm, 0.737 pt.
+TEST_F(PrintCommandTest, CellPaddingKeepsNeighbouringCellsApart) {
+    const struct {
+        const char* name;
+        std::string table;
+        std::vector<std::string> words;
+        int pixels;  // at least between the words of neighbouring cells
+    } cases[] = {
+        // Padding on both sides, the line and the spacing of 2 pixels after it.
+        {"bordered, no attributes", "<table border=1><tr><td>text</td><td bgcolor=#cccccc>Grey</td></tr></table>",
+         {"text", "Grey"}, 1 + 1 + 2 + 1},
+        {"cellpadding=8", "<table cellpadding=8 cellspacing=0><tr><td>PadOne</td><td>PadTwo</td><td>PadThree</td></tr></table>",
+         {"PadOne", "PadTwo", "PadThree"}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto job = Print("<p>" + token_ + "</p>" + c.table);
+        if (job.data.empty()) continue;
+        const auto words = WordsByText(job.data, 1, c.words);
+        for (std::size_t i = 0; i + 1 < c.words.size(); ++i) {
+            const auto left = words.find(c.words[i]);
+            const auto right = words.find(c.words[i + 1]);
+            if (left == words.end() || right == words.end()) continue;
+            EXPECT_NEAR(left->second.yMin, right->second.yMin, 0.5) << "side by side";
+            EXPECT_GE(right->second.xMin - left->second.xMax, c.pixels * 72.0 * 26 / 2540 - 0.2)
+                << c.words[i] << " to " << c.words[i + 1];
         }
     }
-    const auto page = printtest::RenderPdfPage(job.data, 1, 72);
-    ASSERT_GT(page.width, 0);
-    int outside = 0, inLine = 0, dark = 0;
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) {
-            const auto p = page.At(x, y);
-            const bool ink = p.r + p.g + p.b < 600;
-            if (ink && x > 595 - 28.3 + 1) ++outside;
-            if (y >= static_cast<int>(first.yMin) && y < static_cast<int>(first.yMax) && x > 30 && x < 560) {
-                ++inLine;
-                dark += ink ? 1 : 0;
-            }
-        }
-    }
-    EXPECT_EQ(outside, 0) << "ink right of the right margin";
-    EXPECT_LT(dark * 2, inLine) << "the long word's line is letters, not a bar";
 }
 
 // Cell colours, a solid rule and a picture from the test web server (left half red, right half
@@ -213,15 +275,6 @@ TEST_F(PrintCommandTest, NamedReferencesPrintAsTheirCharacters) {
     ExpectWordsInOrder(text, {token_, "It\xE2\x80\x99s", "\xE2\x80\x9C" "done\xE2\x80\x9D", "\xE2\x80\x94",
                               "\xE2\x82\xAC" "5", "\xE2\x80\xA6", "Brand\xE2\x84\xA2", "caf\xC3\xA9", "a b",
                               "&bogus;"});
-}
-
-// Words of a page by their text; fails for each word missing.
-std::map<std::string, printtest::PdfWord> WordsByText(const std::filesystem::path& pdf, int page,
-                                                      const std::vector<std::string>& wanted) {
-    std::map<std::string, printtest::PdfWord> found;
-    for (const auto& word : printtest::PdfWords(pdf, page)) found.emplace(word.text, word);
-    for (const auto& word : wanted) EXPECT_TRUE(found.count(word)) << "\"" << word << "\" not printed";
-    return found;
 }
 
 // A Gmail reply writes each line in a div (an empty line as a div holding a br), lists as li (an

@@ -32,11 +32,12 @@ private:
     COLORREF colour_;
 };
 
-// Builds a table row by row: Row() opens a row, Cell() adds a cell to it.
+// Builds a table row by row: Row() opens a row, Cell() adds a cell to it. Without padding and
+// spacing unless the attributes give them, so the widths are the columns' own.
 class TableBuilder {
 public:
-    explicit TableBuilder(const HTMLAttributes& attributes = {})
-        : table(std::make_shared<HTMLTable>(attributes, false)) {}
+    explicit TableBuilder(HTMLAttributes attributes = {})
+        : table(std::make_shared<HTMLTable>(Unspaced(std::move(attributes)), false)) {}
 
     TableBuilder& Row(const HTMLAttributes& attributes = {}) {
         row_ = std::make_shared<HTMLTableRow>(attributes, false);
@@ -60,6 +61,12 @@ public:
     std::vector<std::shared_ptr<HTMLTableCell>> cells;
 
 private:
+    static HTMLAttributes Unspaced(HTMLAttributes attributes) {
+        attributes.emplace(L"cellpadding", L"0");
+        attributes.emplace(L"cellspacing", L"0");
+        return attributes;
+    }
+
     std::shared_ptr<HTMLTableRow> row_;
 };
 
@@ -135,11 +142,128 @@ TEST_F(TableLayoutTest, TableWidthAndFitting) {
     }
 }
 
+// Columns that want more than the room with their lines are laid out in it, fixed ones too: each
+// gives in proportion to what it has above its minimum; minimums that pass the room are cut, the
+// widest first, to one width. A column is never narrower than its minimum while there is room.
+TEST_F(TableLayoutTest, ATableWiderThanTheRoomIsLaidOutInIt) {
+    struct Column {
+        HTMLAttributes cell;
+        int wanted;
+        int least;
+    };
+    const struct {
+        const char* name;
+        HTMLAttributes table;
+        std::vector<Column> columns;
+        std::vector<int> widths;
+    } cases[] = {
+        {"1100 pixels wide, columns that want less: the room", {{L"width", L"1100"}},
+         {{{}, 2000, 0}, {{}, 3000, 0}}, {9000, 10000}},
+        {"fixed columns of 550 pixels each", {{L"width", L"1100"}},
+         {{{{L"width", L"550"}}, 1000, 1000}, {{{L"width", L"550"}}, 1000, 1000}}, {9500, 9500}},
+        // 21000 too much: 28000 and 8000 above the minimums give 16334 and 4666 of it.
+        {"in proportion to what is above the minimum", {}, {{{}, 30000, 2000}, {{}, 10000, 2000}}, {13666, 5334}},
+        {"minimums wider than the room: the widest cut to one width", {},
+         {{{}, 30000, 15000}, {{}, 30000, 15000}, {{}, 1000, 1000}}, {9000, 9000, 1000}},
+        {"a fixed column narrower than its minimum widens to it", {},
+         {{{{L"width", L"40"}}, 3000, 3000}, {{}, 2000, 0}}, {3000, 2000}},
+    };
+    for (const auto& c : cases) {
+        TableBuilder t(c.table);
+        t.Row();
+        for (const Column& column : c.columns) {
+            t.Cell(column.cell, std::make_shared<SizedBlock>(column.wanted, 100, 0x0000FF, column.least));
+        }
+        const Rect rect = LayOutTable(*t.table);
+        EXPECT_EQ(Widths(*t.table), c.widths) << c.name;
+        EXPECT_LE(rect.left + t.table->GetTableWidth(), kPageWidth) << c.name;
+    }
+}
+
+// The invoice: a small table beside a paragraph in a layout table without widths. The small table's
+// minimum is its columns' with its lines, so it keeps the room it needs and stays on the page; at 0
+// its column shrank to nothing and it stood at the right edge of the paper.
+TEST_F(TableLayoutTest, ANestedTableGetsTheRoomItNeedsBesideItsNeighbour) {
+    TableBuilder box(HTMLAttributes{{L"border", L"1"}});
+    box.Row().Cell(2000, 100, 1500).Cell(3000, 100, 2500);
+    box.Row().Cell(1800, 100, 1800).Cell(1000, 100, 1000);
+    EXPECT_EQ(box.table->GetMinWidth(document.get()), 1800 + 2500 + 3 * 26);
+    TableBuilder outer;
+    outer.Row().Cell(40000, 500, 3000).Cell({}, box.table);
+    LayOutTable(*outer.table);
+    const auto& columns = outer.table->GetColumns();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_GE(columns[1].m_MaxWidth, 1800 + 2500 + 3 * 26);
+    EXPECT_EQ(columns[0].m_MaxWidth + columns[1].m_MaxWidth, kPageWidth);
+    const Rect cell = outer.cells[1]->GetRect();
+    for (const auto& inner : box.cells) {
+        EXPECT_GE(inner->GetRect().left, cell.left);
+        EXPECT_LE(inner->GetRect().right, cell.right);
+    }
+    EXPECT_LE(box.table->GetRect().left + box.table->GetTableWidth(), kPageWidth);
+}
+
+// Cell padding inside each cell and cell spacing after each line, as attributes give them or HTML's
+// 1 and 2 pixels: with border 1, the cells stand a line and the spacing apart and their content the
+// padding within them; lines reach over the spacing to meet.
+TEST_F(TableLayoutTest, CellPaddingAndSpacing) {
+    const struct {
+        const char* name;
+        HTMLAttributes attributes;
+        int padding, spacing;  // pixels
+    } cases[] = {
+        {"HTML's own", {}, 1, 2},
+        {"given", {{L"cellpadding", L"8"}, {L"cellspacing", L"4"}}, 8, 4},
+        {"their leading digits", {{L"cellpadding", L" 8px"}, {L"cellspacing", L"0"}}, 8, 0},
+        {"unreadable: HTML's own", {{L"cellpadding", L"x"}, {L"cellspacing", L"-3"}}, 1, 2},
+        {"at most 1000 pixels", {{L"cellpadding", L"99999"}}, 1000, 2},
+    };
+    for (const auto& c : cases) {
+        HTMLAttributes attributes = c.attributes;
+        attributes.emplace(L"border", L"1");
+        const auto table = std::make_shared<HTMLTable>(attributes, false);
+        EXPECT_EQ(table->GetPadding(), c.padding) << c.name;
+        EXPECT_EQ(table->GetSpacing(), c.spacing) << c.name;
+        if (c.padding > 100) continue;
+        const auto row = std::make_shared<HTMLTableRow>(HTMLAttributes{}, false);
+        table->AddChild(row);
+        std::vector<std::shared_ptr<SizedBlock>> contents;
+        for (int i = 0; i < 2; ++i) {
+            const auto cell = std::make_shared<HTMLTableCell>(HTMLAttributes{}, false, false);
+            contents.push_back(std::make_shared<SizedBlock>(1000, 100));
+            cell->AddChild(contents.back());
+            row->AddChild(cell);
+        }
+        const int p = 26 * c.padding, s = 26 * c.spacing, line = 26;
+        const Rect rect = LayOutTable(*table);
+        EXPECT_EQ(table->GetTableWidth(), 2 * (1000 + 2 * p) + 3 * line + 2 * s) << c.name;
+        EXPECT_EQ(contents[0]->GetRect().left, line + s + p) << c.name;
+        EXPECT_EQ(contents[0]->GetRect().top, line + s + p) << c.name;
+        EXPECT_EQ(contents[1]->GetRect().left, line + s + 1000 + 2 * p + line + s + p) << c.name;
+        EXPECT_EQ(rect.bottom, line + s + p + 100 + p + line) << c.name;
+        EXPECT_EQ(table->GetMinWidth(document.get()), table->GetTableWidth()) << c.name;
+
+        // The first cell's bottom line starts at the table's left line, its right line at the top one.
+        const auto black = Fills(Print(*table).at(0).commands, 0);
+        const int cellBottom = line + s + p + 100 + p;
+        const int cellRight = line + s + 1000 + 2 * p;
+        const bool bottomLine = std::any_of(black.begin(), black.end(), [&](const FillCommand& fill) {
+            return fill.rect == Rect{line, cellBottom, cellRight + line, cellBottom + line};
+        });
+        const bool rightLine = std::any_of(black.begin(), black.end(), [&](const FillCommand& fill) {
+            return fill.rect == Rect{cellRight, line, cellRight + line, cellBottom};
+        });
+        EXPECT_TRUE(bottomLine && rightLine) << c.name;
+    }
+}
+
 TEST_F(TableLayoutTest, ShrinkingTakesFromFreeColumnsAboveTheirMinimum) {
     // Column minimums from words: "aaaa" is 700 wide, its run's minimum 700 + 175.
     TableBuilder t(HTMLAttributes{{L"width", L"50"}});
     TreeBuilder words;
-    t.Row().Cell({}, words.Words(L"aaaa bb").RootPointer()).Cell({{L"width", L"40"}}, std::make_shared<SizedBlock>(3000, 10));
+    t.Row()
+        .Cell({}, words.Words(L"aaaa bb").RootPointer())
+        .Cell({{L"width", L"40"}}, std::make_shared<SizedBlock>(3000, 10, 0x0000FF, 500));
     LayOutTable(*t.table);
     const auto& columns = t.table->GetColumns();
     ASSERT_EQ(columns.size(), 2u);
@@ -402,6 +526,32 @@ bool SameColumns(const std::vector<TableColumn>& a, const std::vector<TableColum
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TableColumn& x, const TableColumn& y) {
         return x.m_MaxWidth == y.m_MaxWidth && x.m_MinWidth == y.m_MinWidth && x.m_Fixed == y.m_Fixed;
     });
+}
+
+// Fitting to the room: the columns then fill it exactly, none grows, and none goes below its
+// minimum while the minimums fit.
+TEST(ColumnWidths, FittingToTheRoomFillsItAndKeepsTheMinimums) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<TableColumn> columns(1 + random() % 6);
+        std::int64_t least = 0;
+        for (TableColumn& column : columns) {
+            column.m_MaxWidth = static_cast<int>(random() % 30000);
+            column.m_MinWidth = static_cast<int>(random() % 12000);
+            column.m_Fixed = random() % 3 == 0;
+            least += std::min(column.m_MinWidth, column.m_MaxWidth);
+        }
+        const std::int64_t target = static_cast<std::int64_t>(random() % 40000);
+        std::vector<TableColumn> fitted = columns;
+        const std::int64_t sum = ShrinkColumnsToRoom(fitted, target);
+        ASSERT_EQ(sum, std::min(SumOfWidths(columns), target)) << round;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            ASSERT_LE(fitted[i].m_MaxWidth, columns[i].m_MaxWidth) << round;
+            if (least <= target) {
+                ASSERT_GE(fitted[i].m_MaxWidth, std::min(columns[i].m_MinWidth, columns[i].m_MaxWidth)) << round;
+            }
+        }
+    }
 }
 
 TEST(ColumnWidths, ClosedFormsMatchTheOneUnitPasses) {
