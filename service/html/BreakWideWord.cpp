@@ -37,17 +37,51 @@ std::vector<WordPiece> BreakWideWord(Document* document, std::wstring_view word,
             while (c < count && IsSpace(word[at[c]])) ++c;
             if (c == count) break;
         }
-        // The most clusters from c that fit; at least one.
+        // Where a run of spaces begins: the runs of spaces and the text between them are measured
+        // one by one (short ones are measured once for the whole mail) and added up, so that one
+        // measure of the line, or a few, finds the last run it reaches.
+        std::vector<std::size_t> ends;
+        std::int64_t estimate = 0;
+        // Text without spaces longer than this many clusters is not measured: it passes the line.
+        const auto most = static_cast<std::size_t>(2.0 * width / perCluster) + 16;
+        for (std::size_t j = c; j < count;) {
+            std::size_t k = j;
+            while (k < count && k - j <= most && !IsSpace(word[at[k]])) ++k;
+            if (k - j > most) break;
+            estimate += measure(j, k);
+            if (estimate > width) break;
+            if (k > j) ends.push_back(k);
+            std::size_t m = k;
+            while (m < count && IsSpace(word[at[m]])) ++m;
+            if (m > k) estimate += measure(k, m);
+            j = m;
+        }
+        std::size_t end = c;
+        int endWidth = 0;
+        while (!ends.empty()) {
+            endWidth = measure(c, ends.back());
+            if (endWidth <= width) {
+                end = ends.back();
+                break;
+            }
+            ends.pop_back();
+        }
+        if (end > c) {
+            pieces.push_back(WordPiece{at[c], at[end], endWidth});
+            c = end;
+            continue;
+        }
+        // No run of spaces within reach: the most clusters from c that fit, at least one.
         std::size_t fit = c + 1;
         int fitWidth = measure(c, fit);
         std::size_t over = count + 1;  // the fewest known not to fit; none yet
-        const auto probe = [&](std::size_t end) {
-            const int measured = measure(c, end);
+        const auto probe = [&](std::size_t to) {
+            const int measured = measure(c, to);
             if (measured > width) {
-                over = end;
+                over = to;
                 return false;
             }
-            fit = end;
+            fit = to;
             fitWidth = measured;
             return true;
         };
@@ -62,21 +96,9 @@ std::vector<WordPiece> BreakWideWord(Document* document, std::wstring_view word,
             }
             while (over <= count && over - fit > 1) probe(fit + (over - fit) / 2);
         }
-        // Rather where a run of spaces begins, within what fits or right after it.
-        std::size_t end = fit;
-        int endWidth = fitWidth;
-        if (fit < count) {
-            for (std::size_t j = fit; j > c; --j) {
-                if (IsSpace(word[at[j]]) && !IsSpace(word[at[j] - 1])) {
-                    end = j;
-                    break;
-                }
-            }
-            if (end != fit) endWidth = measure(c, end);
-        }
-        pieces.push_back(WordPiece{at[c], at[end], endWidth});
+        pieces.push_back(WordPiece{at[c], at[fit], fitWidth});
         perCluster = std::max(1.0, static_cast<double>(fitWidth) / static_cast<double>(fit - c));
-        c = end;
+        c = fit;
     }
     return pieces;
 }
