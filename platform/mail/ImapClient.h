@@ -25,7 +25,8 @@ class Transport;
 // MailError.h). Mailbox names are UTF-8 here and modified UTF-7 on the wire. Message numbers are
 // the sequence numbers of the selected mailbox as they were when it was selected: a message moved
 // away by Move keeps its number (no longer valid), and the messages after it keep theirs. Every
-// response line the server sends is bounded (ImapResponseLimit); only message text may be larger.
+// response line the server sends is bounded, and so is the whole answer to one command
+// (ImapResponseLimit); only message text may be larger.
 class ImapClient {
 public:
     ImapClient();

@@ -15,6 +15,11 @@ std::string Bytes(std::size_t count) { return std::to_string(count) + " bytes"; 
 
 }  // namespace
 
+std::string ImapResponseLimit::AnswerTooLong() const {
+    return "the server's answer to one command is longer than " + Bytes(kMaxAnswer) + " or " +
+           std::to_string(kMaxAnswerLines) + " lines";
+}
+
 std::optional<std::size_t> ImapResponseLimit::AnnouncedLiteral() const {
     std::string_view text(tail_);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -47,8 +52,12 @@ std::optional<std::string> ImapResponseLimit::Take(std::string_view data) {
         if (literalLeft_ > 0) {
             const std::size_t take = std::min(literalLeft_, data.size());
             literalLeft_ -= take;
-            if (literalCounts_) line_ += take;
+            if (literalCounts_) {
+                line_ += take;
+                answer_ += take;
+            }
             data.remove_prefix(take);
+            if (answer_ > kMaxAnswer) return AnswerTooLong();
             continue;
         }
         const void* found = std::memchr(data.data(), '\n', data.size());
@@ -56,6 +65,8 @@ std::optional<std::string> ImapResponseLimit::Take(std::string_view data) {
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) : data.size();
         const std::string_view piece = data.substr(0, length);
         line_ += length;
+        answer_ += found ? length + 1 : length;
+        if (found) ++answerLines_;
         if (piece.size() >= kTail) {
             tail_.assign(piece.substr(piece.size() - kTail));
         } else {
@@ -63,6 +74,7 @@ std::optional<std::string> ImapResponseLimit::Take(std::string_view data) {
             if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
         }
         if (line_ > kMaxLine) return "a response line from the server is longer than " + Bytes(kMaxLine);
+        if (answer_ > kMaxAnswer || answerLines_ > kMaxAnswerLines) return AnswerTooLong();
         if (!found) return std::nullopt;
         data.remove_prefix(length + 1);
         const auto literal = AnnouncedLiteral();

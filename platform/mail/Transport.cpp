@@ -381,6 +381,7 @@ ssize_t Transport::Write(const void* buffer, std::size_t size) {
     if (!sending_) {
         sending_ = true;
         StartRequest();
+        if (responseLimit_) responseLimit_->StartAnswer();
     }
     for (;;) {
         ssize_t n;

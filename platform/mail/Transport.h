@@ -60,8 +60,9 @@ public:
     // Reads beyond this many bytes (from now) fail with kErrorMessageTooLarge.
     void LimitReads(std::size_t maxBytes);
     void UnlimitReads();
-    // Every byte read from now on passes `limit` (nullptr: none); past its bounds reads fail with
-    // kErrorProtocol. It must outlive the transport or be taken off again.
+    // Every byte read from now on passes `limit` (nullptr: none), whose answer starts again with
+    // every request sent; past its bounds reads fail with kErrorProtocol. It must outlive the
+    // transport or be taken off again.
     void WatchResponses(ImapResponseLimit* limit) { responseLimit_ = limit; }
 
     // Why the connection failed, or `fallback` with the detail when the connection did not fail

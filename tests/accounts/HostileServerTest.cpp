@@ -83,6 +83,26 @@ TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccou
     EXPECT_THAT(endless.Received(), ::testing::Not(::testing::HasSubstr("LOGIN"))) << "nothing sent after the line";
 }
 
+// A server that answers a command with short lines without end: libetpan keeps every one until the
+// command's end, and the service grew past 5 GB before the time-out ended it. The answer's bound
+// ends the check well before that, with a line that names it, and the next account is checked.
+TEST_F(HostileServerTest, AnAnswerOfEndlessLinesEndsItsCheckAndTheNextAccountIsChecked) {
+    mailtest::ScriptedServer endless("imap-endless-lines", "127.0.0.135");
+    const auto good = mailtest::NewAccount();
+    mailtest::Seed(good, "INBOX", tvtest::ServedMessageWithSubject("after-the-endless-lines"));
+    Config config;
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Endless lines", L"127.0.0.135", false));
+    config.GetQueues().Add(QueueOn<IMAPQueue>(L"Good", L"localhost", true, good));
+    SaveConfig(config);
+
+    // The product's own time-outs: the bound, not the time, ends the answer.
+    ASSERT_TRUE(NewCheck(tvtest::BinaryPath("tavrel-service"), {}, 60s)) << servicetest::ReadFile(LogPath());
+    const std::string log = servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "the server's answer to one command is longer than 67108864 bytes or 250000 lines"), 1u)
+        << log;
+    EXPECT_EQ(CountIn(LogPath(), "Processing message after-the-endless-lines"), 1u) << log;
+}
+
 // Locks that another process of the group holds: the list of pending deletions and the shared
 // state of the event through which a stop or pause reaches a check. Each ends the check that
 // waits for it after a bounded wait, with a line naming it; the next account is checked.

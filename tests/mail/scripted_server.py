@@ -21,6 +21,8 @@ Scenarios:
   imap-huge        143: message 1 claims an RFC822.SIZE of 4000000000
   imap-endless-line  143 greets with "* OK " and then "A" without end and without a line end
   imap-big-literal   143: LIST answers with a mailbox name in a literal of 2000000 bytes
+  imap-endless-lines 143 greets and logs in, then answers SELECT with "* OK still here" lines
+                   without end, as fast as they are taken
   imap-drip        143 greets and logs in, then answers SELECT with a line that never ends, one
                    byte a second
   pop3-drip        110 greets, then answers USER with a line that never ends, one byte a second
@@ -173,6 +175,10 @@ def imap(sock, secure):
             continue
         if scenario == "imap-drip" and command == "SELECT":
             drip(c, "* OK ")
+        if scenario == "imap-endless-lines" and command == "SELECT":
+            chunk = "* OK still here\r\n" * 4096
+            while True:
+                c.send(chunk)
         if scenario == "imap-big-literal" and command == "LIST":
             c.send('* LIST () "/" {2000000}\r\n' + "B" * 2000000 + "\r\n%s OK list done\r\n" % tag)
             continue
