@@ -155,10 +155,38 @@ Result<void> Pop3Client::Login(const std::string& user, const std::string& passw
         return Failure(kErrorInvalidArgument, "the account name or password holds a line break or a zero character");
     }
     if (!transport_) return Failure(kErrorNotConnected);
+    if (auto utf8 = EnableUtf8(); !utf8) return utf8;
     TraceMask mask(trace_.get());
     auto answer = Command("USER " + user);
     if (answer) answer = Command("PASS " + password);
     if (!answer) return Refused(answer.GetError(), kErrorLoginFailed);
+    return {};
+}
+
+Result<void> Pop3Client::EnableUtf8() {
+    auto listed = Command("CAPA");
+    if (!listed) {
+        // A server that knows no CAPA offers nothing beyond RFC 1939.
+        if (listed.GetError().code == kErrorServerRefused) return {};
+        return listed.GetError();
+    }
+    bool offered = false;
+    std::size_t total = 0;
+    for (;;) {
+        auto line = ReadLine(kMaxStatusLine);
+        if (!line) return line.GetError();
+        if (*line == ".") break;
+        total += line->size();
+        if (total > kMaxStatusLine) return Failure(kErrorProtocol, "CAPA: the list is too long");
+        // The capability's name, before its arguments ("UTF8 USER").
+        const std::string name = ToLowerNarrow(std::string_view(*line).substr(0, line->find(' ')));
+        if (name == "utf8") offered = true;
+    }
+    if (!offered) return {};
+    // Refused, the session goes on as before: only such messages may come as notices then.
+    if (auto enabled = Command("UTF8"); !enabled && enabled.GetError().code != kErrorServerRefused) {
+        return enabled.GetError();
+    }
     return {};
 }
 

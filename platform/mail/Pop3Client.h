@@ -37,6 +37,8 @@ public:
                          std::chrono::seconds timeout);
     bool IsConnected() const { return transport_ != nullptr; }
     // USER and PASS. Refuses a name or password holding CR, LF or NUL before sending anything.
+    // Before them, UTF8 (RFC 6856) when CAPA lists it: such a server may otherwise hand out a
+    // message whose headers hold raw UTF-8 as a notice about it instead, longer than its LIST size.
     Result<void> Login(const std::string& user, const std::string& password);
 
     Result<std::uint32_t> MessageCount();                  // STAT
@@ -77,6 +79,8 @@ private:
     Result<void> CheckNumber(std::uint32_t number) const;
     // The identifier part of a UIDL answer line "n uid", checked against the expected number.
     Result<std::string> UidOfLine(const std::string& line, std::optional<std::uint32_t> number) const;
+    // CAPA, and UTF8 when listed; a refusal of either is no failure.
+    Result<void> EnableUtf8();
     // A refusal by the server as the error `code` with the server's words; any other failure as it is.
     Error Refused(const Error& error, std::uint32_t code) const;
 

@@ -88,11 +88,11 @@ std::int32_t Pop3::GetMessageCount() {
 std::shared_ptr<Message> Pop3::GetMessage(std::int32_t number) {
     auto size = client_.MessageSize(ToPop3Number(number));
     if (!size) throw PopException(size.GetError(), 147, L"mail");
-    // The size is at most kMaxMessageSize, so twice it fits.
-    const std::size_t room = 2 * std::size_t{*size};
+    // The text is taken whole whatever LIST said: a server may give the size of another form of
+    // the message, and a message cut short would be handled (and deleted) as if it were complete.
+    // Only the layer's own limit ends a transfer, and then the message is not taken at all.
     auto text = client_.Retrieve(ToPop3Number(number), *size);
     if (!text) throw PopException(text.GetError(), 154, L"mail");
-    if (text->size() > room) text->resize(room);
     return std::make_shared<Message>(std::move(*text), static_cast<std::uint32_t>(number));
 }
 

@@ -6,6 +6,7 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionSaveMessage.h"
 #include "common/Files.h"
 #include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
@@ -101,6 +102,37 @@ TEST_F(HostileServerTest, AnAnswerOfEndlessLinesEndsItsCheckAndTheNextAccountIsC
     EXPECT_EQ(CountIn(LogPath(), "the server's answer to one command is longer than 67108864 bytes or 250000 lines"), 1u)
         << log;
     EXPECT_EQ(CountIn(LogPath(), "Processing message after-the-endless-lines"), 1u) << log;
+}
+
+// A POP3 message is taken whole whatever LIST said of its size, and UTF8 is asked for where CAPA
+// lists it: such a server otherwise sends a message with raw UTF-8 in its headers as a longer notice
+// about it, which the service cut at twice the listed size, saved, and then deleted the original.
+TEST_F(HostileServerTest, Pop3MessagesAreSavedWholeWhateverTheirListSizeAndUtf8IsAskedFor) {
+    mailtest::ScriptedServer server("pop3-utf8", "127.0.0.136");
+    const auto saved = root_.Path() / "saved";
+    std::filesystem::create_directories(saved);
+    Config config;
+    auto pop = QueueOn<Pop3Queue>(L"Sizes", L"127.0.0.136", false);
+    pop->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(saved.string()) + L"/? subject ?.eml"}));
+    config.GetQueues().Add(pop);
+    SaveConfig(config);
+
+    ASSERT_TRUE(NewCheck(tvtest::BinaryPath("tavrel-service"), {}, 60s)) << servicetest::ReadFile(LogPath());
+    const std::string log = servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Finished"), 1u) << log;
+    const std::string received = server.Received();
+    EXPECT_THAT(received, ::testing::HasSubstr("CAPA\nUTF8\nUSER user\n")) << "UTF8 goes before the login";
+
+    std::string original, lying;
+    for (const auto& entry : std::filesystem::directory_iterator(saved)) {
+        const std::string text = servicetest::ReadFile(entry.path());
+        (text.find("lying size") != std::string::npos ? lying : original) = text;
+    }
+    EXPECT_THAT(original, ::testing::HasSubstr("\r\n\r\nHallo\r\n")) << log;
+    EXPECT_THAT(original, ::testing::Not(::testing::HasSubstr("The original"))) << "the notice was saved";
+    // 50 bytes listed, nearly 5,000 sent: every line arrived.
+    EXPECT_GT(lying.size(), 4900u);
+    EXPECT_TRUE(lying.ends_with("\r\nlast line\r\n")) << lying.substr(lying.size() - std::min<std::size_t>(lying.size(), 200));
 }
 
 // Locks that another process of the group holds: the list of pending deletions and the shared

@@ -83,19 +83,20 @@ TEST_F(ScriptedServerTest, Pop3SizesAreCheckedBeforeAnythingIsAllocated) {
     }
     EXPECT_THAT(server.Received(), Not(HasSubstr("RETR 1")));
 
-    // A text longer than twice the announced size is cut there; a shorter one is taken whole.
-    auto cut = session.GetMessage(2);
-    EXPECT_EQ(cut->GetHeader(L"Subject"), L"long");
-    EXPECT_THAT(cut->GetBodyText(), Not(HasSubstr(L"xxxxx")));
+    // A text longer than the announced size, even twice, is taken whole, as is a shorter one.
+    auto longer = session.GetMessage(2);
+    EXPECT_EQ(longer->GetHeader(L"Subject"), L"long");
+    EXPECT_EQ(longer->GetBodyText(), L"xxxxxxxxxxxxxxxxxxxx\r\n");
     EXPECT_THAT(session.GetMessage(3)->GetBodyText(), HasSubstr(L"hi"));
+    // The server lists no UTF8 among its capabilities: none is asked for.
+    EXPECT_THAT(server.Received(), HasSubstr("CAPA"));
+    EXPECT_THAT(server.Received(), Not(HasSubstr("UTF8")));
 
     mail::Pop3Client client;
     ASSERT_TRUE(client.Connect("127.0.0.14", 110, mail::Security::None, std::chrono::seconds(30)));
     ASSERT_TRUE(client.Login("user", "secret"));
     EXPECT_EQ(client.MessageSize(2), 10u);
-    auto longer = client.Retrieve(2);
-    ASSERT_TRUE(longer);
-    EXPECT_GT(longer->size(), 20u);  // the service cuts it at twice the announced size
+    EXPECT_EQ(client.Retrieve(2), "Subject: long\r\n\r\n" + std::string(20, 'x') + "\r\n");
     EXPECT_EQ(client.Retrieve(3), "Subject: s\r\n\r\nhi\r\n");
 }
 
@@ -202,7 +203,8 @@ TEST_F(ScriptedServerTest, CancelAlsoEndsAPop3Request) {
     mail::Pop3Client client;
     ASSERT_TRUE(client.Connect("127.0.0.18", 110, mail::Security::None, std::chrono::seconds(30)));
     std::thread canceller([&] {
-        EXPECT_TRUE(server.WaitForReceived("USER user")) << server.Received();
+        // The login's first request.
+        EXPECT_TRUE(server.WaitForReceived("CAPA")) << server.Received();
         client.Cancel();
     });
     const auto started = std::chrono::steady_clock::now();

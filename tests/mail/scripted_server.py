@@ -13,6 +13,9 @@ Scenarios:
   pop3-sizes       110 in clear: message 1 claims 4000000000 bytes, message 2 claims 10
                    bytes and sends 40, message 3 claims 100 and sends 12
   pop3-silent      110 greets, then never answers
+  pop3-utf8        110 in clear, listing UTF8 in CAPA: message 1 has raw UTF-8 in its Subject and
+                   comes, until UTF8 was sent, as a longer notice about it (as Courier sends it);
+                   message 2 claims 50 bytes and sends nearly 5000, ending in the line "last line"
   pop3-proxy-quit-lost  110 in clear, relayed to the Dovecot on 127.0.0.1:110; the first
                    connection's QUIT never reaches Dovecot: the relay closes both ends at it, as a
                    crash or a dropped line would (Dovecot then deletes nothing)
@@ -129,6 +132,9 @@ def pop3(sock, secure):
     if scenario == "pop3-drip":
         for _ in c.lines():
             drip(c, "+OK ")
+    if scenario == "pop3-utf8":
+        pop3_utf8(c)
+        return
     bodies = {1: "", 2: "Subject: long\r\n\r\n" + "x" * 20 + "\r\n", 3: "Subject: s\r\n\r\nhi\r\n"}
     sizes = {1: 4000000000, 2: 10, 3: 100}
     for line in c.lines():
@@ -150,6 +156,45 @@ def pop3(sock, secure):
             c.send("+OK %s uid-%s\r\n" % (arg, arg))
         elif word == "RETR":
             c.send("+OK\r\n" + bodies.get(int(arg), "") + ".\r\n")
+        elif word == "QUIT":
+            c.send("+OK bye\r\n")
+            return
+        else:
+            c.send("-ERR unknown\r\n")
+
+
+def utf8_bytes(text):
+    """The UTF-8 bytes of `text` as Conversation.send takes them."""
+    return text.encode("utf-8").decode("latin-1")
+
+
+def pop3_utf8(c):
+    original = utf8_bytes("From: sender@example.com\r\nSubject: Gr\u00fc\u00dfe aus K\u00f6ln\r\n\r\n"
+                          "Hallo\r\n")
+    notice = ("From: Mail Delivery Subsystem <MAILER-DAEMON@example.com>\r\nSubject: [UTF8] message\r\n"
+              "Content-Type: text/plain\r\n\r\n" + "This message holds UTF-8 headers your client did not ask for."
+              "\r\n" * 20 + "The original \r\n")
+    lying = "Subject: lying size\r\n\r\n" + ("y" * 98 + "\r\n") * 49 + "last line\r\n"
+    utf8 = False
+    for line in c.lines():
+        word = line.split(" ")[0].upper()
+        arg = line[len(word) + 1:]
+        if word == "CAPA":
+            c.send("+OK Capability list follows\r\nTOP\r\nUSER\r\nUIDL\r\nUTF8 USER\r\n.\r\n")
+        elif word == "UTF8":
+            utf8 = True
+            c.send("+OK UTF8 enabled\r\n")
+        elif word in ("USER", "PASS"):
+            c.send("+OK\r\n")
+        elif word == "STAT":
+            c.send("+OK 2 %d\r\n" % (len(original) + 50))
+        elif word == "LIST":
+            c.send("+OK %s %d\r\n" % (arg, len(original) if arg == "1" else 50))
+        elif word == "UIDL":
+            c.send("+OK %s utf8-%s\r\n" % (arg, arg))
+        elif word == "RETR":
+            text = lying if arg == "2" else original if utf8 else notice
+            c.send("+OK\r\n" + text + ".\r\n")
         elif word == "QUIT":
             c.send("+OK bye\r\n")
             return
