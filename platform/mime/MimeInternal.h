@@ -17,9 +17,14 @@ namespace platform::mime::detail {
 GMimeParserOptions* ParserOptions();
 
 // Where to cut the raw text so that at most `maxDelimiters` boundary lines of the boundaries it
-// declares remain; npos when it holds no more than that. Each delimiter costs the parser a part
-// object of more than a kilobyte, so a message of empty parts would otherwise grow hundredfold.
-std::size_t PartLimitCut(std::string_view raw, std::size_t maxDelimiters);
+// declares remain (npos when it holds no more than that), and how many parts begin after the cut.
+// Each delimiter costs the parser a part object of more than a kilobyte, so a message of empty
+// parts would otherwise grow hundredfold.
+struct PartLimit {
+    std::size_t cut = std::string_view::npos;
+    std::size_t partsLeftOut = 0;
+};
+PartLimit PartLimitCut(std::string_view raw, std::size_t maxDelimiters);
 
 // The headers of a header block (up to and including its empty line) in their order, each name as
 // written with the value GMime gives it, read without making GMime objects; nullopt unless every

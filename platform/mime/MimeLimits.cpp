@@ -42,9 +42,10 @@ std::unordered_set<std::string> DeclaredBoundaries(std::string_view raw) {
 
 }  // namespace
 
-std::size_t PartLimitCut(std::string_view raw, std::size_t maxDelimiters) {
+PartLimit PartLimitCut(std::string_view raw, std::size_t maxDelimiters) {
+    PartLimit limit;
     const auto boundaries = DeclaredBoundaries(raw);
-    if (boundaries.empty()) return std::string_view::npos;
+    if (boundaries.empty()) return limit;
     std::size_t delimiters = 0;
     for (std::size_t line = 0; line < raw.size();) {
         std::size_t end = raw.find('\n', line);
@@ -52,13 +53,16 @@ std::size_t PartLimitCut(std::string_view raw, std::size_t maxDelimiters) {
         if (raw.compare(line, 2, "--") == 0) {
             std::string_view rest = raw.substr(line + 2, end - line - 2);
             while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
-            bool match = boundaries.contains(std::string(rest));
-            if (!match && rest.ends_with("--")) match = boundaries.contains(std::string(rest.substr(0, rest.size() - 2)));
-            if (match && ++delimiters > maxDelimiters) return line;
+            // A delimiter that is not a closing one begins a part.
+            const bool opening = boundaries.contains(std::string(rest));
+            const bool match =
+                opening || (rest.ends_with("--") && boundaries.contains(std::string(rest.substr(0, rest.size() - 2))));
+            if (match && ++delimiters > maxDelimiters && limit.cut == std::string_view::npos) limit.cut = line;
+            if (opening && limit.cut != std::string_view::npos) ++limit.partsLeftOut;
         }
         line = end + 1;
     }
-    return std::string_view::npos;
+    return limit;
 }
 
 }  // namespace platform::mime::detail

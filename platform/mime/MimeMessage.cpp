@@ -199,16 +199,21 @@ bool IsContentHeader(std::string_view name) {
     return name.size() >= 8 && g_ascii_strncasecmp(name.data(), "Content-", 8) == 0;
 }
 
-// The message parsed from the whole text, up to the part limit, and the whole body when the limit
-// cut it (else empty).
-Result<std::pair<GObjectPtr<GMimeMessage>, std::string>> ParseWhole(std::string_view raw) {
-    // Beyond the part limit the rest is left out of the parse but kept for export.
-    const std::size_t cut = detail::PartLimitCut(raw, kMaxDelimiters);
-    auto message = ParseText(raw.substr(0, cut));
-    if (!message) return message.GetError();
+// The message parsed from the whole text up to the part limit; when the limit cut it, the whole
+// body and how many parts it left out.
+struct Whole {
+    GObjectPtr<GMimeMessage> message;
     std::string fullBody;
-    if (cut != std::string_view::npos) fullBody = std::string(raw.substr(BodyStart(raw)));
-    return std::make_pair(std::move(*message), std::move(fullBody));
+    std::size_t partsLeftOut = 0;
+};
+Result<Whole> ParseWhole(std::string_view raw) {
+    // Beyond the part limit the rest is left out of the parse but kept for export.
+    const detail::PartLimit limit = detail::PartLimitCut(raw, kMaxDelimiters);
+    auto message = ParseText(raw.substr(0, limit.cut));
+    if (!message) return message.GetError();
+    Whole whole{std::move(*message), {}, limit.partsLeftOut};
+    if (limit.cut != std::string_view::npos) whole.fullBody = std::string(raw.substr(BodyStart(raw)));
+    return whole;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -255,8 +260,10 @@ struct MimeMessage::Holder {
     // header values: its headers, read without making a GMime object for each. The part is made
     // from the text when first needed, with the headers set meanwhile.
     std::optional<std::vector<std::pair<std::string, std::string>>> plain;
-    // The whole body of a message whose parse stopped at the part limit; empty otherwise.
+    // The whole body of a message whose parse stopped at the part limit, and the parts it left
+    // out; empty and 0 otherwise.
     std::string fullBody;
+    std::size_t partsLeftOut = 0;
     // While only the header block is parsed: the raw text, parsed whole when more than the
     // top-level headers is asked for, and the headers set meanwhile, set again on the result.
     std::optional<std::string> unparsed;
@@ -280,6 +287,7 @@ Result<std::unique_ptr<MimeMessage>> MimeMessage::FromText(std::string&& raw) {
 
 void MimeMessage::Reset(GMimeMessage* message) {
     holder_->fullBody.clear();
+    holder_->partsLeftOut = 0;
     holder_->unparsed.reset();
     holder_->headersSet.clear();
     holder_->headers.reset();
@@ -364,8 +372,9 @@ Result<void> MimeMessage::Parse(std::string_view raw, std::string* owner) {
     }
     auto whole = ParseWhole(raw);
     if (!whole) return whole.GetError();
-    Reset(whole->first.release());
-    holder_->fullBody = std::move(whole->second);
+    Reset(whole->message.release());
+    holder_->fullBody = std::move(whole->fullBody);
+    holder_->partsLeftOut = whole->partsLeftOut;
     return {};
 }
 
@@ -376,9 +385,11 @@ void MimeMessage::ParseBody() const {
     auto whole = ParseWhole(raw);
     GObjectPtr<GMimeMessage> message;
     std::string fullBody;
+    std::size_t partsLeftOut = 0;
     if (whole) {
-        message = std::move(whole->first);
-        fullBody = std::move(whole->second);
+        message = std::move(whole->message);
+        fullBody = std::move(whole->fullBody);
+        partsLeftOut = whole->partsLeftOut;
     } else if (auto headers = ParseText(raw.substr(0, BodyStart(raw)))) {
         // The header block parsed, so the whole text does too; were it not to, the message
         // keeps its headers and has no body.
@@ -395,6 +406,7 @@ void MimeMessage::ParseBody() const {
     holder_->plain.reset();
     holder_->message = std::move(message);
     holder_->fullBody = std::move(fullBody);
+    holder_->partsLeftOut = partsLeftOut;
     IndexParts();
 }
 
@@ -519,6 +531,11 @@ Result<void> MimeMessage::ExportTo(int fd) const {
 std::int32_t MimeMessage::GetPartCount() const {
     ParseBody();
     return static_cast<std::int32_t>(parts_.size());
+}
+
+std::size_t MimeMessage::PartsLeftUnread() const {
+    ParseBody();
+    return holder_->partsLeftOut;
 }
 
 Result<void> MimeMessage::SelectPart(std::int32_t index) {

@@ -99,6 +99,8 @@ public:
 
     // Parts.
     std::int32_t GetPartCount() const;
+    // How many parts the text holds beyond those read (see Parse); 0 for most mail.
+    std::size_t PartsLeftUnread() const;
     // False (kErrorNoSuchPart) for a number outside 0 to count - 1; the selection then stays.
     Result<void> SelectPart(std::int32_t index);
     std::int32_t GetSelectedPart() const { return selected_; }

@@ -1,6 +1,7 @@
 #include "service/mail/Message.h"
 
 #include "base/Exception.h"
+#include "common/Log.h"
 #include "common/MD5.h"
 #include "base/Strings.h"
 #include "platform/mime/MimeMessage.h"
@@ -47,7 +48,19 @@ void Message::ReadHeaders() {
     for (auto& [name, value] : mime_->GetPartHeaderValues()) headers_.try_emplace(std::move(name), std::move(value));
 }
 
-std::int32_t Message::GetPartCount() { return mime_->GetPartCount(); }
+std::int32_t Message::GetPartCount() {
+    const std::int32_t count = mime_->GetPartCount();
+    // Whatever walks the parts (attachments, pictures, the body) misses those left unread: once
+    // for the message, the log says so rather than leaving them out without a word.
+    if (!unreadPartsReported_) {
+        if (const std::size_t unread = mime_->PartsLeftUnread(); unread > 0) {
+            unreadPartsReported_ = true;
+            Log::Instance().SendMsg(L"Only the first " + std::to_wstring(count - 1) + L" parts of the message are read, " +
+                                    std::to_wstring(unread) + L" more are left unread");
+        }
+    }
+    return count;
+}
 
 void Message::SelectPart(std::int32_t index) {
     Check(mime_->SelectPart(index), kLineSelectPart);

@@ -45,6 +45,7 @@ public:
     // The message number on the server; 0 for a message read from a file.
     std::uint32_t GetIndex() const { return index_; }
 
+    // The parts read; the first call logs how many were left unread, when any were.
     std::int32_t GetPartCount();
     void SelectPart(std::int32_t index);
     std::int32_t GetSelectedPart() const;
@@ -103,6 +104,7 @@ private:
     std::function<void()> onMarkForDeletion_;
     bool removed_ = false;
     bool dateFaultReported_ = false;
+    bool unreadPartsReported_ = false;
     std::unique_ptr<platform::mime::MimeMessage> mime_;
     std::uint32_t index_ = 0;
     std::map<std::string, std::string> headers_;

@@ -6,6 +6,7 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionPrintAttachments.h"
 #include "common/actions/ActionSaveMessage.h"
 #include "common/Files.h"
 #include "base/Strings.h"
@@ -133,6 +134,34 @@ TEST_F(HostileServerTest, Pop3MessagesAreSavedWholeWhateverTheirListSizeAndUtf8I
     // 50 bytes listed, nearly 5,000 sent: every line arrived.
     EXPECT_GT(lying.size(), 4900u);
     EXPECT_TRUE(lying.ends_with("\r\nlast line\r\n")) << lying.substr(lying.size() - std::min<std::size_t>(lying.size(), 200));
+}
+
+// A message of 10,050 parts: the first 10,000 are read, and the attachments among the 50 left
+// unread (here a printer-ready file, the last part) are not printed. One line says so.
+TEST_F(HostileServerTest, AMessageOfMorePartsThanAreReadSaysHowManyWereLeftUnread) {
+    const auto account = mailtest::NewAccount();
+    std::string raw = "From: many@example.com\r\nSubject: many-parts\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/mixed; boundary=p\r\n\r\n";
+    for (int part = 1; part <= 10050; ++part) {
+        raw += "--p\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=" +
+               std::string(part == 10050 ? "late.prn" : "part") + "\r\n\r\n" + std::to_string(part) + "\r\n";
+    }
+    raw += "--p--\r\n";
+    mailtest::Seed(account, "INBOX", raw);
+    Config config;
+    auto queue = QueueOn<IMAPQueue>(L"Many parts", L"localhost", true, account);
+    queue->Actions().Add(std::make_shared<PrintAttachments>(
+        PrintAttachmentsSettings{ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE")), {}}));
+    config.GetQueues().Add(queue);
+    SaveConfig(config);
+
+    ASSERT_TRUE(NewCheck(tvtest::BinaryPath("tavrel-service"), {}, 120s)) << servicetest::ReadFile(LogPath());
+    const std::string log = servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Processing message many-parts"), 1u) << log;
+    EXPECT_EQ(CountIn(LogPath(), "Only the first 10000 parts of the message are read, 50 more are left unread"), 1u)
+        << log;
+    EXPECT_EQ(CountIn(LogPath(), "late.prn"), 0u) << log;
+    EXPECT_EQ(CountIn(LogPath(), "Error"), 0u) << log;
 }
 
 // Locks that another process of the group holds: the list of pending deletions and the shared

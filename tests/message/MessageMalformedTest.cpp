@@ -1,9 +1,13 @@
 #include "MessageSupport.h"
 
 #include "base/Exception.h"
+#include "base/Strings.h"
+#include "common/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -95,14 +99,38 @@ TEST(MessageMalformed, NulBytesInHeadersAndBody) {
     EXPECT_EQ(message->GetBodyText(), L"body");  // the text ends at its first zero byte
 }
 
-TEST(MessageMalformed, PartsBeyondTheLimitAreLeftOutButSavedWhole) {
-    std::string raw = "Subject: many\r\nContent-Type: multipart/mixed; boundary=x\r\n\r\n";
-    for (int i = 0; i < 30000; ++i) raw += "--x\r\n\r\n" + std::to_string(i) + "\r\n";
-    raw += "--x--\r\n";
-    auto message = ParseText(raw);
-    EXPECT_GT(message->GetPartCount(), 9000);
-    EXPECT_LE(message->GetPartCount(), 10001);
-    message->SelectPart(1);
+// Parts beyond the limit are left out of the parse, with one line in the log that says how many,
+// and stay in the saved message. A nested container's closing line counts toward the limit too.
+TEST(MessageMalformed, PartsBeyondTheLimitAreLeftOutWithALineButSavedWhole) {
+    const auto onePartEach = [](int parts) {
+        std::string raw;
+        for (int i = 0; i < parts; ++i) raw += "--x\r\n\r\n" + std::to_string(i) + "\r\n";
+        return raw + "--x--\r\n";
+    };
+    const std::string head = "Subject: many\r\nContent-Type: multipart/mixed; boundary=x\r\n\r\n";
+    const std::string nested =
+        "--x\r\nContent-Type: multipart/alternative; boundary=y\r\n\r\n--y\r\n\r\nin\r\n--y--\r\n";
+    const struct {
+        std::string raw;
+        std::int32_t count;
+        std::string line;
+    } cases[] = {
+        {head + onePartEach(10050), 10001, "Only the first 10000 parts of the message are read, 50 more are left unread"},
+        {head + nested + onePartEach(30000), 10000,
+         "Only the first 9999 parts of the message are read, 20003 more are left unread"},
+    };
+    for (const auto& c : cases) {
+        const tvtest::TempRoot root;
+        auto message = ParseText(c.raw);
+        EXPECT_EQ(message->GetPartCount(), c.count);
+        EXPECT_EQ(message->GetPartCount(), c.count);
+        std::ifstream in(PathFromWide(GetLogPath()), std::ios::binary);
+        const std::string log{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find(c.line), log.rfind(c.line)) << "logged more than once: " << log;
+    }
+    auto message = ParseText(cases[1].raw);
+    message->SelectPart(3);
     EXPECT_EQ(message->GetBodyText(), L"0");
     message->SetHeader(L"QueueName", L"q");
 
@@ -111,7 +139,7 @@ TEST(MessageMalformed, PartsBeyondTheLimitAreLeftOutButSavedWhole) {
     message->SaveToFile(path.wstring());
     const std::string saved = tvtest::ReadBytes(path);
     EXPECT_NE(saved.find("QueueName: q\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("\r\n\r\n--x\r\n\r\n0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n--y--\r\n--x\r\n\r\n0\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\n29999\r\n--x--\r\n"), std::string::npos);
     EXPECT_EQ(ParseText(saved)->GetHeader(L"Subject"), L"many");
 }
