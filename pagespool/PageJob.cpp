@@ -83,9 +83,9 @@ void PageJob::Print(const std::string& title) {
     }
     const std::unique_ptr<cups_option_t, CupsOptionsDeleter> options(raw, CupsOptionsDeleter{count});
 
-    platform::print::CupsJob job(destination_->Dest(), destination_->Info());
+    platform::print::CupsJob job(destination_->Dest());
     const auto fail = [&](const std::string& what) {
-        const std::string reason = cupsLastErrorString();
+        const std::string reason = job.Reason();
         job.Cancel();
         throw Failure(PrintingFailed, what + ": " + reason);
     };

@@ -99,7 +99,7 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
         count = cupsAddOption(name.c_str(), value.c_str(), count, &options);
     }
     const std::unique_ptr<cups_option_t, OptionsDeleter> owner(options, OptionsDeleter{count});
-    platform::print::CupsJob job(dest_, info_);
+    platform::print::CupsJob job(dest_);
     if (!job.Create(title.c_str(), count, options)) {
         return TavrelPdfErrorPrinter;
     }

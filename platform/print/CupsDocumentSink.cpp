@@ -11,12 +11,12 @@ namespace {
 // untitled.
 constexpr std::size_t kMaxTitleBytes = 255;
 
-Error JobError(const std::string& what) {
-    switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return CupsError(errors::kPrinterNotAcceptingJobs, what);
-    case IPP_STATUS_ERROR_NOT_FOUND: return CupsError(errors::kPrinterNotFound, what);
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return CupsError(errors::kPrinterUnreachable, what);
-    default: return CupsError(errors::kPrinterJobFailed, what);
+Error JobError(const CupsJob& job, const std::string& what) {
+    switch (job.Status()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return CupsError(errors::kPrinterNotAcceptingJobs, what, job.Reason());
+    case IPP_STATUS_ERROR_NOT_FOUND: return CupsError(errors::kPrinterNotFound, what, job.Reason());
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return CupsError(errors::kPrinterUnreachable, what, job.Reason());
+    default: return CupsError(errors::kPrinterJobFailed, what, job.Reason());
     }
 }
 
@@ -39,7 +39,7 @@ CupsDocumentSink::CupsDocumentSink(std::shared_ptr<CupsDestination> destination,
     : destination_(std::move(destination)),
       options_(std::move(options)),
       format_(std::move(format)),
-      job_(destination_->Dest(), destination_->Info()) {}
+      job_(destination_->Dest()) {}
 
 CupsDocumentSink::~CupsDocumentSink() = default;
 
@@ -52,25 +52,25 @@ Result<void> CupsDocumentSink::Open(std::wstring_view title) {
     const char* printer = destination_->Dest()->name;
     if (!job_.Create(name.c_str(), count, options.get())) {
         if (!job_.Connected()) return CupsError(errors::kPrinterUnreachable, cupsServer());
-        return JobError(std::string("creating a job on ") + printer);
+        return JobError(job_, std::string("creating a job on ") + printer);
     }
     if (!job_.StartDocument(name.c_str(), format_.c_str())) {
-        return JobError(std::string("starting the document on ") + printer);
+        return JobError(job_, std::string("starting the document on ") + printer);
     }
     return {};
 }
 
 Result<void> CupsDocumentSink::Write(const unsigned char* data, std::size_t length) {
-    if (job_.Id() <= 0) return SystemError(errors::kPrinterJobFailed);
+    if (!job_.IsSending()) return SystemError(errors::kPrinterJobFailed);
     if (!job_.Write(reinterpret_cast<const char*>(data), length)) {
-        return JobError(std::string("sending the document to ") + destination_->Dest()->name);
+        return JobError(job_, std::string("sending the document to ") + destination_->Dest()->name);
     }
     return {};
 }
 
 Result<void> CupsDocumentSink::Close() {
-    if (job_.Id() <= 0) return SystemError(errors::kPrinterJobFailed);
-    if (!job_.Finish()) return JobError(std::string("finishing the document on ") + destination_->Dest()->name);
+    if (!job_.IsSending()) return SystemError(errors::kPrinterJobFailed);
+    if (!job_.Finish()) return JobError(job_, std::string("finishing the document on ") + destination_->Dest()->name);
     return {};
 }
 

@@ -12,9 +12,8 @@
 namespace platform::print {
 
 // One CUPS job with one document of the given format (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW), streamed
-// over a connection of its own. Open creates the job; a sink destroyed before Close succeeded
-// drops the connection (the scheduler discards the unfinished document) and cancels the job, so
-// nothing of a failed job prints.
+// over a connection of its own (CupsJob). Open starts the job's request; the server makes the job
+// at Close, so a sink destroyed before, or a program killed before, leaves no job behind.
 class CupsDocumentSink : public graphics::IDocumentSink {
 public:
     CupsDocumentSink(std::shared_ptr<CupsDestination> destination, std::vector<PrintOption> options,
@@ -29,7 +28,7 @@ private:
     std::shared_ptr<CupsDestination> destination_;
     std::vector<PrintOption> options_;
     std::string format_;
-    CupsJob job_;  // after destination_: cancelled before the destination goes
+    CupsJob job_;  // after destination_: dropped before the destination goes
 };
 
 }  // namespace platform::print

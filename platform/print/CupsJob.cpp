@@ -2,6 +2,8 @@
 
 #include "platform/fs/DescriptorIo.h"
 
+#include <initializer_list>
+
 namespace platform::print {
 namespace {
 
@@ -10,30 +12,96 @@ constexpr int kConnectTimeoutMs = 10000;
 // The successful-ok statuses: substituted or ignored options still make a job.
 bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
+struct IppDelete {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
 }  // namespace
 
-CupsJob::CupsJob(cups_dest_t* dest, cups_dinfo_t* info) : dest_(dest), info_(info) {}
+CupsJob::CupsJob(cups_dest_t* dest) : dest_(dest) {
+    // The queue's own address, as the server gave it; a local queue's otherwise.
+    const char* uri = cupsGetOption("printer-uri-supported", dest_->num_options, dest_->options);
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (uri && httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                               &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK) {
+        uri_ = uri;
+        resource_ = resource;
+    } else {
+        resource_ = std::string("/printers/") + dest_->name;
+        uri_ = "ipp://localhost" + resource_;
+    }
+}
 
 CupsJob::~CupsJob() { Cancel(); }
 
+void CupsJob::KeepFailure() {
+    status_ = cupsLastError();
+    const char* reason = cupsLastErrorString();
+    reason_ = reason ? reason : "";
+}
+
 bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options) {
+    Cancel();
+    id_ = 0;
     http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
                              nullptr));
-    if (!http_) return false;
-    int id = 0;
-    if (Failed(cupsCreateDestJob(http_.get(), dest_, info_, &id, title, optionCount, options)) || id <= 0) return false;
-    id_ = id;
+    if (!http_) {
+        KeepFailure();
+        return false;
+    }
+    title_ = title;
+    cups_option_t* copy = nullptr;
+    int count = 0;
+    for (int i = 0; i < optionCount; ++i) count = cupsAddOption(options[i].name, options[i].value, count, &copy);
+    options_ = std::unique_ptr<cups_option_t, OptionsFree>(copy, OptionsFree{count});
+
+    // The server refuses a job of a printer that does not take jobs only once the whole document
+    // has come: asked now, nothing is sent (or laid out) for nothing.
+    IppPtr request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-is-accepting-jobs");
+    const IppPtr answer(cupsDoRequest(http_.get(), request.release(), resource_.c_str()));
+    if (!answer || Failed(cupsLastError())) {
+        KeepFailure();
+        return false;
+    }
+    ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    if (accepting && !ippGetBoolean(accepting, 0)) {
+        status_ = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
+        reason_ = std::string("Destination \"") + dest_->name + "\" is not accepting jobs.";
+        return false;
+    }
     return true;
 }
 
 bool CupsJob::StartDocument(const char* title, const char* format) {
-    if (!http_ || id_ <= 0) return false;
-    return cupsStartDestDocument(http_.get(), dest_, info_, id_, title, format, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+    if (!http_ || sending_ || id_ > 0) return false;
+    IppPtr request(ippNewRequest(IPP_OP_PRINT_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
+    const int count = options_.get_deleter().count;
+    for (const ipp_tag_t group : {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION})
+        cupsEncodeOptions2(request.get(), count, options_.get(), group);
+    if (cupsSendRequest(http_.get(), request.get(), resource_.c_str(), CUPS_LENGTH_VARIABLE) != HTTP_STATUS_CONTINUE) {
+        KeepFailure();
+        return false;
+    }
+    sending_ = true;
+    return true;
 }
 
 bool CupsJob::Write(const char* data, std::size_t length) {
-    if (!http_ || id_ <= 0) return false;
-    return length == 0 || cupsWriteRequestData(http_.get(), data, length) == HTTP_STATUS_CONTINUE;
+    if (!sending_) return false;
+    if (length == 0 || cupsWriteRequestData(http_.get(), data, length) == HTTP_STATUS_CONTINUE) return true;
+    KeepFailure();
+    return false;
 }
 
 bool CupsJob::WriteFile(int fd) {
@@ -48,16 +116,26 @@ bool CupsJob::WriteFile(int fd) {
 }
 
 bool CupsJob::Finish() {
-    if (!http_ || id_ <= 0) return false;
-    finished_ = !Failed(cupsFinishDestDocument(http_.get(), dest_, info_));
-    return finished_;
+    if (!sending_) return false;
+    sending_ = false;
+    const IppPtr answer(cupsGetResponse(http_.get(), resource_.c_str()));
+    if (!answer || Failed(cupsLastError())) {
+        KeepFailure();
+        http_.reset();
+        return false;
+    }
+    ipp_attribute_t* id = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
+    id_ = id ? ippGetInteger(id, 0) : 0;
+    if (id_ > 0) return true;
+    status_ = IPP_STATUS_ERROR_INTERNAL;
+    reason_ = "the server named no job";
+    return false;
 }
 
 void CupsJob::Cancel() {
-    // Dropping the connection first ends the unfinished document, so the job cannot print a part.
+    // The request of an unfinished document ends with the connection, and the server drops it.
     http_.reset();
-    if (id_ > 0 && !finished_) cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, id_);
-    id_ = 0;
+    sending_ = false;
 }
 
 }  // namespace platform::print

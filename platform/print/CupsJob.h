@@ -5,49 +5,66 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace platform::print {
 
-// One CUPS job with one document, streamed over a connection of its own. A job destroyed before
-// Finish succeeded drops the connection (the scheduler then discards the unfinished document) and
-// is cancelled, so nothing of a failed job prints. After a failed call cupsLastError() and
-// cupsLastErrorString() tell why, until the job is cancelled.
+// One CUPS job with one document, streamed over a connection of its own as a single Print-Job
+// request: the server makes the job only once the whole document has arrived. A job whose sender
+// is killed, or fails, or is destroyed before Finish, is never made, so nothing of it prints and
+// nothing of it stays queued. After a failed call Status() and Reason() tell why.
 class CupsJob {
 public:
-    // `dest` and `info` must outlive the job.
-    CupsJob(cups_dest_t* dest, cups_dinfo_t* info);
+    // `dest` must outlive the job.
+    explicit CupsJob(cups_dest_t* dest);
     ~CupsJob();
     CupsJob(const CupsJob&) = delete;
     CupsJob& operator=(const CupsJob&) = delete;
 
-    // Connects and creates the job with the title and options. False when the server cannot be
-    // reached (Connected() false) or refuses the job.
+    // Connects and keeps the title and options for the job. False when the server cannot be
+    // reached (Connected() false) or the printer does not take jobs now.
     bool Create(const char* title, int optionCount, cups_option_t* options);
-    // Starts the job's one document, of `format` (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW).
+    // Starts the request with the job's one document, of `format` (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW).
     bool StartDocument(const char* title, const char* format);
     // Sends the next bytes of the document.
     bool Write(const char* data, std::size_t length);
     // Sends the whole file that `fd` reads, from its start.
     bool WriteFile(int fd);
-    // Ends the document; the job is then the server's to print.
+    // Ends the document; the server makes the job now, and it is the server's to print.
     bool Finish();
-    // Drops the connection and cancels the job unless it was finished; nothing when there is none.
+    // Drops the connection; a job not finished is never made. Nothing when there is none.
     void Cancel();
 
     bool Connected() const { return http_ != nullptr; }
-    // The job's number on the server; 0 before it is created and after it is cancelled.
+    // Between a successful StartDocument and Finish or Cancel.
+    bool IsSending() const { return sending_; }
+    // The job's number on the server: 0 until Finish succeeded.
     int Id() const { return id_; }
+    // Why the last call failed: the server's status and its words.
+    ipp_status_t Status() const { return status_; }
+    const std::string& Reason() const { return reason_; }
 
 private:
     struct HttpClose {
         void operator()(http_t* http) const { httpClose(http); }
     };
+    struct OptionsFree {
+        int count;
+        void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
+    };
+    // Keeps the status and words of the CUPS call that just failed.
+    void KeepFailure();
 
     cups_dest_t* dest_;
-    cups_dinfo_t* info_;
+    std::string uri_;       // the printer's address in the job's request
+    std::string resource_;  // where on the server the request goes
+    std::string title_;
+    std::unique_ptr<cups_option_t, OptionsFree> options_{nullptr, OptionsFree{0}};
     std::unique_ptr<http_t, HttpClose> http_;
+    bool sending_ = false;
     int id_ = 0;
-    bool finished_ = false;
+    ipp_status_t status_ = IPP_STATUS_OK;
+    std::string reason_;
 };
 
 }  // namespace platform::print

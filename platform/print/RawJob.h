@@ -12,7 +12,7 @@ class CupsDestination;
 class CupsDocumentSink;
 
 // One raw print job: bytes that the printer gets unchanged (CUPS_FORMAT_RAW). A job destroyed after
-// Start and before Finish succeeded is cancelled, so nothing of it prints.
+// Start and before Finish succeeded is never made, so nothing of it prints.
 class RawJob {
 public:
     RawJob();

@@ -5,12 +5,18 @@
 
 #include "support/PythonPeer.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -232,22 +238,9 @@ private:
     std::string previous_;
 };
 
-// The state of a job on the test CUPS server; 0 when it has no such job.
-int JobState(int id) {
-    cupsSetServer(tvtest::PeerSetting("CUPS_SERVER").c_str());
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    int state = 0;
-    for (int i = 0; i < count; ++i) {
-        if (jobs[i].id == id) state = jobs[i].state;
-    }
-    cupsFreeJobs(count, jobs);
-    return state;
-}
-
 // A print server that stops taking the document leaves the submission waiting; the watchdog ends
-// the run in time and first cancels the job on the server, so nothing is left half-queued.
-TEST_F(DocspoolTest, AStalledSubmissionIsCancelledOnTheServerBeforeTheRunEnds) {
+// the run in time, and as the server makes a job only of a whole document, none is left queued.
+TEST_F(DocspoolTest, AStalledSubmissionEndsInTimeAndLeavesNoJob) {
     const auto pdf = File("stalled.pdf");
     printtest::WriteTextPdf(pdf, {"stalled " + printtest::UniqueToken()});
     const tvtest::TempDir relayDir;
@@ -269,10 +262,68 @@ TEST_F(DocspoolTest, AStalledSubmissionIsCancelledOnTheServerBeforeTheRunEnds) {
 
     const std::string relayed = printtest::ReadFile(relayLog);
     ASSERT_NE(relayed.find("stalled"), std::string::npos) << relayed;
-    const auto at = relayed.find("job ");
-    ASSERT_NE(at, std::string::npos) << relayed;
-    const int job = std::stoi(relayed.substr(at + 4));
-    EXPECT_EQ(JobState(job), IPP_JSTATE_CANCELED) << "job " << job;
+    EXPECT_EQ(relayed.find("job "), std::string::npos) << "the server made a job: " << relayed;
+}
+
+// Waits until the file holds the text.
+bool WaitForText(const std::filesystem::path& file, const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (printtest::ReadFile(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The jobs of the queue that wait for the rest of their document: a job is created first and its
+// document sent after, and the job of a sender killed in between was held for good once the
+// server restarted (else for the server's MultipleOperationTimeout, 15 minutes by default).
+int HeldJobs(const std::string& queue) {
+    cupsSetServer(tvtest::PeerSetting("CUPS_SERVER").c_str());
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    int held = 0;
+    for (int i = 0; i < count; ++i) held += jobs[i].state == IPP_JSTATE_HELD ? 1 : 0;
+    cupsFreeJobs(count, jobs);
+    return held;
+}
+
+// A submission cut short by a kill leaves nothing queued, neither a part of the document nor a job
+// waiting for the rest: the server makes a job only of a whole document.
+TEST_F(DocspoolTest, AKilledSubmissionLeavesNoJobQueued) {
+    const auto pdf = File("killed.pdf");
+    printtest::WriteTextPdf(pdf, {"killed " + printtest::UniqueToken()});
+    const tvtest::TempDir relayDir;
+    const std::string relay = (relayDir.Path() / "relay.sock").string();
+    const auto relayLog = relayDir.Path() / "relay.log";
+    const tvtest::PythonPeer proxy("tests/docspool/stalling_proxy.py",
+                                   {relay, tvtest::PeerSetting("CUPS_SERVER"), relayLog.string()});
+    const int heldBefore = HeldJobs(PdfQueue());
+    pid_t pid = -1;
+    {
+        const CupsServerForChildren server(relay);
+        std::vector<std::string> words = {Docspool(), PdfQueue(), pdf.string()};
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ASSERT_GT(pid, 0);
+    const bool stalled = WaitForText(relayLog, "stalled", std::chrono::seconds(20));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(stalled) << printtest::ReadFile(relayLog);
+    ASSERT_TRUE(WaitForText(relayLog, "client gone", std::chrono::seconds(10))) << printtest::ReadFile(relayLog);
+
+    EXPECT_EQ(printtest::ReadFile(relayLog).find("job "), std::string::npos) << "the server made a job";
+    // The server has seen the connection end by now; give it a moment to act on it all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(HeldJobs(PdfQueue()), heldBefore);
 }
 
 }  // namespace

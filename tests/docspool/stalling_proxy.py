@@ -5,16 +5,17 @@ Usage: stalling_proxy.py LISTEN_SOCKET UPSTREAM_SOCKET LOGFILE
 Relays every connection made to LISTEN_SOCKET to UPSTREAM_SOCKET. Once a client has sent a
 document on a connection (its request names application/pdf), nothing more is read from that
 client, as from a print server that has stopped taking data, and of the read that named it only what
-came up to that name goes on; "stalled" is logged then. The job ids
+came up to that name goes on; "stalled" is logged then, and "client gone" when the client has closed
+its end, after which the server's end is closed too. The job ids
 in the server's answers are logged as "job N". Prints "ready" once listening; serves until killed.
 """
 import os
 import re
+import select
 import socket
 import struct
 import sys
 import threading
-import time
 
 listen_path, upstream_path, logfile = sys.argv[1], sys.argv[2], sys.argv[3]
 log_lock = threading.Lock()
@@ -68,8 +69,15 @@ def serve(client):
             # what comes up to the marker goes on, so the server never gets the document.
             upstream.sendall(data[:max(0, at + len(marker) - len(tail))])
             log("stalled")
-            # Neither read nor closed: the client's writes fill the buffers and then wait.
-            time.sleep(3600)
+            # Neither read nor closed: the client's writes fill the buffers and then wait. Once the
+            # client has gone (ended or killed), the server sees the connection end, as it would
+            # without the relay.
+            watch = select.poll()
+            watch.register(client, select.POLLHUP)
+            while not watch.poll(3600 * 1000):
+                pass
+            log("client gone")
+            break
     except OSError:
         pass
     finally:

@@ -210,7 +210,8 @@ TEST_F(PrintJobTest, UnknownAndRefusingPrintersFailWithoutAJob) {
     }
 }
 
-TEST_F(PrintJobTest, AJobThatFailsWhilePrintingIsCancelled) {
+// The server makes a job only of a whole document: one that fails on its second page leaves none.
+TEST_F(PrintJobTest, AJobThatFailsWhilePrintingLeavesNoJob) {
     const std::string queue = tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
     const std::string title = token + " failed";
     TextPages tree({Word("one"), Word("two"), Word("three")});
@@ -235,14 +236,14 @@ TEST_F(PrintJobTest, AJobThatFailsWhilePrintingIsCancelled) {
             EXPECT_EQ(Where(e), "(131 document)");
         }
     }
-    EXPECT_EQ(JobState(queue, title), IPP_JSTATE_CANCELED) << "the job was made, then cancelled, not left open";
+    EXPECT_EQ(JobState(queue, title), 0) << "a job was made of the unfinished document";
 
-    // A job printed afterwards arrives; the cancelled one never does.
+    // A job printed afterwards arrives; the failed one never does.
     TextPages after({Word("after")});
     PrintWithDocument(after, ToWide(queue).c_str(), nullptr, 999);
     ASSERT_TRUE(OurJob());
     for (const auto& job : printtest::CapturedJobs()) {
-        EXPECT_NE(job.info.at("title"), title) << "part of a cancelled job printed";
+        EXPECT_NE(job.info.at("title"), title) << "part of a failed job printed";
     }
 }
 
