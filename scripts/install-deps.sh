@@ -24,8 +24,9 @@ PACKAGES=(
   cups cups-bsd cups-filters cups-client cups-ipp-utils poppler-utils qpdf
   python3-aiosmtpd openssl iproute2 util-linux procps psmisc
   xvfb xauth xdotool
-  # systemd-analyze checks the service unit, desktop-file-validate the manager's menu entry
-  systemd desktop-file-utils
+  # systemd-analyze checks the service unit, desktop-file-validate the manager's menu entry; the
+  # installed-service test builds the unit's system call filter with libseccomp
+  systemd desktop-file-utils libseccomp-dev
   # the system's trusted certificates (TLS accounts, the test peers' CA joins them) and time zones;
   # nothing above pulls them in without the recommended packages
   ca-certificates tzdata

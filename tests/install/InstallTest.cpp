@@ -5,6 +5,7 @@
 #include "common/actions/ActionPrintBody.h"
 #include "common/actions/ActionRunProgram.h"
 #include "common/actions/ActionSaveMessage.h"
+#include "common/actions/ActionSound.h"
 #include "common/Event.h"
 #include "common/SerialNumber.h"
 #include "base/Strings.h"
@@ -15,6 +16,7 @@
 #include "support/Eventually.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/WaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -279,14 +283,65 @@ TEST_F(InstallTest, TheInstalledUnitIsValidAndRunsTheServiceWithoutRoot) {
          {"User=tavrel", "Group=tavrel", "SupplementaryGroups=audio", "NoNewPrivileges=yes", "PrivateTmp=yes",
           "ProtectSystem=full", "ProtectKernelTunables=yes", "ProtectKernelModules=yes", "ProtectControlGroups=yes",
           "RestrictSUIDSGID=yes", "LockPersonality=yes", "RestrictRealtime=yes", "CapabilityBoundingSet=",
-          "ReadWritePaths=/var/lib/Tavrel", "RuntimeDirectory=tavrel", "RuntimeDirectoryMode=2770", "RuntimeDirectoryPreserve=yes", "UMask=0007"})
+          "ReadWritePaths=/var/lib/Tavrel", "RuntimeDirectory=tavrel", "RuntimeDirectoryMode=2770", "RuntimeDirectoryPreserve=yes", "UMask=0007",
+          "ProtectHome=yes", "PrivateDevices=yes", "BindPaths=-/dev/snd", "DeviceAllow=char-alsa rw", "ProtectClock=yes",
+          "ProtectKernelLogs=yes", "ProtectHostname=yes", "ProtectProc=invisible", "PrivateMounts=yes", "RestrictNamespaces=yes",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6", "SystemCallArchitectures=native", "SystemCallErrorNumber=EPERM",
+          "RemoveIPC=yes"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), wanted), 1) << wanted;
+
+    // systemd's own measure of what the unit leaves the service: 0 (nothing) to 10 (everything).
+    const Outcome security =
+        RunProgram({"/usr/bin/systemd-analyze", "security", "--offline=true", "--no-pager", (units / "tavrel.service").string()});
+    const std::string overall = "Overall exposure level for tavrel.service: ";
+    const auto at = security.out.find(overall);
+    ASSERT_NE(at, std::string::npos) << security.out;
+    const double exposure = std::stod(security.out.substr(at + overall.size()));
+    EXPECT_LE(exposure, 3.0) << security.out;
 
     // The manager needs the run folder while the service is stopped, also after a boot that did not start it.
     std::ifstream tmpfiles(Under("/usr/lib/tmpfiles.d") / "tavrel.conf");
     std::string entry;
     while (std::getline(tmpfiles, entry) && (entry.empty() || entry[0] == '#')) {}
     EXPECT_EQ(entry, "d /run/tavrel 2770 tavrel tavrel -");
+}
+
+// The system calls that the unit's SystemCallFilter= lines allow, read as systemd reads them: the
+// first line makes an allow list of its calls and groups, a later line beginning with "~" takes its
+// own from it, and a later one without adds them again. Groups come from systemd-analyze.
+std::set<std::string> AllowedCalls(const fs::path& unit) {
+    std::map<std::string, std::vector<std::string>> members;
+    std::istringstream listing(RunProgram({"/usr/bin/systemd-analyze", "syscall-filter", "--no-pager"}).out);
+    std::string group;
+    for (std::string line; std::getline(listing, line);) {
+        if (line.starts_with("@")) group = line;
+        const auto first = line.find_first_not_of(' ');
+        if (first == 0 || first == std::string::npos || line[first] == '#') continue;
+        members[group].push_back(line.substr(first));
+    }
+    std::function<void(const std::string&, std::set<std::string>&)> expand = [&](const std::string& name,
+                                                                                 std::set<std::string>& into) {
+        if (!name.starts_with("@")) {
+            into.insert(name);
+            return;
+        }
+        for (const auto& member : members[name]) expand(member, into);
+    };
+    std::set<std::string> allowed;
+    std::ifstream in(unit);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("SystemCallFilter=")) continue;
+        std::string value = line.substr(std::string("SystemCallFilter=").size());
+        const bool takeAway = value.starts_with("~");
+        std::istringstream names(takeAway ? value.substr(1) : value);
+        std::set<std::string> calls;
+        for (std::string name; names >> name;) expand(name, calls);
+        for (const auto& call : calls) {
+            if (takeAway) allowed.erase(call);
+            else allowed.insert(call);
+        }
+    }
+    return allowed;
 }
 
 // What /proc tells of a process: the fields of its status file.
@@ -302,14 +357,45 @@ std::map<std::string, std::string> ProcessStatus(pid_t pid) {
     return fields;
 }
 
+// The type of the file system mounted last on the folder, from a process's mountinfo.
+std::string FileSystemAt(const std::string& mountinfo, const std::string& folder) {
+    std::string type;
+    std::istringstream in(mountinfo);
+    for (std::string line; std::getline(in, line);) {
+        // "id parent major:minor root mount-point options [optional...] - type source options"
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        fields >> id >> parent >> device >> root >> point;
+        const auto separator = line.find(" - ");
+        if (point == folder && separator != std::string::npos) {
+            std::istringstream(line.substr(separator + 3)) >> type;
+        }
+    }
+    return type;
+}
+
+// A variable of the environment, set while the object lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
+    ~EnvironmentVariable() { ::unsetenv(name_); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
 uid_t OwnerOf(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
 // How root's start reaches the service: through tavrel-svc on a machine without systemd, after a
-// reboot emptied /run; or as the unit starts it, in the run folder that systemd made for the user and
-// with any setting of a set-user-ID or set-group-ID bit refused (RestrictSUIDSGID).
+// reboot emptied /run; or as the unit starts it: in the run folder that systemd made for the user,
+// switched to the unit's user, view of the files and devices, system call filter, socket kinds and
+// namespaces by unit_sandbox, and with any setting of a set-user-ID or set-group-ID bit refused
+// (RestrictSUIDSGID). tavrel-svc, already the service's user then, only starts the program.
 struct ServiceStart {
     const char* name;
     bool asTheUnit;
@@ -317,7 +403,7 @@ struct ServiceStart {
 void PrintTo(const ServiceStart& start, std::ostream* out) { *out << start.name; }
 
 // Root starts the installed service through tavrel-svc: it runs as the user tavrel, with no
-// capability, and still prints, saves and runs a program. Needs that user (CTest's entry ServiceUser
+// capability, and still prints, saves, plays a sound and runs a program. Needs that user (CTest's entry ServiceUser
 // gives it one in a private mount namespace; see as-service-user.sh).
 class ServiceUserTest : public InstallTest, public ::testing::WithParamInterface<ServiceStart> {
 protected:
@@ -363,19 +449,43 @@ TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
     const auto ran = data / "ran";
     // The class, not this file's function of the same name.
     queue->Actions().Add(std::make_shared<class RunProgram>(RunProgramSettings{L"/usr/bin/touch", ToWide(ran.string()), 10}));
+    // The sound goes through ALSA, whose default device here writes what it plays to a file: the
+    // machine has no sound card.
+    const tvtest::TempDir sounds;
+    ASSERT_EQ(::chmod(sounds.Path().c_str(), 0755), 0);
+    const auto wave = sounds.Path() / "chime.wav";
+    tvtest::WriteWave(wave, 8000, 1, 800);
+    const auto played = data / "played.raw";
+    const auto alsa = sounds.Path() / "asound.conf";
+    std::ofstream(alsa) << "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" << played.string()
+                        << "\"\n format \"raw\"\n}\n";
+    ASSERT_EQ(::chmod(alsa.c_str(), 0644), 0);
+    const EnvironmentVariable alsaConfig("ALSA_CONFIG_PATH", alsa.string());
+    queue->Actions().Add(std::make_shared<Sound>(Sound::Settings{ToWide(wave.string())}));
     config.GetQueues().Add(queue);
     SaveConfig(config);
     // The folder of the shared objects is gone, as after a reboot, and the service's user may not make
     // it in /run.
     fs::remove_all(Under("/run"));
     std::vector<std::string> command = {Under("/usr/sbin/tavrel-svc").string(), "start"};
+    const tvtest::TempDir filter;
     if (GetParam().asTheUnit) {
         // RuntimeDirectory=tavrel with RuntimeDirectoryMode=2770.
         const auto run = Under("/run/tavrel");
         fs::create_directories(run);
         ASSERT_EQ(::chown(run.c_str(), user_->uid, user_->gid), 0);
         ASSERT_EQ(::chmod(run.c_str(), 02770), 0);
-        command.insert(command.begin(), tvtest::TestProgram("setid_refused").string());
+        const auto calls = AllowedCalls(Under("/usr/lib/systemd/system/tavrel.service"));
+        ASSERT_TRUE(calls.contains("execve") && !calls.contains("mount") && calls.contains("fchown")) << calls.size();
+        const auto callsFile = filter.Path() / "calls";
+        std::ofstream out(callsFile);
+        for (const auto& call : calls) out << call << "\n";
+        out.close();
+        std::string groups;
+        for (const auto group : user_->groups) groups += (groups.empty() ? "" : ",") + std::to_string(group);
+        command.insert(command.begin(), {tvtest::TestProgram("unit_sandbox").string(), std::to_string(user_->uid),
+                                         std::to_string(user_->gid), groups, callsFile.string(),
+                                         tvtest::TestProgram("setid_refused").string()});
     }
 
     const Outcome start = RunProgram(command);
@@ -400,6 +510,14 @@ TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
         EXPECT_EQ(status[capabilities], "0000000000000000") << capabilities;
     EXPECT_EQ(status["NoNewPrivs"], "1");
     EXPECT_EQ(status["Umask"], "0007");
+    if (GetParam().asTheUnit) {
+        // The unit's three filters and RestrictSUIDSGID's, and its own view of /home and /dev.
+        EXPECT_EQ(status["Seccomp"], "2");
+        EXPECT_EQ(status["Seccomp_filters"], "4");
+        const std::string mounts = servicetest::ReadFile("/proc/" + std::to_string(*pid) + "/mountinfo");
+        for (const char* folder : {"/home", "/dev"})
+            EXPECT_EQ(FileSystemAt(mounts, folder), "tmpfs") << folder << "\n" << mounts;
+    }
 
     EventCheckMail checkMail;
     checkMail.Set();
@@ -413,6 +531,8 @@ TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
     EXPECT_NE(servicetest::ReadFile(saved[0]).find(subject), std::string::npos);
     EXPECT_EQ(OwnerOf(saved[0]), user_->uid);
     EXPECT_EQ(OwnerOf(ran), user_->uid) << "the program did not run as the service's user";
+    EXPECT_TRUE(tvtest::Eventually([&] { return fs::exists(played) && fs::file_size(played) >= 1600; }, 10s))
+        << "the sound did not play";
     // A service that a member of the group starts later still writes the database; the log and the
     // trace, which may show what the servers said, are the group's to read only.
     EXPECT_EQ(Mode(data / "printed.tvdb"), 0660u);
