@@ -1,9 +1,10 @@
 // The installed fonts as the renderer sees them, and pages drawn with them into a PDF file: the
-// Windows core names, metrics from the faces' tables, no ligatures or kerning, and where text,
-// fills and pictures land on the paper.
+// Windows core names, metrics from the faces' tables, no ligatures or kerning, where a word may
+// break, and where text, fills and pictures land on the paper.
 #include "../docspool/PrintTestSupport.h"
 #include "base/Exception.h"
 #include "platform/graphics/FontEngine.h"
+#include "platform/graphics/GraphemeStarts.h"
 #include "platform/graphics/PdfFileDevice.h"
 #include "service/print/Document.h"
 #include "support/TestEnvironment.h"
@@ -92,6 +93,25 @@ TEST(RealFonts, LongTextsAreMeasuredWithoutWrappingAndCappedAtTenMetres) {
     for (const std::size_t count : {std::size_t{8000}, std::size_t{20000}}) {
         EXPECT_EQ(fonts.Extent(font, std::wstring(count, L'&')).cx, 1000000) << count;
     }
+}
+
+// Where a word may be broken: before each character a reader sees as one, never inside a letter
+// with its accents, an emoji sequence, a flag or a line break written as CR LF.
+TEST(RealFonts, GraphemeClustersStartWhereAWordMayBreak) {
+    using Starts = std::vector<std::uint32_t>;
+    const struct {
+        const char* name;
+        std::wstring text;
+        Starts starts;
+    } cases[] = {
+        {"letters", L"abc", {0, 1, 2}},
+        {"a combining accent", L"e\u0301x", {0, 2}},
+        {"an emoji family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467x", {0, 5}},
+        {"two flags", L"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 2}},
+        {"CR LF", L"a\r\nb", {0, 1, 3}},
+        {"nothing", L"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::graphics::GraphemeStarts(c.text), c.starts) << c.name;
 }
 
 // A long text is laid out only as far as it is measured and drawn: what passes 10 m in a
