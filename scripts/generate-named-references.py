@@ -2,8 +2,9 @@
 """Writes service/html/parser/NamedReferenceTable.cpp, the HTML named character references, from
 Python's own copy of the table (html.entities.html5, shipped with Debian's python3).
 
-Only the names written with their ";" are taken (the reader wants the ";" or the end of the text),
-and "&nbsp;" gives a plain space so that words joined by it stay one word.
+Every name is taken once, without its ";"; kLegacy lists the older names that HTML also reads
+without a ";" ("&copy 2026", "&amp"). "&nbsp;" gives a plain space so that words joined by it stay
+one word.
 Usage: scripts/generate-named-references.py > service/html/parser/NamedReferenceTable.cpp
 """
 import html.entities
@@ -11,6 +12,7 @@ import html.entities
 names = sorted(k[:-1] for k in html.entities.html5 if k.endswith(";"))
 values = {k[:-1]: v for k, v in html.entities.html5.items() if k.endswith(";")}
 values["nbsp"] = " "
+legacy = [i for i, n in enumerate(names) if n in html.entities.html5]
 
 seconds = [0] + sorted({ord(v[1]) for v in values.values() if len(v) == 2})
 blob = "".join(names)
@@ -41,6 +43,14 @@ for n in names:
 out.append("};")
 out.append("")
 out.append("const std::size_t kEntryCount = %d;" % len(names))
+out.append("")
+out.append("// Places in kEntries of the names read without a \";\" too, in ascending order.")
+out.append("const std::uint16_t kLegacy[%d] = {" % len(legacy))
+for i in range(0, len(legacy), 16):
+    out.append("    %s," % ", ".join(str(x) for x in legacy[i:i + 16]))
+out.append("};")
+out.append("")
+out.append("const std::size_t kLegacyCount = %d;" % len(legacy))
 out.append("")
 out.append("}  // namespace namedreferences")
 print("\n".join(out))

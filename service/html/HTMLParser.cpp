@@ -75,36 +75,22 @@ void HTMLParser::Scan() {
         switch (c) {
         case L'\t':
         case L'\r':
-            Flush(word);
-            NoteSpace();
-            break;
         case L'\n':
-            if (!m_Preformatted) {
-                Flush(word);
-                NoteSpace();
-                break;
-            }
-            // Inside style or script the word is kept, but the line still breaks.
-            if (!word.empty() && m_RawText.empty()) {
-                AddText(word);
-                word.clear();
-            }
-            OnBreak();
-            NoteSpace();
-            m_LineStart = true;
-            break;
         case L' ':
-            // A preformatted line keeps its indentation in front of its first word.
-            if (m_Preformatted && m_LineStart) {
-                word += c;
-            } else {
-                Flush(word);
-                NoteSpace();
+            OnWhitespace(c, word);
+            break;
+        case L'&': {
+            const std::size_t before = word.size();
+            DecodeCharacterReference(m_Position, m_End, word);
+            // A tab, line feed or carriage return written as a reference ("&#13;") is white space as
+            // written; a space stays in the word, as "&nbsp;" does.
+            if (const wchar_t last = word.size() == before + 1 ? word.back() : L'\0';
+                last != L' ' && IsHTMLWhitespace(last)) {
+                word.pop_back();
+                OnWhitespace(last, word);
             }
             break;
-        case L'&':
-            DecodeCharacterReference(m_Position, m_End, word);
-            break;
+        }
         case L'<':
             // Inside style, script and title only the element's own closing tag is a tag.
             if (!m_RawText.empty() && !AtRawTextEnd()) {
@@ -124,6 +110,25 @@ void HTMLParser::Scan() {
             break;
         }
         if (!AtEnd()) ++m_Position;
+    }
+}
+
+void HTMLParser::OnWhitespace(wchar_t c, std::wstring& word) {
+    if (c == L'\n' && m_Preformatted) {
+        // Inside style or script the word is kept, but the line still breaks.
+        if (!word.empty() && m_RawText.empty()) {
+            AddText(word);
+            word.clear();
+        }
+        OnBreak();
+        NoteSpace();
+        m_LineStart = true;
+    } else if (c == L' ' && m_Preformatted && m_LineStart) {
+        // A preformatted line keeps its indentation in front of its first word.
+        word += c;
+    } else {
+        Flush(word);
+        NoteSpace();
     }
 }
 

@@ -37,6 +37,8 @@ public:
 private:
     bool AtEnd() const { return m_Position >= m_End; }
     void Scan();
+    // White space in the text: ends the word, or in pre breaks the line or indents it.
+    void OnWhitespace(wchar_t c, std::wstring& word);
     void Flush(std::wstring& word);
     void SkipComment();
     // At "<" inside style, script or title: whether the element's own closing tag starts here.

@@ -66,14 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"names keep their case", L"&Amp; &Copy; &AMP;&COPY;", L"line(&Amp; &Copy; &\u00A9)"},
         ParseCase{"a name at the very end", L"AT&amp", L"line(AT&)"},
         ParseCase{"unknown name is text", L"&bogus; x", L"line(&bogus; x)"},
-        ParseCase{"name too far from its semicolon", L"&amp more;", L"line(&amp more;)"},
-        ParseCase{"zero is no reference", L"&#0;x &#x0;", L"line(&#0;x &#x0;)"},
+        ParseCase{"a name not read without its semicolon", L"&rsquo more; &euro 5 &apos x", L"line(&rsquo more; &euro 5 &apos x)"},
         ParseCase{"no digits is no reference", L"&#;x &#xg; &#", L"line(&#;x &#xg; &#)"},
         ParseCase{"a reference ends after its digits", L"&#169 2024 ACME", L"line(\u00A9 2024 ACME)"},
         ParseCase{"only the semicolon right after the digits goes", L"&#65;; &#65x", L"line(A; Ax)"},
         ParseCase{"beyond the first plane", L"&#128512;&#x1F600;", L"line(\U0001F600\U0001F600)"},
-        ParseCase{"no character gives the replacement", L"&#xD800; &#1114112; &#99999999999999999999; &#-65;",
-                  L"line(\uFFFD \uFFFD \uFFFD \uFFFD)"},
+        ParseCase{"no character gives the replacement",
+                  L"&#xD800; &#xDFFF; &#1114112; &#99999999999999999999; &#-65; &#0;x &#x0; &#000;",
+                  L"line(\uFFFD \uFFFD \uFFFD \uFFFD \uFFFD \uFFFDx \uFFFD \uFFFD)"},
         ParseCase{"lenient number reading", L"&# 65;&#+66;", L"line(AB)"},
         ParseCase{"ampersands only", L"& && &;", L"line(& && &;)"},
         ParseCase{"names of the whole table",
@@ -85,6 +85,43 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"names of the table keep their case too", L"&Euro; &EURO; &rsquo", L"line(&Euro; &EURO; \u2019)"},
         ParseCase{"a name past the longest is no reference", L"&CounterClockwiseContourIntegralX;",
                   L"line(&CounterClockwiseContourIntegralX;)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// 128 to 159 as windows-1252 does; the five bytes it leaves undefined stay the C1 controls.
+INSTANTIATE_TEST_SUITE_P(
+    WindowsReferences, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"the euro sign before digits", L"&#128;45 &#x80;45 &#X80", L"line(\u20AC45 \u20AC45 \u20AC)"},
+        ParseCase{"every one of 128 to 159",
+                  L"&#128;&#129;&#130;&#131;&#132;&#133;&#134;&#135;&#136;&#137;&#138;&#139;&#140;&#141;&#142;&#143;"
+                  L"&#144;&#145;&#146;&#147;&#148;&#149;&#150;&#151;&#152;&#153;&#154;&#155;&#156;&#157;&#158;&#159;",
+                  L"line(\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+                  L"\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178)"},
+        ParseCase{"either side of the range", L"&#127;&#160;&#255;", L"line(\u007F\u00A0\u00FF)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// White space written as a reference is white space; a space written so stays in its word, as
+// "&nbsp;" does.
+INSTANTIATE_TEST_SUITE_P(
+    WhitespaceReferences, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"carriage return, line feed and tab end the word",
+                  L"one&#13;two&#x0D;&#10;three&#9;four&#13;", L"line(one two three four)"},
+        ParseCase{"named ones too", L"one&Tab;two&NewLine;three", L"line(one two three)"},
+        ParseCase{"a line of pre ends at a line feed so written", L"<pre>a&#13;&#10;b&#10;&#10;c</pre>",
+                  L"line(<font face=\"Courier New\"> a) line(b) br line(c </font>)"},
+        ParseCase{"a space so written joins", L"a&#32;b", L"line(\"a b\")"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The older names HTML reads without their semicolon, the longest that the letters start with.
+INSTANTIATE_TEST_SUITE_P(
+    LegacyReferences, ParseTreeTest,
+    ::testing::Values(
+        ParseCase{"before a space", L"&copy 2026 AT&amp T &lt x &gt", L"line(\u00A9 2026 AT& T \"<\" x \">\")"},
+        ParseCase{"before letters and digits", L"&copy2026 &ampx &lt&gt &eacutes &frac12x", L"line(\u00A92026 &x \"<>\" \u00E9s \u00BDx)"},
+        ParseCase{"the longest that matches", L"&notit; &notin; &not;", L"line(\u00ACit; \u2209 \u00AC)"},
+        ParseCase{"capitals where HTML has them", L"&AMP &COPY &QUOT &Amp &Copy", L"line(& \u00A9 \" &Amp &Copy)"},
+        ParseCase{"nbsp without its semicolon joins too", L"a&nbspb", L"line(\"a b\")"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +278,11 @@ TEST(HTMLTagReader, NamesAttributesAndWhereItStops) {
         {L"<a x y>", L"a x=; y=; |>"},
         {L"<a x=1\ty=2 z>", L"a x=1\ty=2; z=; |>"},
         {L"<b", L"b |"},
+        // References in values are decoded; a name without its semicolon that runs on into a letter,
+        // a digit or "=" stays as written.
+        {L"<img src=\"http://x/a?b=1&amp;c=2\">", L"img src=http://x/a?b=1&c=2; |>"},
+        {L"<a href='?a=1&copy=2&lt;3&not4&amp'>", L"a href=?a=1&copy=2<3&not4&; |>"},
+        {L"<a x=&copy2 y=&copy; z=\"&notit; &not it\" w=&#128;&#x41>", L"a w=\u20ACA; x=&copy2; y=\u00A9; z=&notit; \u00AC it; |>"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadTag(c.text), c.read) << ToNarrow(c.text, CP_UTF8);
 }

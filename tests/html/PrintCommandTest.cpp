@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,37 @@ TEST_F(PrintCommandTest, ALatin1FileIsReadByteForByte) {
     const auto job = Print("<p>" + token_ + " caf\xE9 \xFC" "ber", "latin1.html");
     ASSERT_FALSE(job.data.empty());
     ExpectWordsInOrder(printtest::PdfText(job.data), {token_, "caf\xC3\xA9", "\xC3\xBC" "ber"});
+}
+
+// Character references as HTML reads them, each case on a line of its own after its label: the
+// words read back from the paper, in order (pdftotext -bbox writes "&", "<" and ">" as references).
+TEST_F(PrintCommandTest, ReferencesPrintAsHtmlReadsThem) {
+    const struct {
+        const char* html;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"&#128;45 &#x80;45", {"\u20AC" "45", "\u20AC" "45"}},
+        {"&#150;&#151; &#147;q&#148; &#153; &#133; &#156;&#159;",
+         {"\u2013\u2014", "\u201Cq\u201D", "\u2122", "\u2026", "\u0153\u0178"}},
+        {"one&#13;two&#13;&#10;three&#9;four&#13;", {"one", "two", "three", "four"}},
+        {"&copy 2026 &copy2026 &eacutet\xC3\xA9", {"\u00A9", "2026", "\u00A9" "2026", "\u00E9t\u00E9"}},
+        {"AT&amp T &lt&gt &notit; &euro 5", {"AT&amp;", "T", "&lt;&gt;", "\u00ACit;", "&amp;euro", "5"}},
+        {"&#0; &#xD800; &#x110000;", {"\uFFFD", "\uFFFD", "\uFFFD"}},
+    };
+    std::string html = "<p>" + token_;
+    for (std::size_t i = 0; i < std::size(cases); ++i) html += "<br>case" + std::to_string(i) + " " + cases[i].html;
+    const auto job = Print(html);
+    ASSERT_FALSE(job.data.empty());
+    const auto words = printtest::PdfWords(job.data, 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].html);
+        const std::string label = "case" + std::to_string(i);
+        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == label; });
+        ASSERT_NE(found, words.end()) << label << " not printed";
+        std::vector<std::string> line;
+        for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) line.push_back(w->text);
+        EXPECT_EQ(line, cases[i].words);
+    }
 }
 
 // One br-ended line after the other: 2250 lines at 76 a page fill 29 pages and part of a 30th.

@@ -1,12 +1,13 @@
 #include "service/html/parser/HTMLTagReader.h"
 
+#include "service/html/parser/CharacterReference.h"
 #include "service/html/parser/HTMLWhitespace.h"
 
 namespace {
 
 // At "=": a value in apostrophes or quotation marks, left on its closing quote (or at the end when
 // there is none), or a bare value up to a space or ">", left on that character. A bare value takes
-// tabs and line breaks in.
+// tabs and line breaks in. Its references are decoded ("?a=1&amp;b=2" in a picture's address).
 std::wstring ReadAttributeValue(const wchar_t*& position, const wchar_t* end) {
     ++position;
     SkipHTMLWhitespace(position, end);
@@ -14,11 +15,11 @@ std::wstring ReadAttributeValue(const wchar_t*& position, const wchar_t* end) {
         const wchar_t quote = *position++;
         const wchar_t* start = position;
         while (position < end && *position != quote) ++position;
-        return {start, position};
+        return DecodeAttributeValue({start, position});
     }
     const wchar_t* start = position;
     while (position < end && *position != L' ' && *position != L'>') ++position;
-    return {start, position};
+    return DecodeAttributeValue({start, position});
 }
 
 // Past what a value was read up to: its closing quote or the space after it. A ">" ends the

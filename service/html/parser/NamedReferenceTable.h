@@ -19,5 +19,8 @@ extern const char32_t kSecond[];
 // Sorted by name, in byte order.
 extern const Entry kEntries[];
 extern const std::size_t kEntryCount;
+// Places in kEntries of the older names that HTML also reads without their ";", ascending.
+extern const std::uint16_t kLegacy[];
+extern const std::size_t kLegacyCount;
 
 }  // namespace namedreferences
