@@ -35,4 +35,17 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderB
 // Content bytes in `charset` (null or empty: undeclared) as UTF-8.
 std::string ConvertToUtf8(std::string_view bytes, const char* charset);
 
+// An unfolded header text as UTF-8 with its RFC 2047 encoded words decoded, in their charsets:
+// every word, also where GMime's decoder drops what follows a word that ends in "=" padding.
+// White space between two encoded words goes; a malformed word stays as written; raw 8-bit text
+// stays when it is valid UTF-8 and is read as windows-1252 otherwise.
+std::string DecodeHeaderText(std::string_view text);
+// A header value as written after its colon, line breaks and all: unfolded, trimmed and decoded.
+std::string DecodeHeaderValue(std::string_view raw);
+
+// The value of the parameter `name` (without case) of a raw header value such as a
+// Content-Disposition, unquoted, when it is written in the plain form only and holds an encoded
+// word ("filename=\"=?UTF-8?B?...?=\""); nullopt otherwise, GMime's reading then standing.
+std::optional<std::string> EncodedWordParameter(std::string_view raw, std::string_view name);
+
 }  // namespace platform::mime::detail

@@ -86,9 +86,23 @@ void ForEachNamedHeader(GMimeObject* object, Visit visit) {
     }
 }
 
+// A header read from the text is decoded from its value as written: GMime's own decoding drops what
+// follows an encoded word that ends in "=" padding when another encoded word follows. One set since
+// (no place in the text) keeps the value it was given.
 std::string HeaderValue(GMimeHeader* header) {
+    const char* raw = g_mime_header_get_raw_value(header);
+    if (raw && g_mime_header_get_offset(header) >= 0) return detail::DecodeHeaderValue(raw);
     const char* value = g_mime_header_get_value(header);
     return value ? std::string(value) : std::string();
+}
+
+// A parameter of one of the object's headers whose encoded words GMime's decoding may have cut.
+std::optional<std::string> EncodedWordParameter(GMimeObject* object, const char* header, std::string_view name) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    GMimeHeader* found = list ? g_mime_header_list_get_header(list, header) : nullptr;
+    const char* raw = found ? g_mime_header_get_raw_value(found) : nullptr;
+    if (!raw) return std::nullopt;
+    return detail::EncodedWordParameter(raw, name);
 }
 
 // Writes an object's content, decoded from its transfer encoding, to a stream. An attached
@@ -610,9 +624,16 @@ std::string MimeMessage::GetPartFileName() const {
     ParseBody();
     GMimeObject* object = ContentObject(Selected());
     if (!object) return std::string();
-    const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
-    if (!name || !*name) name = g_mime_object_get_content_type_parameter(object, "name");
-    return name ? std::string(name) : std::string();
+    std::string name;
+    if (auto decoded = EncodedWordParameter(object, "Content-Disposition", "filename")) {
+        name = std::move(*decoded);
+    } else if (const char* read = g_mime_object_get_content_disposition_parameter(object, "filename")) {
+        name = read;
+    }
+    if (!name.empty()) return name;
+    if (auto decoded = EncodedWordParameter(object, "Content-Type", "name")) return std::move(*decoded);
+    const char* read = g_mime_object_get_content_type_parameter(object, "name");
+    return read ? std::string(read) : std::string();
 }
 
 Result<void> MimeMessage::SavePartContent(std::wstring_view path) const {

@@ -1,13 +1,7 @@
 #include "platform/mime/MimeInternal.h"
 
-#include <memory>
-
 namespace platform::mime::detail {
 namespace {
-
-struct GFreeHeader {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
 
 bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -56,11 +50,7 @@ std::optional<std::string> PlainUnfolded(std::string_view raw) {
 
 std::string DecodedValue(std::string_view rawValue) {
     if (auto plain = PlainUnfolded(rawValue)) return std::move(*plain);
-    const std::string raw(rawValue);
-    const std::unique_ptr<char, GFreeHeader> unfolded(g_mime_utils_header_unfold(raw.c_str()));
-    if (!unfolded) return std::string();
-    const std::unique_ptr<char, GFreeHeader> decoded(g_mime_utils_header_decode_text(ParserOptions(), unfolded.get()));
-    return decoded ? std::string(decoded.get()) : std::string();
+    return DecodeHeaderValue(rawValue);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 using ::testing::Contains;
@@ -67,6 +69,49 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
     });
     EXPECT_TRUE(pdf) << "no docspool job with the attachment";
     EXPECT_THAT(LogTexts(), Contains("Printing PDF attachment: sheet.pdf"));
+}
+
+// Encoded words in the header block of the print template, every one of them: a subject whose
+// first word ends in "=" padding and is folded onto a second word, and display names in From, To
+// and Cc. Each header's words read back from its line.
+TEST_F(PrintEmlTest, EncodedHeadersPrintWhole) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    const std::string raw =
+        "From: =?UTF-8?B?0JDQvdC90LA=?=\r\n =?UTF-8?B?INCf0LXRgtGA0L7QstCw?= <anna@example.org>\r\n"
+        "To: =?utf-8?q?Zo=C3=AB?= =?ISO-8859-1?Q?_M=FCller?= <zoe@example.org>\r\n"
+        "Cc: =?UTF-8?B?0JHQvtGA0LjRgQ==?= =?UTF-8?B?INCa0LDRgNC/0L7Qsg==?= <boris@example.org>\r\n"
+        "Subject: =?UTF-8?B?0JfQsNC60LDQtyDQv9C+0LTRgtCy0LXRgNC20LTRkdC9Lg==?=\r\n"
+        " =?UTF-8?B?IM6VzrvOu863zr3Ouc66zqw=?= tail " + token_ + "\r\n"
+        "Date: Tue, 02 Jan 2024 10:20:30 +0100\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\n\r\nthe body\r\n";
+    EXPECT_EQ(Run({"printeml", SavedMessage(raw).string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
+        << errors_ << ReadFile(LogPath());
+    const auto body = NewJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find(token_) != std::string::npos;
+    });
+    ASSERT_TRUE(body) << "no job with the body";
+    const auto words = printtest::PdfWords(body->data, 1);
+    const struct {
+        const char* label;
+        std::vector<std::string> words;
+    } lines[] = {
+        {"From:", {"\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0", "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB0",
+                   "&lt;anna@example.org&gt;"}},
+        {"To:", {"Zo\xC3\xAB", "M\xC3\xBCller", "&lt;zoe@example.org&gt;"}},
+        {"Cc:", {"\xD0\x91\xD0\xBE\xD1\x80\xD0\xB8\xD1\x81", "\xD0\x9A\xD0\xB0\xD1\x80\xD0\xBF\xD0\xBE\xD0\xB2",
+                 "&lt;boris@example.org&gt;"}},
+        {"Subject:", {"\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7",
+                      "\xD0\xBF\xD0\xBE\xD0\xB4\xD1\x82\xD0\xB2\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB4\xD1\x91\xD0\xBD.",
+                      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "tail", token_}},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.label);
+        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == line.label; });
+        ASSERT_NE(found, words.end()) << line.label << " not printed";
+        std::vector<std::string> printed;
+        for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) printed.push_back(w->text);
+        EXPECT_EQ(printed, line.words);
+    }
 }
 
 // Pictures of a multipart/related message, each named by its content id, are drawn in the body's
