@@ -6,15 +6,13 @@
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileSystem.h"
 
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 200;   // leaves room for a counter prefix below NAME_MAX
+constexpr std::size_t kMaxNameBytes = 200;
 constexpr std::size_t kMaxExtension = 16;
-constexpr unsigned kMaxCounter = 100000;
 
 struct DeferredList {
     std::mutex lock;
@@ -71,22 +69,23 @@ TempFile::TempFile() {
 }
 
 TempFile::TempFile(std::wstring_view folder, std::wstring_view fileName) {
-    std::wstring base(folder);
-    if (base.empty() || base.back() != L'/') base += L'/';
-    const std::wstring name = SafeFileName(fileName);
-    for (unsigned n = 0; n < kMaxCounter; ++n) {
-        const std::wstring candidate = n == 0 ? base + name : base + std::to_wstring(n) + L"_" + name;
-        const auto created = platform::fs::CreateExclusive(PathFromWide(candidate));
-        if (created) {
-            path_ = candidate;
-            return;
-        }
-        if (created.GetError().code != EEXIST) throw Exception(created.GetError().code, TV_HERE);
+    const auto own = platform::fs::CreateUniqueFolder(PathFromWide(folder), "tvt");
+    const std::wstring path = WideFromPath(own) + L"/" + SafeFileName(fileName);
+    const auto created = platform::fs::CreateExclusive(PathFromWide(path));
+    if (!created) {
+        [[maybe_unused]] const auto removed = platform::fs::RemoveEmptyFolder(own);
+        throw Exception(created.GetError().code, TV_HERE);
     }
-    throw Exception(static_cast<std::uint32_t>(EEXIST), TV_HERE);
+    path_ = path;
+    folder_ = WideFromPath(own);
 }
 
-TempFile::~TempFile() { [[maybe_unused]] const auto removed = platform::fs::RemoveFile(PathFromWide(path_)); }
+TempFile::~TempFile() {
+    [[maybe_unused]] const auto removed = platform::fs::RemoveFile(PathFromWide(path_));
+    if (!folder_.empty()) {
+        [[maybe_unused]] const auto gone = platform::fs::RemoveEmptyFolder(PathFromWide(folder_));
+    }
+}
 
 void DeferTempFileDeletion(std::shared_ptr<TempFile> file) {
     auto& list = Deferred();

@@ -8,10 +8,11 @@ class TempFile {
 public:
     // A new empty file "tvtXXXXXX.tmp" (mode 0600) in GetTempFolder().
     TempFile();
-    // A new empty file in `folder` (a trailing '/' is optional) named after `fileName`, which may come
-    // from a message: only its safe last component is used (SafeFileName). When that name is taken
-    // the file is "1_" + name, "2_" + name and so on. Made exclusively (O_EXCL|O_NOFOLLOW, mode
-    // 0600), so an existing file or link is never reused. Throws the system-error Exception.
+    // A new empty file named after `fileName`, which may come from a message: only its safe last
+    // component is used (SafeFileName). It stands alone in a new folder "tvtXXXXXX" (mode 0700) made
+    // in `folder`, so that its name is never taken and a program handed the file sees the
+    // attachment's own name (the print jobs are titled after it); the folder goes with the file.
+    // Made exclusively (O_EXCL|O_NOFOLLOW, mode 0600). Throws the system-error Exception.
     TempFile(std::wstring_view folder, std::wstring_view fileName);
     ~TempFile();
     TempFile(const TempFile&) = delete;
@@ -21,6 +22,7 @@ public:
 
 private:
     std::wstring path_;
+    std::wstring folder_;  // the file's own folder, when it has one
 };
 
 // Keeps the file until the next DeleteDeferredTempFiles (the service's next one-minute tick); files
@@ -31,5 +33,5 @@ void DeleteDeferredTempFiles();
 
 // The last component of a name from outside (after its last '/' or '\'), with control characters
 // and the characters " * : < > ? | replaced by '_' and at most 200 bytes of UTF-8 (the extension
-// kept). A name that is then empty, "." or ".." becomes "attachment".
+// kept; a print job's title holds 255). A name that is then empty, "." or ".." becomes "attachment".
 std::wstring SafeFileName(std::wstring_view name);

@@ -3,6 +3,7 @@
 #include "Output.h"
 #include "PdfLibrary.h"
 #include "base/Utf8.h"
+#include "platform/print/FileJobTitle.h"
 #include "Watchdog.h"
 
 namespace docspool {
@@ -61,7 +62,9 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
 
     EnterStage(Stage::Print);
     const int pages = library->PageCount(id);
-    const int options = library->PrintOptions(id, 2, 1, JobTitle);
+    // Titled after the file: the service's copy carries the attachment's name.
+    const std::wstring title = utf8::ToWide(platform::print::FileJobTitle(utf8::FromWide(fileName)));
+    const int options = library->PrintOptions(id, 2, 1, title.c_str());
     // Only while the library is loaded and submitting.
     SetSubmissionCancel(library->CancelSubmission);
     const int printed = library->PrintDocument(id, printerName.c_str(), 1, pages, options);

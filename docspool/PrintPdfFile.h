@@ -13,8 +13,6 @@ enum ExitCode : int {
     NotAnalysable = 6,
 };
 
-inline constexpr const wchar_t* JobTitle = L"Tavrel Docspool";
-
 // Prints one PDF file on the named printer; returns the exit code and writes its line to the
 // standard output.
 int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName);

@@ -6,6 +6,7 @@
 #include "StoredSettings.h"
 #include "TiffPages.h"
 #include "Watchdog.h"
+#include "platform/print/FileJobTitle.h"
 
 #include <filesystem>
 #include <iostream>
@@ -23,7 +24,7 @@ int PrintTiff(const std::string& printer, const std::filesystem::path& tiff,
     do {
         job.AddPage(pages.Read());
     } while (pages.Next());
-    job.Print(tiff.filename().string());
+    job.Print(platform::print::FileJobTitle(tiff.string()));
     return pagespool::Printed;
 }
 

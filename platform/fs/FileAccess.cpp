@@ -195,6 +195,11 @@ Result<void> RemoveFile(const std::filesystem::path& path) {
     return {};
 }
 
+Result<void> RemoveEmptyFolder(const std::filesystem::path& path) {
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return LastSystemError();
+    return {};
+}
+
 Result<UniqueFd> OpenLockFile(const std::filesystem::path& path, std::uint32_t permissions) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, permissions));
     if (!fd) return LastSystemError();

@@ -67,6 +67,8 @@ Result<void> RewriteFile(const std::filesystem::path& path, std::size_t limit, s
 
 // Removes a file; one that is already gone is no failure.
 Result<void> RemoveFile(const std::filesystem::path& path);
+// Removes an empty folder; one that is already gone is no failure.
+Result<void> RemoveEmptyFolder(const std::filesystem::path& path);
 
 // A file kept only to be locked (see Lock): opened for reading, made with `permissions` (less the
 // umask) when missing; never through a symbolic link, and never emptied or written.

@@ -100,6 +100,12 @@ std::filesystem::path CreateUniqueFile(const std::filesystem::path& folder, std:
     return pattern;
 }
 
+std::filesystem::path CreateUniqueFolder(const std::filesystem::path& folder, std::string_view prefix) {
+    std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) TV_THROW_ERRNO();
+    return pattern;
+}
+
 void EnsurePrivateFolder(const std::filesystem::path& folder) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) TV_THROW_ERRNO();
     // Checked through a descriptor opened without following a link, so that what is checked is

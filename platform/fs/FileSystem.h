@@ -36,6 +36,10 @@ Result<void> MakeFolder(const std::filesystem::path& folder, std::uint32_t permi
 std::filesystem::path CreateUniqueFile(const std::filesystem::path& folder, std::string_view prefix,
                                        std::string_view suffix);
 
+// A new empty folder `folder`/`prefix`XXXXXX with a random unique part, mode 0700.
+// Throws the system-error Exception.
+std::filesystem::path CreateUniqueFolder(const std::filesystem::path& folder, std::string_view prefix);
+
 // Makes sure `folder` is a directory of the effective user, not a symbolic link, with mode 0700
 // (creating it, one level, when missing). Throws Exception when it cannot be made private.
 void EnsurePrivateFolder(const std::filesystem::path& folder);

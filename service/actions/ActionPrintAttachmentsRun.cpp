@@ -48,8 +48,10 @@ std::wstring PagespoolReason(const TempFile& errors) {
     return ToWide(text, CP_UTF8);
 }
 
+// Each copy of an attachment carries the attachment's own name, after which the helper programs and
+// raw printing title the job.
 void PrintTiff(Message& message, const std::string& name, const std::wstring& printer, const PrinterDevMode& settings) {
-    const TempFile tiff;
+    const TempFile tiff(GetTempFolder(), ToWide(name));
     message.SavePartToFile(tiff.GetPath());
     // pagespool reads the stored settings as their hexadecimal text, one byte a character; an empty
     // file means the printer's defaults.
@@ -75,7 +77,7 @@ void PrintTiff(Message& message, const std::string& name, const std::wstring& pr
 
 void PrintPrinterReady(Message& message, const std::string& name, const std::wstring& printer) {
     Log::Instance().SendMsg(L"Direct printing attachment: " + ToWide(name));
-    const TempFile file;
+    const TempFile file(GetTempFolder(), ToWide(name));
     message.SavePartToFile(file.GetPath());
     RawPrintFile(file.GetPath(), printer);
 }
@@ -94,8 +96,7 @@ void ThrowDocspoolResult(std::uint32_t code) {
 
 void PrintPdf(Message& message, const std::string& name, const std::wstring& printer) {
     Log::Instance().SendMsg(L"Printing PDF attachment: " + ToWide(name));
-    // The copy keeps the attachment's name, which docspool shows as the job's document. It outlives
-    // this call: a docspool that overran its time may still be reading it.
+    // The copy outlives this call: a docspool that overran its time may still be reading it.
     auto copy = std::make_shared<TempFile>(GetTempFolder(), ToWide(name));
     message.SavePartToFile(copy->GetPath());
     DeferTempFileDeletion(copy);

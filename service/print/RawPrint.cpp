@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
+#include "platform/print/FileJobTitle.h"
 #include "platform/print/RawJob.h"
 
 namespace {
@@ -42,7 +43,7 @@ void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName)
         if (*got == 0) break;
         // The job is made with the first bytes: the printing system refuses an empty document.
         if (!started) {
-            CheckJobStep(job.Start(fileName), 35);
+            CheckJobStep(job.Start(ToWide(platform::print::FileJobTitle(ToNarrow(fileName, CP_UTF8)), CP_UTF8)), 35);
             started = true;
         }
         CheckJobStep(job.Write(block, *got), 60);

@@ -8,6 +8,6 @@
 // The data as one job "Tavrel Raw Data".
 void RawPrintData(const std::wstring& printerName, const std::string& data);
 
-// The file's bytes as one job named by the path as given, read and sent 4096 bytes at a time. A
-// file that cannot be opened fails with code 2 before the printer is looked at.
+// The file's bytes as one job named after the file's own name (FileJobTitle), read and sent 4096
+// bytes at a time. A file that cannot be opened fails with code 2 before the printer is looked at.
 void RawPrintFile(const std::wstring& fileName, const std::wstring& printerName);

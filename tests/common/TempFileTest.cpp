@@ -80,18 +80,30 @@ TEST_F(TempFiles, TempFolderOfAnotherUserIsRefused) {
     }
 }
 
-TEST_F(TempFiles, NamedFileTakesTheFirstFreeCounterPrefix) {
+// A named file keeps its name exactly, alone in a private folder of its own that goes with it.
+TEST_F(TempFiles, NamedFileStandsAloneInAFolderOfItsOwn) {
     const std::wstring folder = GetTempFolder();
     std::ofstream(Native(folder + L"report.pdf")) << "x";
-    std::ofstream(Native(folder + L"1_report.pdf")) << "x";
-    const TempFile file(folder, L"report.pdf");
-    EXPECT_EQ(file.GetPath(), folder + L"2_report.pdf");
-    EXPECT_TRUE(fs::is_regular_file(Native(file.GetPath())));
-    EXPECT_EQ(Mode(Native(file.GetPath())), 0600u);
-
-    // The folder's trailing separator is optional.
-    const TempFile plain(folder.substr(0, folder.size() - 1), L"other.pdf");
-    EXPECT_EQ(plain.GetPath(), folder + L"other.pdf");
+    fs::path own;
+    {
+        const TempFile file(folder, L"report.pdf");
+        const TempFile same(folder.substr(0, folder.size() - 1), L"report.pdf");  // no trailing '/'
+        const fs::path path = Native(file.GetPath());
+        own = path.parent_path();
+        EXPECT_EQ(path.filename(), "report.pdf");
+        EXPECT_EQ(own.parent_path(), Native(folder.substr(0, folder.size() - 1)));
+        EXPECT_EQ(own.filename().string().rfind("tvt", 0), 0u);
+        EXPECT_EQ(Mode(own), 0700u);
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(fs::file_size(path), 0u);
+        EXPECT_EQ(Mode(path), 0600u);
+        EXPECT_EQ(Native(same.GetPath()).filename(), "report.pdf");
+        EXPECT_NE(Native(same.GetPath()).parent_path(), own);
+    }
+    EXPECT_FALSE(fs::exists(own));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Native(folder))) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"report.pdf"});
 }
 
 TEST_F(TempFiles, HostileNamesStayInTheFolder) {
@@ -127,7 +139,8 @@ TEST_F(TempFiles, HostileNamesStayInTheFolder) {
 
     const std::wstring folder = GetTempFolder();
     const TempFile escaped(folder, L"../../outside.pdf");
-    EXPECT_EQ(escaped.GetPath(), folder + L"outside.pdf");
+    EXPECT_EQ(Native(escaped.GetPath()).filename(), "outside.pdf");
+    EXPECT_EQ(Native(escaped.GetPath()).parent_path().parent_path(), Native(folder.substr(0, folder.size() - 1)));
     const TempFile huge(folder, longName);
     EXPECT_TRUE(fs::exists(Native(huge.GetPath())));
 }
@@ -138,18 +151,16 @@ TEST_F(TempFiles, AnExistingLinkIsNeverFollowed) {
     std::ofstream(target) << "keep";
     const std::wstring folder = GetTempFolder();
     fs::create_symlink(target, Native(folder + L"doc.pdf"));
-    fs::create_symlink(elsewhere.Path() / "nothing", Native(folder + L"1_doc.pdf"));  // dangling
 
     {
         const TempFile file(folder, L"doc.pdf");
-        EXPECT_EQ(file.GetPath(), folder + L"2_doc.pdf");
+        EXPECT_EQ(Native(file.GetPath()).filename(), "doc.pdf");
         std::ofstream(Native(file.GetPath())) << "new";
     }
     std::ifstream in(target);
     std::string content;
     in >> content;
     EXPECT_EQ(content, "keep");
-    EXPECT_FALSE(fs::exists(elsewhere.Path() / "nothing"));
 }
 
 TEST_F(TempFiles, DeferredFilesLiveUntilTheNextTick) {
@@ -168,6 +179,7 @@ TEST_F(TempFiles, DeferredFilesLiveUntilTheNextTick) {
     EXPECT_TRUE(fs::exists(secondPath));  // still held here
     second.reset();
     EXPECT_FALSE(fs::exists(secondPath));
+    EXPECT_FALSE(fs::exists(secondPath.parent_path()));
     DeleteDeferredTempFiles();  // an empty list is fine
 }
 

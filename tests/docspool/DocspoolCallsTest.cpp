@@ -67,7 +67,7 @@ TEST_F(DocspoolCallsTest, PrintsWithTheCallsInOrder) {
         "StringResultLength|7",
         "LoadFromFile|7|/mail/invoice 1.pdf|",
         "PageCount|7",
-        "PrintOptions|7|2|1|Tavrel Docspool",
+        "PrintOptions|7|2|1|invoice 1.pdf",
         "PrintDocument|7|Office Printer|1|3|5",
         "ReleaseLibrary|7",
     };

@@ -128,7 +128,7 @@ TEST_F(DocspoolTest, PrintsEveryPageAsOneJobWithItsTitle) {
         return printtest::PdfText(job.data).find(token) != std::string::npos;
     });
     ASSERT_TRUE(job) << "no captured job holds " << token;
-    EXPECT_EQ(job->info.at("title"), "Tavrel Docspool");
+    EXPECT_EQ(job->info.at("title"), "three.pdf");
     EXPECT_EQ(printtest::PdfInfo(job->data, "Pages"), "3");
     // The queue's own paper, A4: the A4 pages print 1:1, each text where the document has it.
     EXPECT_EQ(printtest::PdfInfo(job->data, "Page size").substr(0, 9), "595 x 842");

@@ -43,9 +43,9 @@ protected:
     std::optional<printtest::CapturedJob> NewJob(const std::function<bool(const printtest::CapturedJob&)>& test) const {
         return printactions::NewJob(before_, test);
     }
-    std::optional<printtest::CapturedJob> DocspoolJobShowing(const std::string& text) const {
+    std::optional<printtest::CapturedJob> JobTitled(const std::string& title, const std::string& text = {}) const {
         return NewJob([&](const printtest::CapturedJob& job) {
-            return job.info.at("title") == "Tavrel Docspool" && printtest::PdfText(job.data).find(text) != std::string::npos;
+            return job.info.at("title") == title && printtest::PdfText(job.data).find(text) != std::string::npos;
         });
     }
     std::optional<printtest::CapturedJob> JobHolding(const std::string& bytes) const {
@@ -81,23 +81,64 @@ TEST_F(PrintAttachmentsTest, EachTypeTakesItsOwnWayToThePrinter) {
                 ElementsAre("Printing PDF attachment: Report.PDF", "Printing tiff attachment Scan.TIF",
                             "Direct printing attachment: job.prn", "Unsupported attachment type: txt"));
 
-    const auto pdf = DocspoolJobShowing(token_);
+    const auto pdf = JobTitled("Report.PDF", token_);
     ASSERT_TRUE(pdf) << "no docspool job showing " << token_;
 
     const auto tiff = NewJob([&](const printtest::CapturedJob& job) {
-        return job.info.at("title").rfind("tvt", 0) == 0 && colour.Near(printactions::CentreColour(job.data));
+        return job.info.at("title") == "Scan.TIF" && colour.Near(printactions::CentreColour(job.data));
     });
     ASSERT_TRUE(tiff) << "no pagespool job in the test's colour";
     EXPECT_EQ(printtest::PdfInfo(tiff->data, "Page size").substr(0, 9), "420 x 595");
 
-    EXPECT_TRUE(JobHolding(printerReady)) << "the printer-ready attachment did not arrive unchanged";
+    const auto printed = JobHolding(printerReady);
+    ASSERT_TRUE(printed) << "the printer-ready attachment did not arrive unchanged";
+    EXPECT_EQ(printed->info.at("title"), "job.prn");
 
-    // Nothing of the TIFF or printer-ready printing is left behind; only the PDF's copy waits.
+    // Nothing of the TIFF or printer-ready printing is left behind; only the PDF's copy waits, alone
+    // in a folder of its own.
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(PathFromWide(GetTempFolder()))) {
-        left.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PathFromWide(GetTempFolder()))) {
+        if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
     }
     EXPECT_THAT(left, ElementsAre("Report.PDF"));
+}
+
+// Each attachment's job is titled after its file name in the mail, made safe: its last component,
+// a control character as "_", at most 200 bytes of whole characters; a name in encoded words is
+// decoded whole.
+TEST_F(PrintAttachmentsTest, EachJobIsTitledByItsAttachmentsName) {
+    const std::string tiff = printtest::MakeTiff({{20, 20, 0, 0, 0}});
+    const std::string e = "\xC3\xA9";
+    std::string longName;
+    for (int i = 0; i < 150; ++i) longName += e;
+    const struct {
+        const char* what;
+        std::string fileName;
+        std::string type;
+        std::string bytes;
+        std::string title;
+    } cases[] = {
+        {"PDF with a name in Cyrillic", "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82 \xE2\x84\x96" "5.pdf", "application/pdf",
+         printactions::TextPdf(token_ + "a"), "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82 \xE2\x84\x96" "5.pdf"},
+        {"PDF named in padded encoded words", "=?UTF-8?B?0JfQsNC60LDQtw==?= =?UTF-8?B?LnBkZg==?=", "application/pdf",
+         printactions::TextPdf(token_ + "b"), "\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7.pdf"},
+        {"TIFF with a colon", "Scan: page 1.tif", "image/tiff", tiff, "Scan_ page 1.tif"},
+        {"TIFF named with folders", "../../scans/" + token_ + ".tiff", "image/tiff", tiff, token_ + ".tiff"},
+        {"raw with a control character", "=?utf-8?q?job=01one.prn?=", "application/octet-stream", token_ + "c",
+         "job_one.prn"},
+        {"raw with a long name", longName + ".prn", "application/octet-stream", token_ + "d",
+         longName.substr(0, 98 * e.size()) + ".prn"},
+    };
+    std::vector<Part> parts;
+    for (const auto& c : cases) parts.push_back({c.fileName, c.type, c.bytes});
+    const auto failure = Print(printactions::MultipartMessage("Names", "six files", parts),
+                               printactions::Queue("TAVREL_CUPS_PDF_QUEUE"));
+    ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(NewJob([&](const printtest::CapturedJob& job) { return job.info.at("title") == c.title; }))
+            << "no job titled " << c.title;
+    }
 }
 
 TEST_F(PrintAttachmentsTest, TwoPdfsOfOneNameGetTwoCopiesThatGoAtTheTick) {
@@ -107,12 +148,15 @@ TEST_F(PrintAttachmentsTest, TwoPdfsOfOneNameGetTwoCopiesThatGoAtTheTick) {
                                                               {"same.pdf", "application/pdf", printactions::TextPdf(second)}}),
                                printactions::Queue("TAVREL_CUPS_PDF_QUEUE"));
     ASSERT_FALSE(failure) << ToNarrow(failure->GetMessage());
-    EXPECT_TRUE(DocspoolJobShowing(first));
-    EXPECT_TRUE(DocspoolJobShowing(second));
+    EXPECT_TRUE(JobTitled("same.pdf", first));
+    EXPECT_TRUE(JobTitled("same.pdf", second));
 
     const auto folder = PathFromWide(GetTempFolder());
-    EXPECT_TRUE(std::filesystem::exists(folder / "same.pdf"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "1_same.pdf"));
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) copies.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(copies, ElementsAre("same.pdf", "same.pdf"));
     DeleteDeferredTempFiles();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

@@ -65,7 +65,7 @@ TEST_F(PrintEmlTest, PrintEmlPrintsTheBodyAndTheAttachments) {
     ASSERT_TRUE(body) << "no job with the body";
     EXPECT_THAT(printtest::PdfText(body->data), HasSubstr("the body"));
     const auto pdf = NewJob([&](const printtest::CapturedJob& job) {
-        return job.info.at("title") == "Tavrel Docspool" && printtest::PdfText(job.data).find("sheet " + token_) != std::string::npos;
+        return job.info.at("title") == "sheet.pdf" && printtest::PdfText(job.data).find("sheet " + token_) != std::string::npos;
     });
     EXPECT_TRUE(pdf) << "no docspool job with the attachment";
     EXPECT_THAT(LogTexts(), Contains("Printing PDF attachment: sheet.pdf"));

@@ -6,6 +6,7 @@
 #include "common/Files.h"
 #include "base/Strings.h"
 #include "base/SystemErrorText.h"
+#include "platform/print/FileJobTitle.h"
 #include "platform/print/RawJob.h"
 #include "service/print/RawPrint.h"
 
@@ -53,29 +54,43 @@ TEST_F(RawPrintTest, DataArrivesUnchanged) {
     EXPECT_EQ(printtest::ReadFile(job->data), data);
 }
 
-TEST_F(RawPrintTest, FileArrivesUnchangedUnderItsPath) {
+TEST_F(RawPrintTest, FileArrivesUnchangedUnderItsName) {
     for (const std::size_t size : {std::size_t{4097}, std::size_t{4096}, std::size_t{70000}}) {
         const auto file = dir.Path() / (token + "-" + std::to_string(size) + ".prn");
         const std::string bytes = Bytes(token, size);
         printtest::WriteBytes(file, bytes);
         RawPrintFile(WideFromPath(file), RawQueue());
-        const auto job = JobTitled(file.string());
-        ASSERT_TRUE(job) << "no captured job titled " << file;
+        const auto job = JobTitled(file.filename().string());
+        ASSERT_TRUE(job) << "no captured job titled " << file.filename();
         EXPECT_EQ(printtest::RunProgram({"/usr/bin/cmp", file.string(), job->data.string()}).exitCode, 0) << size;
     }
 }
 
-TEST_F(RawPrintTest, ALongPathNamesTheJobByItsFirst255Bytes) {
-    // The print server takes names of up to 255 bytes; a longer one would leave the job untitled.
+// The print server takes a name of valid UTF-8 without control characters, of up to 255 bytes: a
+// job whose name is none is refused or left untitled.
+TEST_F(RawPrintTest, TheJobIsTitledByTheFilesOwnNameAsAPrintServerTakesIt) {
     const auto folder = dir.Path() / std::string(200, 'f');
     std::filesystem::create_directory(folder);
-    const auto file = folder / (token + std::string(60, 'n') + ".prn");
+    const auto file = folder / (token + "\a bell\ttab\xC2\x9B \xC3\xA9t\xC3\xA9.prn");
     printtest::WriteBytes(file, token);
-    ASSERT_GT(file.string().size(), 255u);
     RawPrintFile(WideFromPath(file), RawQueue());
     const auto job = JobHolding(token);
     ASSERT_TRUE(job) << "no captured job with " << token;
-    EXPECT_EQ(job->info.at("title"), file.string().substr(0, 255));
+    EXPECT_EQ(job->info.at("title"), token + "_ bell_tab_ \xC3\xA9t\xC3\xA9.prn");
+
+    const struct {
+        std::string path;
+        std::string title;
+    } cases[] = {
+        {"/tmp/tvtAb12/Report 2026.pdf", "Report 2026.pdf"},
+        {"scan.tif", "scan.tif"},
+        {"/folder/", ""},
+        {"/x/a\nb\x7F\xC2\x85" "c", "a_b__c"},
+        {"/x/a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {std::string(300, 'n'), std::string(255, 'n')},
+        {"/x/" + std::string(254, 'n') + "\xC3\xA9", std::string(254, 'n')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::print::FileJobTitle(c.path), c.title) << c.path;
 }
 
 TEST_F(RawPrintTest, NothingToSendMakesNoJob) {
@@ -87,7 +102,7 @@ TEST_F(RawPrintTest, NothingToSendMakesNoJob) {
     RawPrintData(RawQueue(), token + " after");
     ASSERT_TRUE(JobHolding(token + " after"));
     for (const auto& job : printtest::CapturedJobs()) {
-        EXPECT_NE(job.info.at("title"), empty.string());
+        EXPECT_NE(job.info.at("title"), empty.filename().string());
         if (job.info.at("title") == "Tavrel Raw Data") {
             EXPECT_NE(std::filesystem::file_size(job.data), 0u);
         }
