@@ -39,9 +39,6 @@ QComboBox* MakeList(QWidget* row, const wchar_t* const (&entries)[N]) {
     auto* list = new QComboBox(row);
     for (const wchar_t* entry : entries) list->addItem(ToQt(entry));
     list->setCurrentIndex(0);
-    // Not by the wheel: Qt's default gives a list the focus under a turning wheel and then lets
-    // the turn pick another entry, so scrolling the rows changed the rules.
-    list->setFocusPolicy(Qt::StrongFocus);
     // Wide enough for the longest entry in the font in use.
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return list;

@@ -115,8 +115,6 @@ RuleControl* RulesControl::AddRow() {
     LayOut();
     window->show();
     RuleControl* row = RowOf(window, 283);
-    viewport_->ScrollOverList(row->GetFieldList());
-    viewport_->ScrollOverList(row->GetTestList());
     UpdateDeleteButtons();
     ChainFocus(row);
     return row;

@@ -2,7 +2,9 @@
 
 #include "manager/windows/Boundary.h"
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { installEventFilter(&wheelGuard_); }
+
+Application::~Application() { removeEventFilter(&wheelGuard_); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
