@@ -124,7 +124,12 @@ void ActionsPage::AddAction() {
     auto action = CheckedCast<IAction>(made, TV_HERE);
     if (action->Edit(this, context_)) {
         working_.Add(action);
-        List()->addItem(QString());
+        QListWidget* list = List();
+        list->addItem(QString());
+        // The new action is the one the user goes on with: selected, and shown in a long list.
+        const int added = list->count() - 1;
+        list->setCurrentRow(added, QItemSelectionModel::ClearAndSelect);
+        list->scrollToItem(list->item(added));
     }
     UpdateButtons();
 }

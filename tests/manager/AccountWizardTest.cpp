@@ -517,6 +517,40 @@ private slots:
         QCOMPARE(actions.GetCount(), 1);
     }
 
+    // A new action is selected, and shown at the end of a list longer than the view.
+    void newActionIsSelectedAndShown() {
+        DesktopScope desktop;
+        auto record = std::make_shared<EditRecord>();
+        ActionList actions;
+        for (int i = 0; i < 12; ++i) actions.Add(std::make_shared<RecordingAction>(record));
+        ActionsPage page(actions, nullptr, false);
+        Wizard wizard;
+        wizard.AddPage(&page);
+        int selected = -1, count = 0;
+        bool shown = false;
+        Buttons buttons{};
+        WhenModal([&](QWidget* modal) {
+            QWidget* p = AsWizard(modal)->currentPage();
+            auto* list = Find<QListWidget>(p, ActionsPage::kList);
+            WhenModal([&](QWidget* selector) {
+                Find<QListWidget>(selector, 1011)->setCurrentRow(0);
+                Find<QPushButton>(selector, IDOK)->click();
+            });
+            Find<QPushButton>(p, ActionsPage::kAdd)->click();
+            QCoreApplication::processEvents();
+            count = list->count();
+            selected = SelectedListRow(list);
+            shown = list->viewport()->rect().contains(list->visualItemRect(list->item(count - 1)));
+            buttons = ButtonsOf(p);
+            AsWizard(modal)->reject();
+        });
+        wizard.Run(nullptr);
+        QCOMPARE(count, 13);
+        QCOMPARE(selected, 12);
+        QVERIFY(shown);
+        QCOMPARE(buttons, (Buttons{true, true, true, false}));
+    }
+
     void editGetsTheMailboxesAndOnlyEditableKindsTheButton() {
         DesktopScope desktop;
         auto record = std::make_shared<EditRecord>();
