@@ -33,6 +33,15 @@ void XMLStream::WriteKept(Open& element, std::size_t before) {
         output_ << utf8::ToWide(pieces[element.nextKept].text);
 }
 
+void XMLStream::WriteKeptElements(const KeptElements& elements) {
+    if (!open_.empty()) {
+        Open& parent = open_.back();
+        WriteKept(parent, parent.children);
+        ++parent.children;
+    }
+    for (const auto& piece : elements.Pieces()) output_ << utf8::ToWide(piece.text);
+}
+
 void XMLStream::WriteText(std::wstring_view text) { output_ << Escape(text); }
 
 void XMLStream::WriteNumber(long long value) { output_ << std::to_wstring(value); }

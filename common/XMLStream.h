@@ -19,6 +19,9 @@ public:
     void OpenElement(const std::wstring& name, const KeptElements* kept = nullptr);
     // Throws when no element is open (an unbalanced IEventHandler::Write).
     void CloseElement();
+    // Elements kept whole as they were read (an action of an unknown kind), written where a child
+    // of the open element written now would stand.
+    void WriteKeptElements(const KeptElements& elements);
     void WriteText(std::wstring_view text);
     void WriteNumber(long long value);
 

@@ -151,6 +151,18 @@ const std::map<int, Drawing>& Drawings() {
          }},
         {151, [](QPainter& p) { Folder(p, QRectF(10, 10, 20, 16)); Arrow(p, QPointF(2, 8), QPointF(16, 18), kGreen); }},
         {152, [](QPainter& p) { Envelope(p, QRectF(2, 6, 20, 14)); Arrow(p, QPointF(12, 24), QPointF(29, 24), kBlue); }},
+        // An action of a kind this version does not know.
+        {153, [](QPainter& p) {
+             Envelope(p, QRectF(2, 6, 20, 14));
+             p.setPen(QPen(kGold, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath mark;
+             mark.moveTo(19, 16);
+             mark.cubicTo(19, 10, 29, 10, 29, 16);
+             mark.cubicTo(29, 20, 24, 20, 24, 24);
+             p.drawPath(mark);
+             p.drawPoint(QPointF(24, 29));
+         }},
     };
     return drawings;
 }

@@ -9,6 +9,7 @@
 #include "common/actions/ActionSaveMessage.h"
 #include "common/actions/ActionSound.h"
 #include "common/actions/ActionThrowException.h"
+#include "common/actions/UnknownAction.h"
 #include "base/CheckedCast.h"
 #include "base/Exception.h"
 #include "common/Log.h"
@@ -56,12 +57,18 @@ std::size_t Checked(int index, std::size_t size) {
 }  // namespace
 
 void ActionList::StartElement(const std::wstring& name, XMLReader& reader) {
-    auto action = NewActionFor(name);
-    if (!action) {
+    // Comments and declarations stay where they were, among the actions.
+    if (name.empty() || name.front() == L'!' || name.front() == L'?') {
         kept_.Keep(name, reader);
         return;
     }
     kept_.Known();
+    auto action = NewActionFor(name);
+    if (!action) {
+        // A kind of a newer version: listed, kept in its place and written back, never run.
+        actions_.push_back(std::make_shared<UnknownAction>(name, reader));
+        return;
+    }
     actions_.push_back(action);
     reader.Push(action.get());
 }

@@ -33,6 +33,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<IObject>> actions_;
-    // Actions of kinds this version does not know.
+    // What stood among the actions besides them (comments). Actions of kinds this version does not
+    // know are UnknownActions in the list.
     KeptElements kept_;
 };

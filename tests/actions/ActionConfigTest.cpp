@@ -9,6 +9,7 @@
 #include "common/actions/ActionSaveMessage.h"
 #include "common/actions/ActionSound.h"
 #include "common/actions/ActionThrowException.h"
+#include "common/actions/UnknownAction.h"
 #include "base/CheckedCast.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST(ActionConfig, DefaultsAreWrittenAsStored) {
 TEST(ActionConfig, UnknownElementsAndLeavesChangeNothingAndAreWrittenBack) {
     const auto list = Read(
         L"<actions>"
-        // an unknown kind: the list keeps it whole, and its leaves change nothing else
+        // an unknown kind: an action of its own in the list, kept whole; its leaves change nothing else
         L"<printfax><printername>fax</printername><path>/x</path></printfax>"
         // unknown leaves inside known kinds; missing leaves keep their defaults
         L"<movemessage><colour>red</colour></movemessage>"
@@ -121,12 +122,15 @@ TEST(ActionConfig, UnknownElementsAndLeavesChangeNothingAndAreWrittenBack) {
         // an element with attributes is not the kind's element
         L"<playsound volume=\"3\"><path>/x.wav</path></playsound>"
         L"</actions>");
-    ASSERT_EQ(list->GetCount(), 2);
-    EXPECT_EQ(At<MoveIMAPMessage>(*list, 0)->Fields().mailbox, L"INBOX");
-    const auto& run = At<RunProgram>(*list, 1)->Fields();
+    ASSERT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(At<UnknownAction>(*list, 0)->GetName(true), L"Unknown action printfax: kept, not run");
+    EXPECT_EQ(At<MoveIMAPMessage>(*list, 1)->Fields().mailbox, L"INBOX");
+    const auto& run = At<RunProgram>(*list, 2)->Fields();
     EXPECT_EQ(run.program, L"/bin/true");
     EXPECT_EQ(run.parameters, L"");
     EXPECT_EQ(run.timeout, 60);
+    EXPECT_EQ(At<UnknownAction>(*list, 3)->GetKind(), L"playsound");
+    EXPECT_FALSE(list->GetAt(3)->IsEditable());
     // Written back where they stood, also from the copy that the manager edits.
     const std::wstring written =
         L"<actions>"
@@ -154,15 +158,40 @@ TEST(ActionConfig, NewerElementsRoundTripInPlace) {
         L"<archive></archive>"
         L"</actions>";
     const auto list = Read(stored);
-    ASSERT_EQ(list->GetCount(), 3);
+    ASSERT_EQ(list->GetCount(), 5);
     EXPECT_EQ(At<PrintBody>(*list, 0)->Fields().copies, 2);
+    EXPECT_EQ(At<UnknownAction>(*list, 1)->GetKind(), L"stamp");
+    EXPECT_EQ(At<UnknownAction>(*list, 4)->GetKind(), L"archive");
     EXPECT_EQ(Written(*list), stored);
     EXPECT_EQ(Written(*list->Clone()), stored);
     // Removing a known action keeps the others in their order.
-    list->RemoveAt(1);
+    list->RemoveAt(2);
     const std::wstring left = Written(*list);
     EXPECT_NE(left.find(L"</printbody><stamp><text>PAID</text></stamp><actions><notify>"), std::wstring::npos) << left;
     EXPECT_TRUE(left.ends_with(L"</actions><archive></archive></actions>")) << left;
+    // An unknown action moves with its place in the list (the manager's Up and Down), and goes when
+    // it is deleted.
+    auto stamp = list->GetAt(1);
+    list->SetAt(1, list->GetAt(2));
+    list->SetAt(2, std::move(stamp));
+    const std::wstring moved = Written(*list);
+    EXPECT_NE(moved.find(L"</printbody><actions><notify><to>me</to></notify><playsound><path>/a.wav</path></playsound>"
+                         L"</actions><stamp><text>PAID</text></stamp><archive>"),
+              std::wstring::npos)
+        << moved;
+    list->RemoveAt(3);
+    EXPECT_TRUE(Written(*list).ends_with(L"</stamp></actions>")) << Written(*list);
+}
+
+// Comments among the actions stay where they stood; they are no actions.
+TEST(ActionConfig, CommentsAmongTheActionsAreKeptInPlace) {
+    const std::wstring stored = L"<actions><!-- printing --><printbody><printername>Office</printername><templatename>"
+                                L"</templatename><copies>1</copies><pages>999</pages><printallpages>0</printallpages>"
+                                L"<devmode></devmode></printbody><!-- then newer --><stamp/></actions>";
+    const auto list = Read(stored);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(At<UnknownAction>(*list, 1)->GetKind(), L"stamp");
+    EXPECT_EQ(Written(*list), stored);
 }
 
 TEST(ActionConfig, NumbersThatDoNotParseReadAsZero) {

@@ -4,6 +4,7 @@
 #include "service/accounts/Config.h"
 #include "service/mail/Message.h"
 #include "support/TestEnvironment.h"
+#include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,23 @@ TEST(ActionListRun, AChildThatIsNoActionIsLoggedAsACastFailure) {
     list.Run(message, protocol, UnusedConfig());
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(LoggedTexts(root), std::vector<std::wstring>{L"Error: Dynamic cast failure (1016 actions)"});
+}
+
+// An action of a newer version is not run: each message it would have acted on logs one line,
+// and the actions around it run.
+TEST(ActionListRun, AnUnknownKindIsSkippedWithOneLineAMessage) {
+    const tvtest::TempRoot root;
+    std::vector<std::string> seen;
+    ActionList list;
+    tvtest::ReadAt(list, L"actions", L"<actions><stamp><text>PAID</text></stamp></actions>");
+    list.Add(std::make_shared<Probe>(seen, Probe::None));
+    std::shared_ptr<MailProtocol> protocol;
+    for (const char* name : {"parts.eml", "parts.eml"}) {
+        auto message = LoadMessage(name);
+        list.Run(message, protocol, UnusedConfig());
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(LoggedTexts(root), std::vector<std::wstring>(2, L"Unknown action stamp: kept, not run"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "service/accounts/Pop3Queue.h"
 #include "support/DovecotPeer.h"
 #include "support/ManagerTest.h"
+#include "support/XmlTestSupport.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -549,6 +550,41 @@ private slots:
         QCOMPARE(selected, 12);
         QVERIFY(shown);
         QCOMPARE(buttons, (Buttons{true, true, true, false}));
+    }
+
+    // An action of a kind this version does not know is listed in its place: it cannot be edited,
+    // not even by a double click, but it moves and is deleted like the others, and Finish keeps it.
+    void unknownActionsAreListedMovedAndKept() {
+        DesktopScope desktop;
+        ActionList actions;
+        tvtest::ReadAt(actions, L"actions",
+                       L"<actions><deletemessage><confirm>true</confirm></deletemessage>"
+                       L"<stamp><text>PAID</text></stamp><archive/></actions>");
+        ActionsPage page(actions, nullptr, false);
+        Wizard wizard;
+        wizard.AddPage(&page);
+        Buttons onUnknown{};
+        QStringList names;
+        WhenModal([&](QWidget* modal) {
+            QWidget* p = AsWizard(modal)->currentPage();
+            auto* list = Find<QListWidget>(p, ActionsPage::kList);
+            for (int i = 0; i < page.Working().GetCount(); ++i) names << Q(page.Working().GetAt(i)->GetName(true));
+            list->setCurrentRow(1);
+            onUnknown = ButtonsOf(p);
+            emit list->doubleClicked(list->model()->index(1, 0));
+            Find<QPushButton>(p, ActionsPage::kUp)->click();
+            list->setCurrentRow(2);
+            Find<QPushButton>(p, ActionsPage::kDelete)->click();
+            AsWizard(modal)->accept();
+        });
+        QVERIFY(wizard.Run(nullptr) > 0);
+        QCOMPARE(names, (QStringList{"Delete Message", "Unknown action stamp: kept, not run",
+                                     "Unknown action archive: kept, not run"}));
+        QCOMPARE(onUnknown, (Buttons{false, true, true, true}));
+        QVERIFY(desktop->calls.empty());
+        QCOMPARE(Q(tvtest::Written(actions)),
+                 QStringLiteral("<actions><stamp><text>PAID</text></stamp>"
+                                "<deletemessage><confirm>true</confirm></deletemessage></actions>"));
     }
 
     void editGetsTheMailboxesAndOnlyEditableKindsTheButton() {
