@@ -12,6 +12,7 @@
 #include "manager/KindList.h"
 #include "manager/ObjectSelector.h"
 #include "manager/OpenHelp.h"
+#include "manager/OpenOnDesktop.h"
 #include "manager/OptionsDialog.h"
 #include "manager/ServiceControl.h"
 #include "manager/windows/Boundary.h"
@@ -248,7 +249,7 @@ void MainFrame::OnMenuCommand(int id) {
         EventCheckMail().Pulse();
         break;
     case kOpenConfigFolder:
-        Desktop().Open(GetDataFolder());
+        OpenOnDesktop(GetHwnd(), L"The config folder", GetDataFolder());
         break;
     case kOptions:
         ShowOptions();
@@ -257,7 +258,7 @@ void MainFrame::OnMenuCommand(int id) {
         OpenHelp(GetHwnd(), help::kMainWindow);
         break;
     case kWebSite:
-        Desktop().Open(WebSite());
+        OpenOnDesktop(GetHwnd(), L"The web site", WebSite());
         break;
     case kAbout:
         AboutDialog(GetHwnd()).DoModal();

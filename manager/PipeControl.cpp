@@ -2,9 +2,11 @@
 
 #include "base/Exception.h"
 #include "common/Files.h"
+#include "manager/OpenOnDesktop.h"
 #include "manager/windows/Boundary.h"
 #include "manager/windows/Clipboard.h"
 #include "manager/windows/ContextMenu.h"
+#include "manager/windows/DescribeFailure.h"
 #include "manager/windows/DesktopServices.h"
 #include "platform/fs/FileAccess.h"
 
@@ -73,11 +75,13 @@ void PipeControl::OnMenuChoice(int id) {
     case kClearLog:
         Clear();
         break;
-    case kTraceNetwork:
-        // Switching off: the trace file written meanwhile is in the data folder.
-        if (trace_.IsHeld()) Desktop().Open(GetDataFolder());
+    case kTraceNetwork: {
+        const bool wasTracing = trace_.IsHeld();
         trace_.Toggle();
+        // Switched off: the trace file written meanwhile is in the data folder.
+        if (wasTracing) OpenOnDesktop(GetHwnd(), L"The folder of the trace file", GetDataFolder());
         break;
+    }
     default:
         break;
     }
@@ -98,8 +102,8 @@ void PipeControl::SaveLog() {
     const auto chosen = Desktop().GetSaveFileName(GetHwnd(), dialog);
     if (!chosen) return;
     auto log = platform::fs::ReadWholeFile(PathFromWide(GetLogPath()));
-    if (!log) throw Exception(log.GetError().code, TV_HERE);
+    if (!log) throw Exception(DescribeFailure(L"The service's log " + GetLogPath() + L" cannot be read", log.GetError()), TV_HERE);
     if (auto saved = platform::fs::OverwriteFile(PathFromWide(*chosen), *log, 0600); !saved) {
-        throw Exception(saved.GetError().code, TV_HERE);
+        throw Exception(DescribeFailure(L"The log cannot be saved to " + *chosen, saved.GetError()), TV_HERE);
     }
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // The manager's hold on the Tavrel service: it reads the state, starts, pauses and lets the service
-// continue, and never stops it. Each failure is the system-error Exception with the service
-// layer's text for its code (not installed, access denied, not running, ...).
+// continue, and never stops it. Each failure is the system-error Exception naming what could not be
+// done, with the service layer's reason (not installed, access denied, not running, ...).
 class ServiceControl {
 public:
     ServiceControl() = default;

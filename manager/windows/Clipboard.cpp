@@ -1,6 +1,8 @@
 #include "manager/windows/Clipboard.h"
 
 #include "base/Exception.h"
+#include "base/SystemErrorText.h"
+#include "manager/windows/DescribeFailure.h"
 #include "manager/windows/QtText.h"
 
 #include <QClipboard>
@@ -18,7 +20,9 @@ QClipboard* OpenClipboard() {
 }  // namespace
 
 Clipboard::Clipboard() : clipboard_(OpenClipboard()) {
-    if (!clipboard_) throw Exception(static_cast<std::uint32_t>(ENXIO), 9, L"clipboard");
+    if (!clipboard_) {
+        throw Exception(DescribeFailure(L"The clipboard cannot be used", platform::SystemError(ENXIO)), 9, L"clipboard");
+    }
 }
 
 void Clipboard::SetText(const std::wstring& text) { clipboard_->setText(ToQt(text), QClipboard::Clipboard); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Result.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +40,9 @@ public:
     // Starts playing a sound file on the program's player and returns while it plays; a sound still
     // playing stops. Throws the system-error Exception when the file or the device fails.
     virtual void PlaySound(const std::wstring& file);
-    // Opens a folder in the file manager or a web address in the browser.
-    virtual void Open(const std::wstring& folderOrUrl) = 0;
+    // Opens a folder in the file manager or a web address in the browser; the failure says why when
+    // the desktop has no program for it or the program could not be started.
+    virtual platform::Result<void> Open(const std::wstring& folderOrUrl) = 0;
 };
 
 // The services in use. Until one is installed, the desktop's own (Qt's dialogs, the help window).

@@ -8,7 +8,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
 
 QtDesktopServices::QtDesktopServices() = default;
 
@@ -21,6 +24,8 @@ int QtDesktopServices::MessageBox(QWidget* owner, const std::wstring& text, cons
     box.setWindowTitle(caption.empty() ? QStringLiteral("Error") : ToQt(caption));
     box.setText(ToQt(text));
     box.setTextFormat(Qt::PlainText);
+    // A path or an error can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
@@ -76,8 +81,15 @@ void QtDesktopServices::ShowHelp(QWidget*, int topic, const std::wstring& page) 
     help_->ShowPage(topic, page);
 }
 
-void QtDesktopServices::Open(const std::wstring& folderOrUrl) {
+platform::Result<void> QtDesktopServices::Open(const std::wstring& folderOrUrl) {
     const QString target = ToQt(folderOrUrl);
     const QUrl url = target.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(target) : QUrl(target);
-    QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url)) return {};
+    // Qt tells why on standard error only. It hands folders and addresses to xdg-open, or to the
+    // desktop's own program where that is missing.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        return platform::Error{ENOENT, "no program that opens folders and web pages is installed on this desktop "
+                                       "(xdg-open, of the package xdg-utils, was not found)"};
+    }
+    return platform::Error{ECHILD, "the desktop's opener (xdg-open) could not be started"};
 }

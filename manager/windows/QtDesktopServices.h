@@ -17,7 +17,7 @@ public:
     std::optional<std::wstring> GetOpenFileName(QWidget* owner, const FileDialog& dialog) override;
     std::optional<std::wstring> GetSaveFileName(QWidget* owner, const FileDialog& dialog) override;
     void ShowHelp(QWidget* owner, int topic, const std::wstring& page) override;
-    void Open(const std::wstring& folderOrUrl) override;
+    platform::Result<void> Open(const std::wstring& folderOrUrl) override;
 
 private:
     // One help window for the whole program, made on first use. It has no owner, so that it stays

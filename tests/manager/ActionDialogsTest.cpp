@@ -455,6 +455,9 @@ private slots:
         QVERIFY(played == (std::vector<std::wstring>{chosen, missing}));
         const auto boxes = desktop->Boxes();
         QCOMPARE(boxes.size(), std::size_t{1});
+        // The file and the reason in words, with the code.
+        QVERIFY2(boxes[0].text.starts_with(L"The sound " + missing + L" cannot be played: No such file or directory"),
+                 qPrintable(Q(boxes[0].text)));
         const std::wstring code = L" " + std::to_wstring(ENOENT) + L" (569 actions)";
         QVERIFY2(boxes[0].text.ends_with(code), qPrintable(Q(boxes[0].text)));
     }

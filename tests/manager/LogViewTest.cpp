@@ -227,12 +227,23 @@ private slots:
         QCOMPARE(servicetest::ReadFile(saved), log);
         QVERIFY(desktop->Boxes().empty());
 
-        // A copy that fails says so.
-        desktop->fileAnswers.push_back(ToWide((out.Path() / "no such folder" / "log.txt").string()));
+        // A copy that fails says so: where to, and why.
+        const std::wstring nowhere = ToWide((out.Path() / "no such folder" / "log.txt").string());
+        desktop->fileAnswers.push_back(nowhere);
         pane.Choose("menu key", kSave);
         QCOMPARE(desktop->Boxes().size(), std::size_t{1});
-        QVERIFY2(desktop->Boxes()[0].text.find(L"No such file or directory") != std::wstring::npos,
+        QVERIFY2(desktop->Boxes()[0].text.starts_with(L"The log cannot be saved to " + nowhere +
+                                                      L": No such file or directory "),
                  ToNarrow(desktop->Boxes()[0].text).c_str());
+
+        // So does a log that cannot be read.
+        std::filesystem::remove(PathFromWide(GetLogPath()));
+        desktop->fileAnswers.push_back(ToWide(saved.string()));
+        pane.Choose("menu key", kSave);
+        QCOMPARE(desktop->Boxes().size(), std::size_t{2});
+        QVERIFY2(desktop->Boxes()[1].text.starts_with(L"The service's log " + GetLogPath() +
+                                                      L" cannot be read: No such file or directory "),
+                 ToNarrow(desktop->Boxes()[1].text).c_str());
     }
 
     void theTraceMutexIsHeldBetweenTwoChoices() {

@@ -281,7 +281,9 @@ private slots:
         f.Command(MainFrame::kPause);
         const auto boxes = desktop->Boxes();
         QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY2(boxes[0].text.find(L"(74 servicecontrol)") != std::wstring::npos, qPrintable(Q(boxes[0].text)));
+        QVERIFY2(boxes[0].text.starts_with(L"The state of the Tavrel service cannot be read: Access is denied ") &&
+                     boxes[0].text.find(L"(74 servicecontrol)") != std::wstring::npos,
+                 qPrintable(Q(boxes[0].text)));
     }
 
     // Where the service is not installed it has no state: unknown, with neither Pause nor Resume.
@@ -300,7 +302,8 @@ private slots:
         f.Command(MainFrame::kResume);
         const auto boxes = desktop->Boxes();
         QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY2(boxes[0].text.find(L"does not exist as an installed service") != std::wstring::npos,
+        QVERIFY2(boxes[0].text.starts_with(L"The Tavrel service cannot be started: The specified service does not "
+                                           L"exist as an installed service "),
                  qPrintable(Q(boxes[0].text)));
         QCOMPARE(f.Status(), QStringLiteral("Service status unknown."));
     }
@@ -430,6 +433,26 @@ private slots:
         f.Command(1999);
         f.Command(2012);
         QCOMPARE(desktop->calls.size(), std::size_t{3});
+    }
+
+    // A desktop without a program to open folders and pages: a box says so, with the folder's path
+    // or the address to copy.
+    void noOpenerShowsWhatToOpen() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        desktop->openFailure = platform::Error{ENOENT, "no program that opens folders is installed"};
+        Frame f;
+        f.Command(MainFrame::kOpenConfigFolder);
+        f.Command(MainFrame::kWebSite);
+        const auto boxes = desktop->Boxes();
+        QCOMPARE(boxes.size(), std::size_t{2});
+        QCOMPARE(Q(boxes[0].text), "The config folder cannot be opened: no program that opens folders is installed.\n\n"
+                                   "To open it another way, its path is:\n" + Q(GetDataFolder()));
+        QCOMPARE(Q(boxes[1].text), QStringLiteral("The web site cannot be opened: no program that opens folders is "
+                                                  "installed.\n\nTo open it another way, its address is:\n"
+                                                  "https://www.tavrel.example/"));
+        QCOMPARE(Q(boxes[0].caption), QStringLiteral("Tavrel"));
+        QCOMPARE(boxes[0].owner, f.frame.GetHwnd());
     }
 
     // A new account: the kind from the selector, the wizard, then saved; a cancelled wizard adds

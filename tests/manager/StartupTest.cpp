@@ -9,6 +9,7 @@
 #include "manager/OpenHelp.h"
 #include "manager/windows/CWinApp.h"
 #include "manager/windows/HelpWindow.h"
+#include "manager/windows/QtDesktopServices.h"
 #include "support/ManagerTest.h"
 #include "support/TestEnvironment.h"
 
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace managertest;
 
@@ -170,6 +173,19 @@ private slots:
         QTRY_COMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Template fields and filters"));
         QTest::keyClick(&help, Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Options and forwarding"));
+    }
+
+    // Without a program that opens folders and web pages, the desktop's own services say why.
+    void noOpenerIsNamed() {
+        tvtest::TempDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(empty.Path().string()));
+        QtDesktopServices desktop;
+        const auto opened = desktop.Open(GetDataFolder());
+        qputenv("PATH", path);
+        QVERIFY(!opened);
+        QCOMPARE(opened.GetError().code, std::uint32_t{ENOENT});
+        QVERIFY2(QString::fromStdString(opened.GetError().text).contains("xdg-open"), opened.GetError().text.c_str());
     }
 
     // Every page has a title and leads back to the contents; every link between pages reaches a

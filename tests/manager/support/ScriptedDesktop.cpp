@@ -43,8 +43,10 @@ void ScriptedDesktop::PlaySound(const std::wstring& file) {
     DesktopServices::PlaySound(file);
 }
 
-void ScriptedDesktop::Open(const std::wstring& folderOrUrl) {
+platform::Result<void> ScriptedDesktop::Open(const std::wstring& folderOrUrl) {
     calls.push_back({"open-url", nullptr, folderOrUrl, L"", Buttons::Ok, Icon::None, 0});
+    if (openFailure) return *openFailure;
+    return {};
 }
 
 std::vector<ScriptedDesktop::Call> ScriptedDesktop::Boxes() const {

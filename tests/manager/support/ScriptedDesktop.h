@@ -29,6 +29,8 @@ public:
     std::deque<int> boxAnswers;
     // Answers of the next file dialogs; when empty, cancelled.
     std::deque<std::optional<std::wstring>> fileAnswers;
+    // The answer of Open: when set, the desktop has no program to open anything.
+    std::optional<platform::Error> openFailure;
     // Run inside each box, while it would be open.
     std::function<void(const Call&)> duringBox;
 
@@ -38,7 +40,7 @@ public:
     std::optional<std::wstring> GetSaveFileName(QWidget* owner, const FileDialog& dialog) override;
     void ShowHelp(QWidget* owner, int topic, const std::wstring& page) override;
     void PlaySound(const std::wstring& file) override;
-    void Open(const std::wstring& folderOrUrl) override;
+    platform::Result<void> Open(const std::wstring& folderOrUrl) override;
 
     std::vector<Call> Boxes() const;
 
