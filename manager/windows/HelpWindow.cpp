@@ -3,6 +3,8 @@
 #include "manager/windows/QtText.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -15,6 +17,12 @@ HelpWindow::HelpWindow() {
     setOpenExternalLinks(true);
     setWindowTitle(TitleOf({}));
     resize(640, 520);
+    // Closed from the keyboard as other viewers are.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     // The title names the page shown, also one reached by a link or Back.
     connect(this, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(TitleOf(documentTitle())); });
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 // The manager's help window: one HTML page per topic, shown in a browser of its own. Links between
-// pages stay in the window; links to the web go to the desktop's browser.
+// pages stay in the window; links to the web go to the desktop's browser. Escape and Ctrl+W close it.
 class HelpWindow : public QTextBrowser {
 public:
     HelpWindow();

@@ -4,6 +4,7 @@
 #include "manager/windows/Commands.h"
 #include "manager/windows/ControlClasses.h"
 #include "manager/windows/Controls.h"
+#include "manager/windows/MultiLineEdit.h"
 #include "manager/windows/QtText.h"
 
 #include <QBoxLayout>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,7 +85,7 @@ QLineEdit* TemplateBuilder::PasswordEdit(int id) {
     return edit;
 }
 
-QPlainTextEdit* TemplateBuilder::MultiLineEdit(int id) { return Place(new QPlainTextEdit(container_), id); }
+QPlainTextEdit* TemplateBuilder::MultiLineEdit(int id) { return Place(new ::MultiLineEdit(container_), id); }
 
 QCheckBox* TemplateBuilder::CheckBox(int id, const std::wstring& text) {
     return Place(new QCheckBox(ToQt(text), container_), id);

@@ -37,6 +37,7 @@ public:
     QLabel* Label(const std::wstring& text, int buddyId = 0, int id = 0);
     QLineEdit* Edit(int id);
     QLineEdit* PasswordEdit(int id);
+    // Tab leaves it; Ctrl+Tab writes a tab (see MultiLineEdit).
     QPlainTextEdit* MultiLineEdit(int id);
     QCheckBox* CheckBox(int id, const std::wstring& text);
     // Radio buttons added to one container form one group.

@@ -24,11 +24,13 @@
 #include "manager/windows/QtDesktopServices.h"
 #include "manager/windows/QtText.h"
 #include "platform/sound/SoundPlayer.h"
+#include "support/Keyboard.h"
 #include "support/ManagerTest.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFile.h"
 #include "support/XmlTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -460,6 +462,33 @@ private slots:
                  qPrintable(Q(boxes[0].text)));
         const std::wstring code = L" " + std::to_wstring(ENOENT) + L" (569 actions)";
         QVERIFY2(boxes[0].text.ends_with(code), qPrintable(Q(boxes[0].text)));
+    }
+
+    // Tab leaves the body of a forward, so that OK is reached from the keyboard; Ctrl+Tab writes a
+    // tab into it.
+    void forwardBodyLetsTabLeave() {
+        DesktopScope desktop;
+        ForwardMessage action;
+        action.Fields().body = L"Hello";
+        QString focusAfterTab, focusAfterBacktab;
+        WhenModal([&](QWidget* window) {
+            QApplication::setActiveWindow(window);
+            auto* body = Find<QPlainTextEdit>(window, ForwardMessageDialog::kBody);
+            QVERIFY(TabTo(body));
+            body->moveCursor(QTextCursor::End);
+            Press(Qt::Key_Tab, Qt::ControlModifier);
+            TypeKeys("x");
+            Press(Qt::Key_Tab);
+            focusAfterTab = QApplication::focusWidget()->objectName();
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+            focusAfterBacktab = QApplication::focusWidget()->objectName();
+            QVERIFY(TabTo(Find<QPushButton>(window, IDOK)));
+            Press(Qt::Key_Space);
+        });
+        QVERIFY(action.Edit(nullptr, nullptr));
+        QCOMPARE(focusAfterTab, QString::number(IDOK));
+        QCOMPARE(focusAfterBacktab, QString::number(ForwardMessageDialog::kBody));
+        QCOMPARE(Q(action.Fields().body), QStringLiteral("Hello\tx"));
     }
 
     void runProgramBrowse() {

@@ -175,6 +175,28 @@ private slots:
         QTRY_COMPARE(help.windowTitle(), QStringLiteral("Tavrel Help - Options and forwarding"));
     }
 
+    // The help window closes from the keyboard, with Escape as with Ctrl+W, and opens again.
+    void helpWindowClosesWithItsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void helpWindowClosesWithItsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        HelpWindow help;
+        const std::wstring page = tvtest::BinaryPath("help/220.html").wstring();
+        for (int round = 0; round < 2; ++round) {
+            help.ShowPage(220, page);
+            QApplication::setActiveWindow(&help);
+            QVERIFY(QTest::qWaitForWindowActive(&help));
+            QVERIFY(help.isVisible());
+            QTest::keyClick(&help, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+            QTRY_VERIFY(!help.isVisible());
+        }
+    }
+
     // Without a program that opens folders and web pages, the desktop's own services say why.
     void noOpenerIsNamed() {
         tvtest::TempDir empty;
