@@ -253,7 +253,7 @@ private slots:
 
     void icons() {
         for (int id : {102, 104, 107, 108, 109, 111, 112, 129, 130, 131, 132, 133, 134, 120, 121, 126, 127, 141, 145,
-                       146, 147, 151, 152}) {
+                       146, 147, 151, 152, 153}) {
             const QIcon icon = LoadIcon(id);
             QVERIFY2(!icon.isNull(), qPrintable(QString::number(id)));
             QCOMPARE(icon.availableSizes().value(0), QSize(32, 32));
