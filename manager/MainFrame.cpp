@@ -24,6 +24,7 @@
 #include "service/accounts/IQueue.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QShortcut>
 #include <QApplication>
@@ -332,10 +333,24 @@ void MainFrame::ConnectAccountList() {
     // emits activated, which would open the wizard a second time.
     const auto edit = [this] { Guarded([&] { DispatchCommand(AccountsView::kId, LBN_DBLCLK); }); };
     QObject::connect(list, &QAbstractItemView::doubleClicked, list, edit);
+    if (QItemSelectionModel* selection = list->selectionModel()) {
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, list,
+                         [this] { Guarded([&] { UpdateAccountCommands(); }); });
+    }
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), list, nullptr, nullptr, Qt::WidgetShortcut);
         QObject::connect(enter, &QShortcut::activated, list, edit);
     }
+}
+
+void MainFrame::UpdateAccountCommands() {
+    if (!GetHwnd()) return;
+    // A click on the list's empty space clears the selection: Edit and Delete then have nothing to
+    // act on and say so by being off.
+    const bool selected = SelectedAccount() >= 0;
+    EnableCommand(kEditAccount, selected);
+    EnableCommand(kDeleteAccount, selected);
+    EnableCommand(kCheckNow, config_.GetQueues().GetCount() > 0);
 }
 
 void MainFrame::EnableCommand(int id, bool enable) {
@@ -345,10 +360,7 @@ void MainFrame::EnableCommand(int id, bool enable) {
 
 void MainFrame::ShowServiceState(std::uint32_t state) {
     if (!GetHwnd()) return;
-    const bool accounts = config_.GetQueues().GetCount() > 0;
-    EnableCommand(kEditAccount, accounts);
-    EnableCommand(kDeleteAccount, accounts);
-    EnableCommand(kCheckNow, accounts);
+    UpdateAccountCommands();
     if (state == 0) state = ServiceControl::ReadState();
     // The log reaches a service that the service manager calls stopped: one started by hand,
     // in the foreground. Neither Pause nor Resume can reach it.

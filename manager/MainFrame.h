@@ -47,8 +47,10 @@ public:
     void NewAccount();
     void EditAccount();
     void DeleteAccount();
-    // Shows a state of the service; 0 reads it first. Also follows the number of accounts.
+    // Shows a state of the service; 0 reads it first. Also follows the accounts (UpdateAccountCommands).
     void ShowServiceState(std::uint32_t state);
+    // Edit and Delete are enabled while an account is selected, Check Now while there is one.
+    void UpdateAccountCommands();
     void ShowOptions();
 
     // The status bar's text for a state of the service.

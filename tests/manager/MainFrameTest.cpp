@@ -251,6 +251,39 @@ private slots:
         QCOMPARE(f.Enabled(MainFrame::kResume), resume);
     }
 
+    // Edit and Delete follow the selection: a click on the list's empty space clears it and turns
+    // them off, a click on an account turns them on again; Check Now follows the accounts alone.
+    void editAndDeleteFollowTheSelection() {
+        tvtest::TempRoot root;
+        DesktopScope desktop;
+        SaveAccounts({L"Office", L"Home"});
+        Frame f;
+        auto* list = qobject_cast<QAbstractItemView*>(
+            f.Window()->centralWidget()->findChild<QWidget*>(QStringLiteral("accounts")));
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowExposed(f.Window()));
+        const auto enabled = [&] {
+            return QList<bool>{f.Enabled(MainFrame::kEditAccount), f.Enabled(MainFrame::kDeleteAccount),
+                               f.Enabled(MainFrame::kCheckNow)};
+        };
+        const QList<bool> atStart = enabled();
+        const QRect last = list->visualRect(list->model()->index(1, 0));
+        const QPoint empty(last.center().x(), last.bottom() + 20);
+        QVERIFY(list->viewport()->rect().contains(empty));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+        const QList<bool> afterEmpty = enabled();
+        // Given all the same (the state may change between enabling and click): nothing happens.
+        f.Command(MainFrame::kDeleteAccount);
+        f.Command(MainFrame::kEditAccount);
+        QVERIFY(desktop->Boxes().empty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, last.center());
+        const QList<bool> afterAccount = enabled();
+        QCOMPARE(atStart, (QList<bool>{true, true, true}));
+        QCOMPARE(afterEmpty, (QList<bool>{false, false, true}));
+        QCOMPARE(afterAccount, (QList<bool>{true, true, true}));
+        QCOMPARE(f.frame.GetConfig().GetQueues().GetCount(), 2);
+    }
+
     // Edit, Delete and Check Now follow the number of accounts.
     void accountCommandsNeedAccounts() {
         tvtest::TempRoot root;
