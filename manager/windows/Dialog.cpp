@@ -39,6 +39,7 @@ std::intptr_t Dialog::DoModal() {
         if (!title_.empty()) window->setWindowTitle(ToQt(title_));
         ConnectControlCommands(window, [this](int id, int code) { DispatchCommand(id, code); });
         SetValidationWindow(window);
+        RecheckOnChange(window);
         // A failure here ends the initialisation early; the dialog opens all the same.
         Guarded([this] { OnInitDialog(); });
         result = window->exec();

@@ -1,6 +1,7 @@
 #include "manager/windows/ValidationMessageHandler.h"
 
 #include "base/Exception.h"
+#include "manager/windows/Boundary.h"
 #include "manager/windows/ControlClasses.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/NotificationControl.h"
@@ -8,6 +9,9 @@
 #include "base/SystemErrorText.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWizard>
 #include <QWizardPage>
 
@@ -49,6 +53,7 @@ bool ValidationMessageHandler::ValidateAll() {
     HideAll();
     bool result = true;
     for (const auto& validator : validators_) result = validator->Validate(window_) && result;
+    if (!result) failed_ = true;
     return result;
 }
 
@@ -99,8 +104,29 @@ void ValidationMessageHandler::HideMessage() {
     FitHost();
 }
 
+void ValidationMessageHandler::RecheckOnChange(QWidget* window) {
+    const auto recheck = [this] {
+        Guarded([this] {
+            if (failed_) ValidateAll();
+        });
+    };
+    for (const auto& validator : validators_) {
+        QWidget* control = FindControl(window, validator->GetControlId());
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            QObject::connect(edit, &QLineEdit::textChanged, window, recheck);
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+            QObject::connect(text, &QPlainTextEdit::textChanged, window, recheck);
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            QObject::connect(list, &QComboBox::currentTextChanged, window, recheck);
+        }
+    }
+}
+
 void ValidationMessageHandler::SetValidationWindow(QWidget* window) {
-    if (window_ != window) strips_.clear();
+    if (window_ != window) {
+        strips_.clear();
+        failed_ = false;
+    }
     window_ = window;
 }
 

@@ -27,6 +27,11 @@ public:
     void ShowMessage(const std::wstring& text) override;
     void HideMessage() override;
 
+    // Once a check has failed, a change of a field that a validator checks runs the validators
+    // again, so that a message goes as soon as its field is mended (a file chosen with Browse, for
+    // one) and comes back when it is not. For dialogs, whose validators are quick local checks.
+    void RecheckOnChange(QWidget* window);
+
     // The dialog or page whose controls the validators read; set when it is initialised.
     void SetValidationWindow(QWidget* window);
     QWidget* GetValidationWindow() const { return window_; }
@@ -41,4 +46,6 @@ private:
     std::vector<QPointer<QWidget>> strips_;
     QPointer<QWidget> window_;
     int baseHeight_ = 0;
+    // A check of this window has failed: its messages follow the fields (RecheckOnChange).
+    bool failed_ = false;
 };

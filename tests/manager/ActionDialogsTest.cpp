@@ -464,6 +464,42 @@ private slots:
         QVERIFY2(boxes[0].text.ends_with(code), qPrintable(Q(boxes[0].text)));
     }
 
+    // Once OK has shown that the file is missing, the notice follows the field: a file chosen with
+    // Browse takes it away and the dialog back to its height, a missing one brings it back.
+    void soundNoticeFollowsTheField() {
+        Folder folder;
+        const std::wstring chosen = Wide(folder.dir.Path() / "new chime.wav");
+        const std::wstring missing = Wide(folder.dir.Path() / "missing.wav");
+        DesktopScope desktop;
+        desktop->fileAnswers = {chosen};
+        Sound action(SoundSettings{missing});
+        QStringList afterOk, afterBrowse, afterTyping;
+        int height = 0, heightAfterBrowse = 0;
+        const auto notices = [](QWidget* window) {
+            QStringList shown;
+            for (auto* strip : window->findChildren<QWidget*>())
+                if (strip->isVisible() && strip->windowTitle().startsWith("Use the browse")) shown << strip->windowTitle();
+            return shown;
+        };
+        WhenModal([&](QWidget* window) {
+            height = window->height();
+            Find<QPushButton>(window, IDOK)->click();
+            afterOk = notices(window);
+            Find<QPushButton>(window, SoundDialog::kBrowse)->click();
+            afterBrowse = notices(window);
+            heightAfterBrowse = window->height();
+            SetControlText(FindControl(window, SoundDialog::kPath), missing);
+            afterTyping = notices(window);
+            Find<QPushButton>(window, IDCANCEL)->click();
+        });
+        QVERIFY(!action.Edit(nullptr, nullptr));
+        QCOMPARE(afterOk, QStringList{"Use the browse button to select a sound file."});
+        QVERIFY(afterBrowse.isEmpty());
+        QCOMPARE(heightAfterBrowse, height);
+        QCOMPARE(afterTyping, QStringList{"Use the browse button to select a sound file."});
+        QCOMPARE(Q(action.Fields().path), Q(missing));
+    }
+
     // Tab leaves the body of a forward, so that OK is reached from the keyboard; Ctrl+Tab writes a
     // tab into it.
     void forwardBodyLetsTabLeave() {
