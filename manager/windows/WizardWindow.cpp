@@ -5,6 +5,8 @@
 #include "manager/windows/Wizard.h"
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <QShowEvent>
 
 WizardWindow::WizardWindow(Wizard* wizard, QWidget* parent) : RoutedWindow<QWizard>(wizard, parent), wizard_(wizard) {}
 
@@ -23,4 +25,13 @@ void WizardWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWizard::keyPressEvent(event);
+}
+
+void WizardWindow::showEvent(QShowEvent* event) {
+    QWizard::showEvent(event);
+    if (event->spontaneous()) return;
+    // Qt sizes the wizard before its first page counts in the layout. Every page asks for the room
+    // of the largest (PageWindow), so the size that fits the first page fits them all.
+    if (QLayout* main = layout()) main->activate();
+    resize(size().expandedTo(sizeHint()));
 }

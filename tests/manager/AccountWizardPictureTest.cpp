@@ -80,6 +80,8 @@ private slots:
         QVERIFY(!queue->RunWizard(nullptr));
         QCOMPARE(pictures.size(), imap ? 6 : 5);
         for (const QString& path : pictures) QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+        // The wizard keeps its size from page to page.
+        for (const QString& path : pictures) QCOMPARE(QImage(path).size(), QImage(pictures.front()).size());
     }
 
     // Stored rules on the rules page at the wizard's first size: each comparison text shows whole,

@@ -201,12 +201,14 @@ private slots:
         if (imap) queue->Details() = OnDovecot();
         const std::wstring before = Xml(*queue);
         QStringList shown, titles, buttons;
+        QList<QSize> sizes;
         WhenModal([&](QWidget* modal) {
             QWizard* wizard = AsWizard(modal);
             QCoreApplication::processEvents();
             for (int i = 0; i < pages.size(); ++i) {
                 shown << PageName(wizard->currentPage());
                 titles << wizard->windowTitle();
+                sizes << wizard->size();
                 QString offered;
                 if (wizard->button(QWizard::BackButton)->isEnabled()) offered += "B";
                 if (wizard->button(QWizard::NextButton)->isVisible() && wizard->button(QWizard::NextButton)->isEnabled())
@@ -222,6 +224,8 @@ private slots:
         QVERIFY(queue->RunWizard(nullptr));
         QCOMPARE(shown, pages);
         QCOMPARE(titles, QStringList(pages.size(), title));
+        // One size for every page: that of the largest, the rules page.
+        QCOMPARE(sizes, QList<QSize>(pages.size(), sizes.front()));
         QStringList expected(pages.size(), "BN");
         expected.front() = "N";
         expected.back() = "BF";
