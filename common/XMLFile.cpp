@@ -58,11 +58,11 @@ std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path) {
     return text;
 }
 
-bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text) {
+platform::Result<void> WriteXmlFile(const std::filesystem::path& path, std::wstring_view text) {
     // The new file keeps the old one's group and permissions (the manager writes, the service reads).
     platform::fs::FileReplacement::Options options;
     options.temporaryName = path.filename().string() + ".XXXXXX";
     options.permissions = 0660;
     options.keepAccess = true;
-    return static_cast<bool>(platform::fs::ReplaceFileAtomically(path, Encode(text), options));
+    return platform::fs::ReplaceFileAtomically(path, Encode(text), options);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Result.h"
 #include "base/Strings.h"
 #include "base/Utf8.h"
 
@@ -36,6 +37,6 @@ void DecodeXmlFile(std::string_view bytes, Take&& take) {
 std::optional<std::wstring> ReadXmlFile(const std::filesystem::path& path);
 
 // Replaces the file through a temporary file in the same folder, flushed to disk and renamed over
-// it, so readers see the old or the new file, never a partial one. False when it cannot be
-// written; the old file is then untouched.
-bool WriteXmlFile(const std::filesystem::path& path, std::wstring_view text);
+// it, so readers see the old or the new file, never a partial one. When it cannot be written, the
+// failure says why and the old file is untouched.
+platform::Result<void> WriteXmlFile(const std::filesystem::path& path, std::wstring_view text);

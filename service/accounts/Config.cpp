@@ -2,6 +2,8 @@
 
 #include "common/Event.h"
 #include "base/Exception.h"
+#include "base/Strings.h"
+#include "base/SystemErrorText.h"
 #include "common/Files.h"
 #include "common/Password.h"
 #include "common/XMLFile.h"
@@ -98,8 +100,12 @@ void SaveConfig(const Config& config) {
     std::wostringstream text;
     XMLStream stream(text);
     config.Write(stream);
-    if (!WriteXmlFile(PathFromWide(GetConfigPath()), text.str())) {
-        throw Exception(L"Unable to write the configuration file " + GetConfigPath(), TV_HERE);
+    if (const auto written = WriteXmlFile(PathFromWide(GetConfigPath()), text.str()); !written) {
+        const auto& error = written.GetError();
+        const std::wstring reason = error.text.empty()
+                                        ? platform::errors::SystemErrorText(error.code).value_or(L"error " + std::to_wstring(error.code))
+                                        : ToWide(error.text, CP_UTF8);
+        throw Exception(L"Unable to write the configuration file " + GetConfigPath() + L": " + reason, TV_HERE);
     }
     EventLoadConfig().Set();
 }

@@ -189,7 +189,8 @@ private slots:
         }
         const auto boxes = desktop->Boxes();
         QCOMPARE(boxes.size(), std::size_t{1});
-        QVERIFY2(Q(boxes[0].text).startsWith(QStringLiteral("Error: Unable to write the configuration file ")),
+        QVERIFY2(Q(boxes[0].text).startsWith(QStringLiteral("Error: Unable to write the configuration file ") +
+                                             Q(GetConfigPath()) + QStringLiteral(": File too large")),
                  qPrintable(Q(boxes[0].text)));
         QVERIFY(ConfigFile() == file);
         QCOMPARE(SeenByAnotherProcess().first(), QStringLiteral("load-config not set"));
