@@ -4,7 +4,9 @@
 #  2. a user outside the group tavrel (nobody, through setpriv) gets the clear error in a box and on
 #     standard error, ends with 1 and writes nothing;
 #  3. help opened at topic 220 shows the page beside the program, also when started from a folder
-#     that holds a help/ folder of its own.
+#     that holds a help/ folder of its own;
+#  4. the help window closes with Escape and with Ctrl+W;
+#  5. Tools, Open Config Folder on a desktop without xdg-open shows a box (with the folder's path).
 # Usage: real-program.sh PATH/TO/tavrel-manager PATH/TO/help
 set -euo pipefail
 manager="$1"
@@ -138,4 +140,57 @@ x search --name 'Decoy' >/dev/null 2>&1 && fail "the help came from the current 
 kill "$helper"
 wait "$helper" 2>/dev/null || true
 echo "ok - help topic 220 opens the page beside the program"
-echo "3 passed, 0 failed"
+
+# Waits up to 60 s until no window of a title is shown.
+wait_gone() {
+  local title="$1" deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -z "$(x search --onlyvisible --name "^${title}\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# 4. The help window closes from the keyboard; the manager goes on.
+for keys in Escape ctrl+w; do
+  "$program/tavrel-manager" --show-help=220 >"$work/help-keys.log" 2>&1 &
+  helper=$!
+  pids+=("$helper")
+  window="$(wait_window 'Tavrel Help - Options and forwarding' "$helper")" || { cat "$work/help-keys.log" >&2; fail "no help window"; }
+  deadline=$((SECONDS + 60))
+  until [ -z "$(x search --onlyvisible --name '^Tavrel Help - Options and forwarding$' 2>/dev/null)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$keys does not close the help window"
+    x windowfocus "$window" 2>/dev/null || true
+    x key --clearmodifiers "$keys" 2>/dev/null || true
+    sleep 0.5
+  done
+  kill -0 "$helper" 2>/dev/null || fail "the manager ended with its help window"
+  kill "$helper"
+  wait "$helper" 2>/dev/null || true
+done
+echo "ok - the help window closes with Escape and with Ctrl+W"
+
+# 5. No program to open folders: the command says so instead of doing nothing.
+mkdir -p "$work/bare-bin"
+env PATH="$work/bare-bin" TAVREL_ROOT="$TAVREL_ROOT" "$program/tavrel-manager" >"$work/opener.log" 2>&1 &
+manager_pid=$!
+pids+=("$manager_pid")
+main="$(wait_window 'Tavrel 2\.0 \(1\)' "$manager_pid")" || { cat "$work/opener.log" >&2; fail "no main window"; }
+deadline=$((SECONDS + 60))
+box=""
+while [ -z "$box" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { cat "$work/opener.log" >&2; fail "Open Config Folder shows no box"; }
+  x windowfocus "$main" 2>/dev/null || true
+  x key --clearmodifiers alt+o 2>/dev/null || true
+  sleep 0.3
+  x key --clearmodifiers o 2>/dev/null || true
+  sleep 0.5
+  box="$(x search --onlyvisible --name '^Tavrel$' 2>/dev/null | head -n1 || true)"
+done
+x windowfocus "$box" 2>/dev/null || true
+x key --clearmodifiers Return 2>/dev/null || true
+wait_gone 'Tavrel' || fail "the box does not close"
+kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null || true
+echo "ok - Open Config Folder without xdg-open says so in a box"
+echo "5 passed, 0 failed"
