@@ -6,6 +6,8 @@
 #include "common/actions/ActionSound.h"
 #include "base/Strings.h"
 #include "manager/AccountWizard.h"
+#include "manager/ActionsPage.h"
+#include "manager/windows/Wizard.h"
 #include "manager/windows/NotificationControl.h"
 #include "service/accounts/IMAPQueue.h"
 #include "service/accounts/Pop3Queue.h"
@@ -20,6 +22,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QWizard>
 
 #include <algorithm>
@@ -116,6 +119,32 @@ private slots:
         });
         QVERIFY(!queue->RunWizard(nullptr));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+
+    // An action of a kind this version does not know, selected: listed in its place, not editable.
+    void actionsPageWithAnUnknownAction() {
+        DesktopScope desktop;
+        ActionList actions;
+        tvtest::ReadAt(actions, L"actions",
+                       L"<actions><printbody><printername>Office</printername></printbody>"
+                       L"<stamp><text>PAID</text></stamp><playsound><path>/x.wav</path></playsound></actions>");
+        ActionsPage page(actions, nullptr, false);
+        Wizard wizard;
+        wizard.AddPage(&page);
+        QString path;
+        bool editable = true;
+        WhenModal([&](QWidget* modal) {
+            auto* wizardWindow = qobject_cast<QWizard*>(modal);
+            auto* list = wizardWindow->currentPage()->findChild<QListWidget*>(QString::number(ActionsPage::kList));
+            list->setCurrentRow(1);
+            editable = wizardWindow->currentPage()->findChild<QWidget*>(QString::number(ActionsPage::kEdit))->isEnabled();
+            QTest::qWait(150);
+            path = SavePicture(wizardWindow, "account-wizard-unknown-action");
+            wizardWindow->reject();
+        });
+        wizard.Run(nullptr);
+        QVERIFY(!editable);
         QVERIFY(QFileInfo(path).size() > 0);
     }
 

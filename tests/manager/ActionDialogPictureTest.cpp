@@ -1,6 +1,7 @@
 // Pictures of the message actions' dialogs as a real X server draws them (run under Xvfb), opened
 // through IAction::Edit: sound, save, run program (also with its three messages shown), forward,
-// move, and the desktop's own box that confirms a new delete action. Written to the build's
+// move, the sound dialog's notice shown and gone again, and the desktop's own box that confirms a
+// new delete action. Written to the build's
 // test-output folder.
 #include "common/actions/ActionDeleteMessage.h"
 #include "common/actions/ActionForwardMessage.h"
@@ -10,11 +11,14 @@
 #include "common/actions/ActionSound.h"
 #include "manager/MessageActionEditors.h"
 #include "manager/RunProgramDialog.h"
+#include "manager/SoundDialog.h"
 #include "manager/windows/Commands.h"
 #include "manager/windows/Controls.h"
 #include "manager/windows/DesktopServices.h"
 #include "manager/windows/QtDesktopServices.h"
 #include "support/ManagerTest.h"
+#include "support/TestEnvironment.h"
+#include "support/WaveFile.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -93,6 +97,24 @@ private slots:
             Find<QPushButton>(window, IDOK)->click();
         });
         QCOMPARE(QImage(failed).height(), QImage(plain).height() + 60);
+    }
+
+    // The sound dialog's notice after OK with a missing file, and gone once Browse has chosen one.
+    void soundNotice() {
+        tvtest::TempDir folder;
+        const std::wstring chosen = (folder.Path() / "chime.wav").wstring();
+        tvtest::WriteWave(folder.Path() / "chime.wav", 8000, 1, 800);
+        DesktopScope desktop;
+        desktop->fileAnswers = {chosen};
+        Sound sound(SoundSettings{(folder.Path() / "missing.wav").wstring()});
+        const QString shown = PictureOfEditor(sound, QStringLiteral("action-sound-notice"), nullptr, [](QWidget* window) {
+            Find<QPushButton>(window, IDOK)->click();
+        });
+        const QString gone = PictureOfEditor(sound, QStringLiteral("action-sound-notice-gone"), nullptr, [](QWidget* window) {
+            Find<QPushButton>(window, IDOK)->click();
+            Find<QPushButton>(window, SoundDialog::kBrowse)->click();
+        });
+        QVERIFY(QImage(shown).height() > QImage(gone).height());
     }
 
     void deleteConfirmation() {

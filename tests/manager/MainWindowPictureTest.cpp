@@ -1,11 +1,14 @@
 // Pictures of the main window as a real X server draws them (run under Xvfb): the accounts listed
 // over the lines of the running service's log, a menu open, the log's context menu, the question
-// before an account is deleted, and the help window; written to the build's test-output folder,
-// which the test names at its end.
+// before an account is deleted, the window with no account selected, the boxes of a log that cannot
+// be saved and of a config folder that cannot be opened, and the help window; written to the
+// build's test-output folder, which the test names at its end.
 #include "common/Event.h"
+#include "common/Files.h"
 #include "manager/HelpTopics.h"
 #include "manager/KindList.h"
 #include "manager/MainFrame.h"
+#include "manager/windows/Boundary.h"
 #include "manager/windows/HelpWindow.h"
 #include "manager/windows/QtDesktopServices.h"
 #include "platform/service/ServiceClient.h"
@@ -26,12 +29,31 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
+
 using namespace managertest;
 namespace svc = platform::service;
 
 namespace {
 
 constexpr int kWait = 30000;
+
+// The test's desktop with the desktop's own boxes and opener: file dialogs answer from the script.
+class BoxesOnScreen : public ScriptedDesktop {
+public:
+    int MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, Buttons buttons,
+                   Icon icon) override {
+        ScriptedDesktop::MessageBox(owner, text, caption, buttons, icon);
+        return real_.MessageBox(owner, text, caption, buttons, icon);
+    }
+    platform::Result<void> Open(const std::wstring& folderOrUrl) override {
+        (void)ScriptedDesktop::Open(folderOrUrl);
+        return real_.Open(folderOrUrl);
+    }
+
+private:
+    QtDesktopServices real_;
+};
 
 // True when the picture holds more than one colour: something was drawn.
 bool Drawn(const QString& path) {
@@ -161,6 +183,71 @@ private slots:
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
         guard.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // No account selected after a click on the list's empty space: Edit and Delete are off. Then
+    // the boxes that say why a command could not be done, and what to do instead.
+    void noSelectionAndWhatFailed() {
+        tvtest::TempRoot root;
+        std::filesystem::create_directories(root.Path() / "var/lib");
+        {
+            Config config;
+            for (const wchar_t* name : {L"Office", L"Home"}) {
+                auto queue = std::dynamic_pointer_cast<AccountQueue>(KindList(KindList::kAccounts).Create(1));
+                queue->Name() = name;
+                queue->Details().server = L"mail.example.com";
+                config.GetQueues().Add(queue);
+            }
+            SaveConfig(config);
+        }
+        auto desktop = std::make_shared<BoxesOnScreen>();
+        SetDesktop(desktop);
+        // A desktop without xdg-open.
+        tvtest::TempDir bare;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bare.Path().string()));
+        {
+            MainFrame frame;
+            frame.Create(nullptr);
+            frame.ShowWindow(true);
+            auto* window = static_cast<QMainWindow*>(frame.GetHwnd());
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            auto* accounts = qobject_cast<QListWidget*>(window->centralWidget()->findChild<QWidget*>("accounts"));
+            const QRect last = accounts->visualItemRect(accounts->item(1));
+            QTest::mouseClick(accounts->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(last.center().x(), last.bottom() + 20));
+            QTest::qWait(300);
+            pictures_ << SavePicture(window, "main-window-no-account-selected");
+
+            QString configBox, logBox;
+            WhenModal([&](QWidget* box) {
+                QTest::qWait(300);
+                configBox = qobject_cast<QMessageBox*>(box)->text();
+                pictures_ << SavePicture(box, "open-config-folder-without-opener");
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+            });
+            frame.DispatchCommand(MainFrame::kOpenConfigFolder, 0);
+            QVERIFY2(configBox.endsWith(Q(GetDataFolder())), qPrintable(configBox));
+
+            std::ofstream(PathFromWide(GetLogPath()), std::ios::binary) << "1 2026-12-15 10:00:00 Starting\r\n";
+            desktop->fileAnswers.push_back(bare.Path().wstring() + L"/no such folder/log.txt");
+            WhenModal([&](QWidget* box) {
+                QTest::qWait(300);
+                logBox = qobject_cast<QMessageBox*>(box)->text();
+                pictures_ << SavePicture(box, "save-log-failed");
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+            });
+            Guarded([&] { frame.GetLogView().OnMenuChoice(PipeControl::kSaveLog); });
+            QVERIFY2(logBox.startsWith("The log cannot be saved to " + Q(bare.Path().wstring())), qPrintable(logBox));
+            frame.Destroy();
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            guard.start(5000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        }
+        qputenv("PATH", path);
+        SetDesktop(nullptr);
     }
 
     void helpWindow() {

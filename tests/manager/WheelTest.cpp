@@ -227,6 +227,8 @@ private slots:
             QWidget* page = wizard->currentPage();
             QTest::qWait(100);
             changed = TurnOverEveryControl(page);
+            // What the X server shows after the turns.
+            if (OnX()) SavePicture(wizard, QStringLiteral("wheel-rules-page-after-turns"));
             auto* mode = Find<QComboBox>(page, RulesPage::kMode);
             unfocusedMode = mode->currentText();
             auto* editor = GetControl<RulesControl>(page, RulesPage::kEditor);
@@ -325,6 +327,7 @@ private slots:
             QApplication::setActiveWindow(window);
             QTest::qWait(100);
             changed = TurnOverEveryControl(window);
+            if (OnX()) SavePicture(window, QStringLiteral("wheel-printer-settings-after-turns"));
             paper = Find<QComboBox>(window, PrinterSettingsDialog::kMedia)->currentData().toString();
             Find<QPushButton>(window, IDOK)->click();
         });
