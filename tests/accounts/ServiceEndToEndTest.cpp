@@ -23,6 +23,7 @@
 #include "support/Eventually.h"
 #include "support/TestEnvironment.h"
 #include "support/WaveFile.h"
+#include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,30 @@ TEST_F(ServiceEndToEndTest, ActionsRunOnTheMatchingMessage) {
         EXPECT_NE(data.find("To: Sender <sender@example.org>"), std::string::npos) << data;
     }
     EXPECT_EQ(forwarded, 1u);
+}
+
+// An action of a kind this version does not know stays in the configuration and is skipped on
+// every message with one line in the log; the action after it runs.
+TEST_F(ServiceEndToEndTest, AnUnknownActionIsSkippedWithALineForEachMessage) {
+    auto account = mailtest::NewAccount();
+    const std::string tag = root_.Path().filename().string();
+    for (const std::string subject : {"one", "two"}) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject + tag));
+    Config config;
+    auto queue = MakeQueue<Pop3Queue>(account, L"Newer");
+    tvtest::ReadAt(queue->Actions(), L"actions", L"<actions><stamp><text>PAID</text></stamp></actions>");
+    const std::wstring saved = ToWide(output_.Path().string()) + L"/saved/? subject ?.eml";
+    queue->Actions().Add(std::make_shared<SaveMessage>(SaveMessage::Settings{saved}));
+    config.GetQueues().Add(queue);
+    SaveConfig(config);
+
+    EventCheckMail checkMail;
+    auto child = StartService(tvtest::BinaryPath("tavrel-service"));
+    checkMail.Set();
+    ASSERT_TRUE(WaitForText(LogPath(), "Finished", 60s, 1)) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Unknown action stamp: kept, not run"), 2u) << servicetest::ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Writing file: "), 2u);
+    EXPECT_NE(servicetest::ReadFile(PathFromWide(GetConfigPath())).find("<stamp><text>PAID</text></stamp><savemessage>"),
+              std::string::npos);
 }
 
 // From a console the service stops as it does under the service manager: a termination signal
