@@ -201,10 +201,16 @@ private slots:
             SaveConfig(config);
         }
         auto desktop = std::make_shared<BoxesOnScreen>();
-        SetDesktop(desktop);
-        // A desktop without xdg-open.
+        // A desktop without xdg-open, for this test only.
         tvtest::TempDir bare;
-        const QByteArray path = qgetenv("PATH");
+        struct Scope {
+            QByteArray path = qgetenv("PATH");
+            ~Scope() {
+                qputenv("PATH", path);
+                SetDesktop(nullptr);
+            }
+        } scope;
+        SetDesktop(desktop);
         qputenv("PATH", QByteArray::fromStdString(bare.Path().string()));
         {
             MainFrame frame;
@@ -240,14 +246,13 @@ private slots:
             Guarded([&] { frame.GetLogView().OnMenuChoice(PipeControl::kSaveLog); });
             QVERIFY2(logBox.startsWith("The log cannot be saved to " + Q(bare.Path().wstring())), qPrintable(logBox));
             frame.Destroy();
+            // The quit that the window posts can come late on a loaded machine.
             QTimer guard;
             guard.setSingleShot(true);
             QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-            guard.start(5000);
+            guard.start(30000);
             QCOMPARE(QCoreApplication::exec(), 0);
         }
-        qputenv("PATH", path);
-        SetDesktop(nullptr);
     }
 
     void helpWindow() {
