@@ -14,11 +14,18 @@ bool Bind(void* handle, const char* name, Function& function) {
     return function != nullptr;
 }
 
+// dlerror's text of the last failure, which names the file and the reason.
+std::string LoadError() {
+    const char* text = dlerror();
+    return text != nullptr ? text : "unknown error";
+}
+
 }  // namespace
 
-std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file) {
+std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file, std::string& failure) {
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        failure = LoadError();
         return nullptr;
     }
     std::unique_ptr<PdfLibrary> library(new PdfLibrary(handle));
@@ -35,19 +42,21 @@ std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file) 
                        Bind(handle, "QuickPDFPrintOptions", l.PrintOptions) &&
                        Bind(handle, "QuickPDFPrintDocument", l.PrintDocument);
     if (!bound) {
+        failure = LoadError();
         return nullptr;
     }
     Bind(handle, "TavrelPdfCancelSubmission", l.CancelSubmission);
     return library;
 }
 
-std::unique_ptr<PdfLibrary> PdfLibrary::LoadBesideProgram() {
+std::unique_ptr<PdfLibrary> PdfLibrary::LoadBesideProgram(std::string& failure) {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
+        failure = "/proc/self/exe: " + error.message();
         return nullptr;
     }
-    return Load(program.parent_path() / FileName);
+    return Load(program.parent_path() / FileName, failure);
 }
 
 PdfLibrary::~PdfLibrary() {

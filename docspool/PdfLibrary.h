@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace docspool {
 
@@ -13,10 +14,10 @@ public:
     // The library's file name; it is looked for beside the program.
     static constexpr const char* FileName = "libtavrelpdf.so.1";
 
-    // Null when the library is not there or lacks a function.
-    static std::unique_ptr<PdfLibrary> Load(const std::filesystem::path& file);
+    // Null when the library is not there or lacks a function; `failure` then says why.
+    static std::unique_ptr<PdfLibrary> Load(const std::filesystem::path& file, std::string& failure);
     // The library beside the running program.
-    static std::unique_ptr<PdfLibrary> LoadBesideProgram();
+    static std::unique_ptr<PdfLibrary> LoadBesideProgram(std::string& failure);
 
     ~PdfLibrary();
     PdfLibrary(const PdfLibrary&) = delete;

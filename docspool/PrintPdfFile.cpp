@@ -1,5 +1,6 @@
 #include "PrintPdfFile.h"
 
+#include "FailureLines.h"
 #include "Output.h"
 #include "PdfLibrary.h"
 #include "base/Utf8.h"
@@ -30,10 +31,16 @@ std::string UsageText() {
 }
 
 int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) {
+    // Only for the lines of a failure: the library gets the names as they came.
+    const std::string file = utf8::FromWide(fileName);
+    const std::string printer = utf8::FromWide(printerName);
+    DescribeRun(file, printer);
+
     EnterStage(Stage::LoadLibrary);
-    const auto library = PdfLibrary::LoadBesideProgram();
+    std::string loadFailure;
+    const auto library = PdfLibrary::LoadBesideProgram(loadFailure);
     if (!library) {
-        Say("Unable to load quick pdf library\n");
+        Say(LibraryFailure(loadFailure));
         return LibraryNotLoaded;
     }
     // Released before the library is unloaded (declared after it).
@@ -43,7 +50,7 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     EnterStage(Stage::Analyse);
     const int analysis = library->AnalyseFile(id, fileName.c_str(), L"");
     if (analysis == 0) {
-        Say("Unable to analyse file\n");
+        Say(AnalyseFailure(file, FileReason(file, library->LastErrorCode(id))));
         return NotAnalysable;
     }
     const wchar_t* info = library->GetAnalysisInfo(id, analysis, EncryptionItem);
@@ -53,7 +60,8 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
 
     EnterStage(Stage::LoadDocument);
     if (library->LoadFromFile(id, fileName.c_str(), L"") != 1) {
-        Say("Unable to load PDF document (" + std::to_string(library->LastErrorCode(id)) + ")\n");
+        const int error = library->LastErrorCode(id);
+        Say(LoadFailure(error, file, FileReason(file, error)));
         return DocumentNotLoaded;
     }
     if (NeedsDecrypting(kind)) {
@@ -70,7 +78,7 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     const int printed = library->PrintDocument(id, printerName.c_str(), 1, pages, options);
     SetSubmissionCancel(nullptr);
     if (printed != 1) {
-        Say("Error printing PDF document\n");
+        Say(PrintFailure(file, printer, ReasonFor(library->LastErrorCode(id))));
         return PrintingFailed;
     }
     return Printed;

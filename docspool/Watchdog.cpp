@@ -1,10 +1,12 @@
 #include "Watchdog.h"
 
+#include "FailureLines.h"
 #include "TavrelPdf.h"
 #include "platform/process/Alarm.h"
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +21,12 @@ namespace {
 std::atomic<int> currentStage{static_cast<int>(Stage::LoadLibrary)};
 std::atomic<CancelFunction> submissionCancel{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CancelFunction>::is_always_lock_free);
+
+// The full line of each stage, made before the run starts and only read afterwards: the handler may
+// not build text. Published by `described`.
+std::array<std::string, 4> stageLines;
+std::atomic<bool> described{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The thread ends the run this long before the alarm, so that a cancel has time to reach the
 // print server; the alarm stays as the last resort should the cancel itself hang.
@@ -38,19 +46,24 @@ void WriteAll(const char* text) {
 
 // Only async-signal-safe calls here (it also runs on the watchdog thread).
 void EndRun() {
-    switch (static_cast<Stage>(currentStage.load())) {
+    const auto stage = static_cast<Stage>(currentStage.load());
+    const bool named = described.load();
+    const auto line = [&](const char* fixed) {
+        return named ? stageLines[static_cast<std::size_t>(stage)].c_str() : fixed;
+    };
+    switch (stage) {
     case Stage::LoadLibrary:
-        WriteAll("Unable to load quick pdf library\n");
+        WriteAll(line("Unable to load quick pdf library\n"));
         _exit(2);
     case Stage::Analyse:
-        WriteAll("Unable to analyse file\n");
+        WriteAll(line("Unable to analyse file\n"));
         _exit(6);
     case Stage::LoadDocument:
         static_assert(TavrelPdfErrorTimeLimit == 5);
-        WriteAll("Unable to load PDF document (5)\n");
+        WriteAll(line("Unable to load PDF document (5)\n"));
         _exit(3);
     case Stage::Print:
-        WriteAll("Error printing PDF document\n");
+        WriteAll(line("Error printing PDF document\n"));
         _exit(4);
     }
     _exit(4);
@@ -75,6 +88,20 @@ void StartWatchdog(unsigned seconds) {
         }
         EndRun();
     }).detach();
+}
+
+void DescribeRun(const std::string& file, const std::string& printer) {
+    if (described.load()) {
+        return;
+    }
+    constexpr const char* slow = "it took too long";
+    stageLines[static_cast<std::size_t>(Stage::LoadLibrary)] = LibraryFailure(slow);
+    stageLines[static_cast<std::size_t>(Stage::Analyse)] = AnalyseFailure(file, slow);
+    stageLines[static_cast<std::size_t>(Stage::LoadDocument)] =
+        LoadFailure(TavrelPdfErrorTimeLimit, file, ReasonFor(TavrelPdfErrorTimeLimit));
+    stageLines[static_cast<std::size_t>(Stage::Print)] =
+        PrintFailure(file, printer, "the print server did not take the job in time");
+    described = true;
 }
 
 void EnterStage(Stage stage) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace docspool {
 
@@ -11,6 +12,9 @@ enum class Stage { LoadLibrary, Analyse, LoadDocument, Print };
 // has its half-submitted job cancelled on the print server (see SetSubmissionCancel).
 void StartWatchdog(unsigned seconds);
 void EnterStage(Stage stage);
+// Names the file and the printer in the lines the watchdog ends a run with; called once, before the
+// first stage. Until then it writes the fixed texts alone.
+void DescribeRun(const std::string& file, const std::string& printer);
 
 // The library's way to cancel the job it is submitting; null when it has none.
 using CancelFunction = int (*)();

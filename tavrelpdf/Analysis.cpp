@@ -1,5 +1,6 @@
 #include "Analysis.h"
 
+#include "TavrelPdf.h"
 #include "platform/fs/UniqueFd.h"
 
 #include <fcntl.h>
@@ -214,24 +215,34 @@ std::string EncryptionKindOf(std::string_view s) {
     }
 }
 
-std::optional<FileAnalysis> AnalyseFile(const std::string& path) {
+std::optional<FileAnalysis> AnalyseFile(const std::string& path, int* failure) {
+    int ignored = 0;
+    int& why = failure != nullptr ? *failure : ignored;
+    why = TavrelPdfErrorOpenFile;
     const platform::fs::UniqueFd fd{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (!fd) {
         return std::nullopt;
     }
     struct stat st {};
-    MappedFile map;
-    if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        map.size = static_cast<size_t>(st.st_size);
-        map.data = mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
     }
+    if (st.st_size == 0) {
+        why = TavrelPdfErrorDamaged;
+        return std::nullopt;
+    }
+    MappedFile map;
+    map.size = static_cast<size_t>(st.st_size);
+    map.data = mmap(nullptr, map.size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (map.data == MAP_FAILED) {
         return std::nullopt;
     }
     const std::string_view bytes(static_cast<const char*>(map.data), map.size);
     if (bytes.substr(0, HeaderWindow).find("%PDF-") == std::string_view::npos) {
+        why = TavrelPdfErrorDamaged;
         return std::nullopt;
     }
+    why = TavrelPdfNoError;
     return FileAnalysis{EncryptionKindOf(bytes)};
 }
 

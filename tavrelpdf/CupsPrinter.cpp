@@ -16,6 +16,8 @@ namespace {
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
 // A cancel comes when the program is about to end; the server gets little time to take it.
 constexpr int CancelTimeoutMs = 1500;
+// Whether a printer that was not found is missing or its server is.
+constexpr int ProbeTimeoutMs = 3000;
 
 struct HttpCloser {
     void operator()(http_t* http) const { httpClose(http); }
@@ -55,12 +57,19 @@ public:
 
 }  // namespace
 
-std::unique_ptr<CupsPrinter> CupsPrinter::Find(const std::string& name) {
+std::unique_ptr<CupsPrinter> CupsPrinter::Find(const std::string& name, bool* unreachable) {
+    if (unreachable != nullptr) {
+        *unreachable = false;
+    }
     if (name.empty()) {
         return nullptr;
     }
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
     if (dest == nullptr) {
+        // The look-up says "no such printer" also when it reached no server.
+        if (unreachable != nullptr) {
+            *unreachable = !Connect(ProbeTimeoutMs);
+        }
         return nullptr;
     }
     return std::unique_ptr<CupsPrinter>(new CupsPrinter(dest));

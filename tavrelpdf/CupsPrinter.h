@@ -12,8 +12,9 @@ namespace tavrelpdf {
 // One CUPS destination and what it can do, looked up by name.
 class CupsPrinter {
 public:
-    // Null when there is no printer of that name (an empty name is no printer).
-    static std::unique_ptr<CupsPrinter> Find(const std::string& name);
+    // Null when there is no printer of that name (an empty name is no printer), or when the print
+    // server does not answer; `unreachable` (when given) then tells the two apart.
+    static std::unique_ptr<CupsPrinter> Find(const std::string& name, bool* unreachable = nullptr);
     ~CupsPrinter();
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -113,9 +114,10 @@ int Print(Instance& instance, const std::string& printerName, int first, int las
         return TavrelPdfErrorPageRange;
     }
     const PrintOptions& options = instance.printOptions[optionsId - 1];
-    const auto printer = CupsPrinter::Find(printerName);
+    bool unreachable = false;
+    const auto printer = CupsPrinter::Find(printerName, &unreachable);
     if (!printer) {
-        return TavrelPdfErrorUnknownPrinter;
+        return unreachable ? TavrelPdfErrorServer : TavrelPdfErrorUnknownPrinter;
     }
     const PaperSize paper = printer->DefaultPaper();
 
@@ -164,9 +166,10 @@ int QuickPDFAnalyseFile(int instance, const wchar_t* fileName, const wchar_t* pa
     if (self == nullptr) {
         return 0;
     }
-    auto analysis = AnalyseFile(ToUtf8(fileName));
+    int failure = TavrelPdfNoError;
+    auto analysis = AnalyseFile(ToUtf8(fileName), &failure);
     if (!analysis) {
-        self->lastError = TavrelPdfErrorDamaged;
+        self->lastError = failure;
         return 0;
     }
     self->analyses.push_back(std::move(*analysis));
@@ -200,7 +203,15 @@ int QuickPDFLoadFromFile(int instance, const wchar_t* fileName, const wchar_t* p
     if (self == nullptr) {
         return 0;
     }
-    return Load(*self, ToUtf8(fileName), ToUtf8(password));
+    // The reader opens the document by URI, which only an absolute path makes; a name relative to
+    // the caller's folder is taken from there.
+    std::error_code error;
+    const auto path = std::filesystem::absolute(ToUtf8(fileName), error);
+    if (error) {
+        self->lastError = TavrelPdfErrorOpenFile;
+        return 0;
+    }
+    return Load(*self, path.string(), ToUtf8(password));
 }
 
 int QuickPDFLastErrorCode(int instance) {

@@ -26,6 +26,7 @@ enum TavrelPdfError : int {
     TavrelPdfErrorRender = 12,         // a page could not be rendered
     TavrelPdfErrorInstance = 13,       // unknown instance
     TavrelPdfErrorSystem = 14,         // out of resources (processes, memory, files)
+    TavrelPdfErrorServer = 15,         // the print server does not answer
 };
 
 // Analysis item that gives the encryption kind: "0" not encrypted, "7" RC4 40-bit, "8" RC4

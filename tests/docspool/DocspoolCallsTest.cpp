@@ -100,23 +100,31 @@ TEST_F(DocspoolCallsTest, EveryWayOutReleasesTheInstance) {
         std::map<std::string, std::string> answers;
         int exitCode;
         std::string out;
-        std::string lastCallBeforeRelease;
+        std::string madeCall;  // a call on the way out, before the release
     } cases[] = {
-        {{{"TVPDF_ANALYSIS", "0"}}, 6, "Unable to analyse file\n", "AnalyseFile|7|/mail/invoice 1.pdf|"},
+        // Each failure's line names the file (or the printer) and why: what the file system says of
+        // a file that is not there, else the library's error code in words.
+        {{{"TVPDF_ANALYSIS", "0"}},
+         6,
+         "Unable to analyse file: /mail/invoice 1.pdf: No such file or directory\n",
+         "LastErrorCode|7"},
         {{{"TVPDF_LOAD", "0"}, {"TVPDF_ERROR", "21"}},
          3,
-         "Analysis info: 0\nUnable to load PDF document (21)\n",
+         "Analysis info: 0\nUnable to load PDF document (21): /mail/invoice 1.pdf: No such file or directory\n",
          "LastErrorCode|7"},
         {{{"TVPDF_LOAD", "2"}, {"TVPDF_ERROR", "4"}},
          3,
-         "Analysis info: 0\nUnable to load PDF document (4)\n",
+         "Analysis info: 0\nUnable to load PDF document (4): /mail/invoice 1.pdf: No such file or directory\n",
          "LastErrorCode|7"},
-        {{{"TVPDF_PRINT", "0"}}, 4, "Analysis info: 0\nError printing PDF document\n",
-         "PrintDocument|7|Office Printer|1|3|5"},
-        // A document without pages goes to the library as it is.
-        {{{"TVPDF_PAGES", "0"}, {"TVPDF_PRINT", "0"}},
+        {{{"TVPDF_PRINT", "0"}, {"TVPDF_ERROR", "10"}},
          4,
-         "Analysis info: 0\nError printing PDF document\n",
+         "Analysis info: 0\nError printing PDF document: /mail/invoice 1.pdf on Office Printer: no such printer\n",
+         "LastErrorCode|7"},
+        // A document without pages goes to the library as it is.
+        {{{"TVPDF_PAGES", "0"}, {"TVPDF_PRINT", "0"}, {"TVPDF_ERROR", "8"}},
+         4,
+         "Analysis info: 0\nError printing PDF document: /mail/invoice 1.pdf on Office Printer: the document has no "
+         "pages to print\n",
          "PrintDocument|7|Office Printer|1|0|5"},
     };
     for (const auto& c : cases) {
@@ -125,21 +133,24 @@ TEST_F(DocspoolCallsTest, EveryWayOutReleasesTheInstance) {
         EXPECT_EQ(outcome.result.out, c.out);
         ASSERT_GE(outcome.calls.size(), 2u) << c.out;
         EXPECT_EQ(outcome.calls.back(), "ReleaseLibrary|7") << c.out;
-        EXPECT_EQ(outcome.calls[outcome.calls.size() - 2], c.lastCallBeforeRelease) << c.out;
+        EXPECT_NE(std::find(outcome.calls.begin(), outcome.calls.end() - 1, c.madeCall), outcome.calls.end() - 1)
+            << c.out;
     }
 }
 
 TEST_F(DocspoolCallsTest, AnInstanceThatWasNotCreatedIsNotReleased) {
     const auto outcome = Print({{"TVPDF_INSTANCE", "0"}, {"TVPDF_ANALYSIS", "0"}});
     EXPECT_EQ(outcome.result.exitCode, 6);
-    EXPECT_EQ(outcome.calls, (std::vector<std::string>{"CreateLibrary", "AnalyseFile|0|/mail/invoice 1.pdf|"}));
+    EXPECT_EQ(outcome.calls, (std::vector<std::string>{"CreateLibrary", "AnalyseFile|0|/mail/invoice 1.pdf|",
+                                                       "LastErrorCode|0"}));
 }
 
 TEST_F(DocspoolCallsTest, ALibraryThatLacksAFunctionCountsAsNotLoaded) {
     UseLibrary("incomplete");
     const auto outcome = Print({});
     EXPECT_EQ(outcome.result.exitCode, 2);
-    EXPECT_EQ(outcome.result.out, "Unable to load quick pdf library\n");
+    EXPECT_EQ(outcome.result.out, "Unable to load quick pdf library: " + program_.parent_path().string() +
+                                      "/libtavrelpdf.so.1: undefined symbol: QuickPDFDecrypt\n");
     EXPECT_TRUE(outcome.calls.empty());
 }
 

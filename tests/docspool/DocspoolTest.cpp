@@ -33,6 +33,14 @@ std::string PdfQueue() {
     return tvtest::PeerSetting("TAVREL_CUPS_PDF_QUEUE");
 }
 
+// The expected line with each "%" replaced by the file's path.
+std::string Named(std::string line, const std::filesystem::path& file) {
+    for (auto at = line.find('%'); at != std::string::npos; at = line.find('%', at + file.string().size())) {
+        line.replace(at, 1, file.string());
+    }
+    return line;
+}
+
 class DocspoolTest : public ::testing::Test {
 protected:
     tvtest::TempDir dir;
@@ -61,17 +69,41 @@ TEST_F(DocspoolTest, WithoutItsLibraryBesideItEndsWithTwo) {
     printtest::WriteTextPdf(pdf, {"one"});
     const auto result = RunProgram({lonely.string(), "tavrel-pdf", pdf.string()});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "Unable to load quick pdf library\n");
+    EXPECT_EQ(result.out, "Unable to load quick pdf library: " + File("libtavrelpdf.so.1").string() +
+                              ": cannot open shared object file: No such file or directory\n");
 }
 
+// The line names the file and says why, in words: a missing file says so.
 TEST_F(DocspoolTest, FilesThatAreNoPdfAreNotAnalysable) {
     printtest::WriteBytes(File("letter.txt"), "Dear reader,\nthis is no PDF.\n");
     printtest::WriteBytes(File("empty.pdf"), "");
-    for (const auto& name : {"letter.txt", "empty.pdf", "missing.pdf"}) {
+    std::filesystem::create_directory(File("folder.pdf"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"letter.txt", "not a PDF document that can be read"},
+        {"empty.pdf", "not a PDF document that can be read"},
+        {"missing.pdf", "No such file or directory"},
+        {"folder.pdf", "Is a directory"},
+    };
+    for (const auto& [name, reason] : cases) {
         const auto result = RunProgram({Docspool(), "tavrel-pdf", File(name).string()});
         EXPECT_EQ(result.exitCode, 6) << name;
-        EXPECT_EQ(result.out, "Unable to analyse file\n") << name;
+        EXPECT_EQ(result.out, "Unable to analyse file: " + File(name).string() + ": " + reason + "\n") << name;
     }
+}
+
+// A file named relative to the folder docspool runs in prints as by its full path.
+TEST_F(DocspoolTest, AFileNamedRelativeToTheWorkingFolderPrints) {
+    const std::string token = printtest::UniqueToken();
+    std::filesystem::create_directory(File("sub"));
+    printtest::WriteTextPdf(File("sub") / "relative.pdf", {"Relative " + token});
+    const auto result = RunProgram({"/usr/bin/env", "--chdir=" + dir.Path().string(), Docspool(), PdfQueue(),
+                                    "sub/relative.pdf"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Analysis info: 0\n");
+    const auto job = printtest::WaitForJob([&](const printtest::CapturedJob& job) {
+        return printtest::PdfText(job.data).find(token) != std::string::npos;
+    });
+    EXPECT_TRUE(job) << "no captured job holds " << token;
 }
 
 TEST_F(DocspoolTest, DocumentsThatDoNotLoadEndWithThreeAndTheLibraryError) {
@@ -91,14 +123,15 @@ TEST_F(DocspoolTest, DocumentsThatDoNotLoadEndWithThreeAndTheLibraryError) {
         std::string out;
     };
     const Case cases[] = {
-        {"damaged.pdf", "Analysis info: 0\nUnable to load PDF document (2)\n"},
-        {"locked.pdf", "Analysis info: 12\nUnable to load PDF document (3)\n"},
-        {"huge.pdf", "Analysis info: 0\nUnable to load PDF document (4)\n"},
+        {"damaged.pdf", "Analysis info: 0\nUnable to load PDF document (2): %: not a PDF document that can be read\n"},
+        {"locked.pdf", "Analysis info: 12\nUnable to load PDF document (3): %: the document is encrypted with a "
+                       "password\n"},
+        {"huge.pdf", "Analysis info: 0\nUnable to load PDF document (4): %: more pages than one job may print\n"},
     };
     for (const auto& c : cases) {
         const auto result = RunProgram({Docspool(), PdfQueue(), File(c.name).string()});
         EXPECT_EQ(result.exitCode, 3) << c.name;
-        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.out, Named(c.out, File(c.name))) << c.name;
     }
 }
 
@@ -106,10 +139,16 @@ TEST_F(DocspoolTest, AnUnknownOrRefusingPrinterFailsThePrinting) {
     const auto pdf = File("a.pdf");
     printtest::WriteTextPdf(pdf, {"one"});
     const std::string refusing = tvtest::PeerSetting("TAVREL_CUPS_REJECT_QUEUE");
-    for (const auto& printer : {std::string("no-such-printer"), std::string(), refusing}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"no-such-printer", "no-such-printer: no such printer"},
+        {"", "\"\": no such printer"},
+        {refusing, refusing + ": the printer refused or failed the job"},
+    };
+    for (const auto& [printer, line] : cases) {
         const auto result = RunProgram({Docspool(), printer, pdf.string()});
         EXPECT_EQ(result.exitCode, 4) << printer;
-        EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document\n") << printer;
+        EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document: " + pdf.string() + " on " + line + "\n")
+            << printer;
     }
 }
 
@@ -203,18 +242,20 @@ TEST_F(DocspoolTest, HostileDocumentsEndInTimeWithTheRightCode) {
         int exitCode;
         std::string out;
     };
+    const std::string on = "% on " + PdfQueue();
     const Case cases[] = {
-        {"truncated.pdf", 3, "Analysis info: 0\nUnable to load PDF document (2)\n"},
-        {"exploding.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
-        {"loop.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
-        {"no-pages.pdf", 4, "Analysis info: 0\nError printing PDF document\n"},
+        {"truncated.pdf", 3, "Analysis info: 0\nUnable to load PDF document (2): %: not a PDF document that can be read\n"},
+        {"exploding.pdf", 4,
+         "Analysis info: 0\nError printing PDF document: " + on + ": reading or drawing the document took too long\n"},
+        {"loop.pdf", 4, "Analysis info: 0\nError printing PDF document: " + on + ": a page could not be drawn\n"},
+        {"no-pages.pdf", 4, "Analysis info: 0\nError printing PDF document: " + on + ": the document has no pages to print\n"},
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = RunProgram({Docspool(), PdfQueue(), File(c.name).string()});
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.out, Named(c.out, File(c.name))) << c.name;
         // Well inside the 32 seconds the service waits.
         EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
     }
@@ -238,6 +279,20 @@ private:
     std::string previous_;
 };
 
+// A print server that does not answer is told apart from a printer that does not exist.
+TEST_F(DocspoolTest, APrintServerThatDoesNotAnswerIsNamedAsTheReason) {
+    const auto pdf = File("a.pdf");
+    printtest::WriteTextPdf(pdf, {"one"});
+    printtest::RunResult result;
+    {
+        const CupsServerForChildren server((dir.Path() / "no-server.sock").string());
+        result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
+    }
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document: " + pdf.string() + " on " + PdfQueue() +
+                              ": the print server does not answer\n");
+}
+
 // A print server that stops taking the document leaves the submission waiting; the watchdog ends
 // the run in time, and as the server makes a job only of a whole document, none is left queued.
 TEST_F(DocspoolTest, AStalledSubmissionEndsInTimeAndLeavesNoJob) {
@@ -258,7 +313,8 @@ TEST_F(DocspoolTest, AStalledSubmissionEndsInTimeAndLeavesNoJob) {
     // start itself (slow under the sanitizers on a loaded machine) comes on top of its 30 seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(32));
     EXPECT_EQ(result.exitCode, 4);
-    EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document\n");
+    EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document: " + pdf.string() + " on " + PdfQueue() +
+                              ": the print server did not take the job in time\n");
 
     const std::string relayed = printtest::ReadFile(relayLog);
     ASSERT_NE(relayed.find("stalled"), std::string::npos) << relayed;

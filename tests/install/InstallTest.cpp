@@ -208,7 +208,7 @@ TEST_F(InstallTest, InstalledDocspoolLoadsItsLibraryFromBesideIt) {
     std::ofstream(letter) << "Dear reader,\nthis is no PDF.\n";
     const Outcome notPdf = RunProgram({docspool.string(), "tavrel-pdf", letter.string()});
     EXPECT_EQ(notPdf.exitCode, 6) << notPdf.out;
-    EXPECT_EQ(notPdf.out, "Unable to analyse file\n");
+    EXPECT_EQ(notPdf.out, "Unable to analyse file: " + letter.string() + ": not a PDF document that can be read\n");
 }
 
 // Started through its link in sbin, the service takes the work of printing from the module in its
