@@ -1,5 +1,8 @@
 // tavrel-svc start|stop|pause|continue|status: controls the Tavrel service as the system's own
 // service tool would. A control waits until the service has left the pending state it caused.
+// Each command ends by saying the service's state in one line ("tavrel is running (pid 812)").
+// status exits as service tools do: 0 running, 3 stopped, 4 the state cannot be asked for, and,
+// in the range left to applications, 150 paused and 151 between two states.
 #include "platform/service/ServiceClient.h"
 
 #include <chrono>
@@ -16,30 +19,48 @@ using namespace platform::service;
 // A service that takes longer than this to leave a pending state is reported as it stands.
 constexpr auto kPendingLimit = std::chrono::seconds(60);
 
-void PrintStatus(const Status& status) {
-    const std::string name(StateName(status.currentState));
-    std::printf("SERVICE_NAME: Tavrel\nSTATE: %u %s\nCONTROLS_ACCEPTED: 0x%X\nWAIT_HINT: %u\n", status.currentState,
-                name.c_str(), status.controlsAccepted, status.waitHint);
+enum StatusExit : int {
+    kExitRunning = 0,
+    kExitStopped = 3,
+    kExitUnknown = 4,
+    kExitPaused = 150,
+    kExitChanging = 151,
+};
+
+void PrintStatus(const Status& status, std::uint32_t processId) {
+    if (status.currentState == kStopped || processId == 0) {
+        std::printf("tavrel is %s\n", std::string(StateWords(status.currentState)).c_str());
+    } else {
+        std::printf("tavrel is %s (pid %u)\n", std::string(StateWords(status.currentState)).c_str(), processId);
+    }
 }
 
-int Fail(const platform::Error& error) {
+int StatusExitCode(std::uint32_t state) {
+    if (state == kRunning) return kExitRunning;
+    if (state == kStopped) return kExitStopped;
+    if (state == kPaused) return kExitPaused;
+    return IsPending(state) ? kExitChanging : kExitUnknown;
+}
+
+int Fail(const platform::Error& error, int exitCode = 1) {
     std::string text = error.text.empty() ? "unknown error" : error.text;
     for (char& c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     }
     std::fprintf(stderr, "tavrel-svc: %s (%u)\n", text.c_str(), error.code);
-    return 1;
+    return exitCode;
 }
 
 int WaitWhilePending(Status status) {
     const auto deadline = std::chrono::steady_clock::now() + kPendingLimit;
-    while (IsPending(status.currentState) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const auto now = QueryServiceStatus();
+    std::uint32_t processId = 0;
+    do {
+        if (IsPending(status.currentState)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto now = QueryServiceStatus(&processId);
         if (!now) return Fail(now.GetError());
         status = *now;
-    }
-    PrintStatus(status);
+    } while (IsPending(status.currentState) && std::chrono::steady_clock::now() < deadline);
+    PrintStatus(status, processId);
     return IsPending(status.currentState) ? 1 : 0;
 }
 
@@ -54,10 +75,11 @@ int main(int argc, char** argv) {
     if (argc != 2) return Usage();
     const std::string command = argv[1];
     if (command == "status") {
-        const auto status = QueryServiceStatus();
-        if (!status) return Fail(status.GetError());
-        PrintStatus(*status);
-        return 0;
+        std::uint32_t processId = 0;
+        const auto status = QueryServiceStatus(&processId);
+        if (!status) return Fail(status.GetError(), kExitUnknown);
+        PrintStatus(*status, processId);
+        return StatusExitCode(status->currentState);
     }
     if (command == "start") {
         if (const auto started = StartService(); !started) return Fail(started.GetError());

@@ -31,7 +31,8 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 
 }  // namespace
 
-Result<Status> Exchange(std::uint32_t control, int timeoutMs) {
+Result<Status> Exchange(std::uint32_t control, int timeoutMs, std::uint32_t* processId) {
+    if (processId != nullptr) *processId = 0;
     const auto path = SocketPath();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -58,6 +59,12 @@ Result<Status> Exchange(std::uint32_t control, int timeoutMs) {
     if (got == 0) return SystemError(errors::kServiceNotRunning);
     if (got != static_cast<ssize_t>(sizeof reply) || reply.magic != kMagic) return SystemError(EPROTO);
     if (reply.error != 0) return SystemError(reply.error);
+    if (processId != nullptr) {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0)
+            *processId = static_cast<std::uint32_t>(peer.pid);
+    }
     return reply.status;
 }
 

@@ -28,8 +28,9 @@ struct Reply {
 std::filesystem::path SocketPath();
 
 // Sends one request and gives the status of the reply, or the reply's error. No service listening
-// (no socket, or a socket that nobody answers) is kServiceNotRunning.
-Result<Status> Exchange(std::uint32_t control, int timeoutMs = 10'000);
+// (no socket, or a socket that nobody answers) is kServiceNotRunning. `processId`, when given,
+// receives the id of the process that answered (0 when none did).
+Result<Status> Exchange(std::uint32_t control, int timeoutMs = 10'000, std::uint32_t* processId = nullptr);
 
 // Environment variable by which the layer's own launcher tells the service program that the
 // service manager started it.

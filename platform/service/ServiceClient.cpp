@@ -240,8 +240,8 @@ Result<void> StartThroughLauncher() {
 
 }  // namespace
 
-Result<Status> QueryServiceStatus() {
-    auto status = channel::Exchange(channel::kQuery);
+Result<Status> QueryServiceStatus(std::uint32_t* processId) {
+    auto status = channel::Exchange(channel::kQuery, 10'000, processId);
     if (!status && status.GetError().code == errors::kServiceNotRunning) return Status{};
     return status;
 }

@@ -9,8 +9,9 @@
 // Every call hands back its failure: an errno value or a code of base/SystemErrorText.h.
 namespace platform::service {
 
-// The service's status. A service that is not running is reported as stopped.
-Result<Status> QueryServiceStatus();
+// The service's status. A service that is not running is reported as stopped. `processId`, when
+// given, receives the id of the service's process (0 when it is stopped).
+Result<Status> QueryServiceStatus(std::uint32_t* processId = nullptr);
 
 // Sends a control (kControlStop, kControlPause, kControlContinue, kControlInterrogate) and returns
 // the status the service reported after handling it. Pause, continue and stop need root, the

@@ -2,16 +2,16 @@
 
 namespace platform::service {
 
-std::string_view StateName(std::uint32_t state) {
+std::string_view StateWords(std::uint32_t state) {
     switch (state) {
-    case kStopped: return "STOPPED";
-    case kStartPending: return "START_PENDING";
-    case kStopPending: return "STOP_PENDING";
-    case kRunning: return "RUNNING";
-    case kContinuePending: return "CONTINUE_PENDING";
-    case kPausePending: return "PAUSE_PENDING";
-    case kPaused: return "PAUSED";
-    default: return "UNKNOWN";
+    case kStopped: return "stopped";
+    case kStartPending: return "starting";
+    case kStopPending: return "stopping";
+    case kRunning: return "running";
+    case kContinuePending: return "resuming";
+    case kPausePending: return "pausing";
+    case kPaused: return "paused";
+    default: return "in an unknown state";
     }
 }
 

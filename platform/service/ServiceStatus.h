@@ -46,7 +46,7 @@ inline bool IsPending(std::uint32_t state) {
     return state == kStartPending || state == kStopPending || state == kContinuePending || state == kPausePending;
 }
 
-// "RUNNING", "PAUSE_PENDING", ... for the command-line controller; "UNKNOWN" for other numbers.
-std::string_view StateName(std::uint32_t state);
+// The state in plain words for the command-line controller: "running", "pausing", "stopped", ...
+std::string_view StateWords(std::uint32_t state);
 
 }  // namespace platform::service

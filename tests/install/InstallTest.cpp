@@ -154,8 +154,8 @@ TEST_F(InstallTest, TheUnitStartsTheServiceInTheFolderOfDocspoolPagespoolAndTheP
     ASSERT_TRUE(IsExecutableFile(svc));
     EXPECT_EQ(fs::canonical(svc.parent_path() / "tavrel-service"), real);
     const Outcome status = RunProgram({svc.string(), "status"});
-    EXPECT_EQ(status.exitCode, 0) << status.out;
-    EXPECT_NE(status.out.find("STOPPED"), std::string::npos) << status.out;
+    EXPECT_EQ(status.exitCode, 3) << status.out;
+    EXPECT_EQ(status.out, "tavrel is stopped\n");
 }
 
 TEST_F(InstallTest, TheManagerLivesBesideTheServiceWithItsHelpAndStartsFromBin) {

@@ -368,7 +368,7 @@ private slots:
 
         f.Command(MainFrame::kPause);
         QTRY_COMPARE_WITH_TIMEOUT(f.Status(), QStringLiteral("Service is paused."), 30000);
-        QVERIFY(Svc("status", output).find("STATE: 7 PAUSED") != std::string::npos);
+        QVERIFY(Svc("status", output).rfind("tavrel is paused (pid ", 0) == 0);
         QVERIFY(f.Enabled(MainFrame::kResume));
 
         Svc("continue", output);

@@ -56,7 +56,7 @@ TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
     EXPECT_EQ(Query().currentState, svc::kStopped);
 
     ASSERT_EQ(Svc("start", &output), 0) << output;
-    EXPECT_NE(output.find("STATE: 4 RUNNING"), std::string::npos) << output;
+    EXPECT_EQ(output.rfind("tavrel is running (pid ", 0), 0u) << output;
     const svc::Status running = Query();
     EXPECT_EQ(running.serviceType, 0x10u);
     EXPECT_EQ(running.currentState, svc::kRunning);
@@ -68,19 +68,19 @@ TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
     ASSERT_TRUE(pid.has_value());
 
     ASSERT_EQ(Svc("pause", &output), 0) << output;
-    EXPECT_NE(output.find("STATE: 7 PAUSED"), std::string::npos) << output;
+    EXPECT_EQ(output, "tavrel is paused (pid " + std::to_string(*pid) + ")\n");
     // The state changes just before the loop logs it.
     EXPECT_TRUE(WaitForText(LogPath(), "Service paused", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service paused"), 1u);
 
     ASSERT_EQ(Svc("continue", &output), 0) << output;
-    EXPECT_NE(output.find("STATE: 4 RUNNING"), std::string::npos) << output;
+    EXPECT_EQ(output, "tavrel is running (pid " + std::to_string(*pid) + ")\n");
     // The state changes just before the loop logs it.
     EXPECT_TRUE(WaitForText(LogPath(), "Service resumed", 30s));
     EXPECT_EQ(CountIn(LogPath(), "Service resumed"), 1u);
 
     ASSERT_EQ(Svc("stop", &output), 0) << output;
-    EXPECT_NE(output.find("STATE: 1 STOPPED"), std::string::npos) << output;
+    EXPECT_EQ(output, "tavrel is stopped\n");
     EXPECT_EQ(CountIn(LogPath(), "Stopping"), 1u);
     EXPECT_EQ(Query().currentState, svc::kStopped);
     // The process has ended and taken its control socket with it.
@@ -92,6 +92,29 @@ TEST_F(ServiceControlTest, StartPauseContinueAndStopThroughTheController) {
     // Stopped, it can be started again.
     ASSERT_EQ(Svc("start", &output), 0) << output;
     EXPECT_EQ(Query().currentState, svc::kRunning);
+}
+
+// status says the state in words, with the service's process, and in its exit code as service tools
+// do: 0 running, 3 stopped, 150 paused.
+TEST_F(ServiceControlTest, StatusSaysTheStateInWordsAndInItsExitCode) {
+    std::string output;
+    EXPECT_EQ(Svc("status", &output), 3);
+    EXPECT_EQ(output, "tavrel is stopped\n");
+
+    ASSERT_EQ(Svc("start"), 0);
+    const auto pid = ServicePid();
+    ASSERT_TRUE(pid.has_value());
+    const std::string process = " (pid " + std::to_string(*pid) + ")\n";
+    EXPECT_EQ(Svc("status", &output), 0);
+    EXPECT_EQ(output, "tavrel is running" + process);
+
+    ASSERT_EQ(Svc("pause"), 0);
+    EXPECT_EQ(Svc("status", &output), 150);
+    EXPECT_EQ(output, "tavrel is paused" + process);
+
+    ASSERT_EQ(Svc("stop"), 0);
+    EXPECT_EQ(Svc("status", &output), 3);
+    EXPECT_EQ(output, "tavrel is stopped\n");
 }
 
 TEST_F(ServiceControlTest, ControlsOfAStoppedOrRunningServiceAreRefused) {
