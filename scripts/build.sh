@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Tavrel.
-# Usage: scripts/build.sh [BUILD_DIR] [--sanitize] [--no-tests] [--werror] [--target NAME]...
+# Usage: scripts/build.sh [BUILD_DIR] [--sanitize] [--no-tests] [--werror] [--target NAME]... [--test-objects]
 #   --sanitize     AddressSanitizer and UndefinedBehaviorSanitizer, compiled with clang
 #   --no-tests     leave the tests out of the build tree
 #   --werror       warnings are errors (also when TAVREL_WERROR=ON is in the environment)
@@ -23,7 +23,8 @@ while [ $# -gt 0 ]; do
     --werror) werror=ON; shift ;;
     --target) targets+=(--target "${2:?--target needs a name}"); shift 2 ;;
     --test-objects) test_objects=ON; shift ;;
-    -*) echo "build: unknown option $1" >&2; exit 2 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
+    -*) echo "build: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) build_dir="$1"; shift ;;
   esac
 done

@@ -65,9 +65,12 @@ if ! grep -q '[$]\|\\.' "$deps" 2>/dev/null &&
    found="$( { echo "$key"; state "$inputs.$$.tmp"; } | sum)" &&
    cp "$out" "$cache/$found.$$.tmp" && mv -f "$cache/$found.$$.tmp" "$cache/$found"; then
   mv -f "$inputs.$$.tmp" "$inputs"
-  # Oldest first out, once the cache is over its size.
-  if [ "$(du -sk "$cache" | cut -f1)" -gt "$limit_kb" ]; then
-    ls -tr "$cache" | head -n "$(( $(ls "$cache" | wc -l) / 4 + 1 ))" | sed "s|^|$cache/|" | xargs -r rm -f
+  # Oldest first out, once the cache is over its size. Links running beside this one add and rename
+  # their temporary files meanwhile: one that is gone before du reaches it is no error, and the
+  # files still being written are never taken out.
+  if [ "$(du -sk "$cache" 2>/dev/null | cut -f1)" -gt "$limit_kb" ]; then
+    ls -tr "$cache" | grep -v '\.tmp$' | head -n "$(( $(ls "$cache" | wc -l) / 4 + 1 ))" | sed "s|^|$cache/|" |
+      xargs -r rm -f
   fi
 fi
 rm -f "$deps" "$inputs.$$.tmp" "$cache/$found.$$.tmp" 2>/dev/null
