@@ -5,12 +5,14 @@
 #include "common/Event.h"
 #include "common/Log.h"
 #include "common/Mutex.h"
+#include "common/Password.h"
 #include "base/Strings.h"
 #include "base/SystemErrorText.h"
 #include "platform/fault/FaultTranslator.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
 #include "platform/service/TerminationWatch.h"
+#include "platform/terminal/SecretLine.h"
 
 #include <array>
 #include <cerrno>
@@ -56,6 +58,48 @@ int RunLogged(Body body) {
     }
 }
 
+// The command words: what each takes and does, for the check of a command line and its usage text.
+struct CommandForm {
+    const wchar_t* word;
+    int argumentCount;
+    const char* arguments;
+    const char* description;
+};
+
+constexpr CommandForm kCommandForms[] = {
+    {L"print", 2, "FILE PRINTER", "print an HTML file (UTF-8, or Latin-1) on a printer as one job"},
+    {L"printeml", 2, "FILE PRINTER", "print a saved message (.eml): its body, then its attachments"},
+    {L"newcheck", 0, "", "forget every handled message and check every account once"},
+    {L"purge", 0, "", "compact the database of handled messages"},
+    {L"password", 0, "", "read a password from standard input and print its protected form"},
+    {L"help", 0, "", "show this text (also --help)"},
+};
+
+const CommandForm* FindCommandForm(const std::wstring& word) {
+    for (const auto& form : kCommandForms) {
+        if (word == form.word) return &form;
+    }
+    return word == L"--help" ? FindCommandForm(L"help") : nullptr;
+}
+
+void WriteUsage(std::FILE* stream) {
+    std::fputs("Usage: tavrel-service [COMMAND]\n"
+               "Without a command it runs the service: under the service manager, or in the foreground\n"
+               "when started from a console. Commands:\n",
+               stream);
+    for (const auto& form : kCommandForms) {
+        const std::string call = ToNarrow(form.word, CP_UTF8) + (*form.arguments ? " " : "") + form.arguments;
+        std::fprintf(stream, "  %-22s %s\n", call.c_str(), form.description);
+    }
+}
+
+// A command line that fits no command starts nothing, the service least of all: says why, then how.
+int RefuseCommandLine(const std::string& why) {
+    std::fprintf(stderr, "tavrel-service: %s\n", why.c_str());
+    WriteUsage(stderr);
+    return 2;
+}
+
 }  // namespace
 
 ServiceProgram::ServiceProgram(ServiceOptions options) : options_(std::move(options)) {}
@@ -66,13 +110,23 @@ int ServiceProgram::Main(int argc, wchar_t** argv) {
     platform::fault::ThreadFaultTranslator translator;
     platform::fault::InstallInvalidParameterHandler();
 
-    // The command word is compared exactly and the argument count must match exactly.
-    const std::wstring word = argc > 1 ? argv[1] : L"";
-    if (argc == 4 && word == L"print") return PrintFileCommand(argv[2], argv[3]);
-    if (argc == 4 && word == L"printeml") return PrintEmlCommand(argv[2], argv[3]);
-    if (argc == 2 && word == L"newcheck") return NewCheckCommand();
-    if (argc == 2 && word == L"purge") return PurgeCommand();
-    return StartService();
+    if (argc < 2) return StartService();
+    // The command word is compared exactly, and it takes exactly its arguments.
+    const std::wstring word = argv[1];
+    const CommandForm* form = FindCommandForm(word);
+    if (form == nullptr) return RefuseCommandLine("unknown command word \"" + ToNarrow(word, CP_UTF8) + "\"");
+    if (argc - 2 != form->argumentCount) {
+        const std::string name = ToNarrow(form->word, CP_UTF8);
+        return RefuseCommandLine(form->argumentCount == 0 ? name + " takes no arguments"
+                                                          : name + " takes " + form->arguments);
+    }
+    if (word == L"print") return PrintFileCommand(argv[2], argv[3]);
+    if (word == L"printeml") return PrintEmlCommand(argv[2], argv[3]);
+    if (word == L"newcheck") return NewCheckCommand();
+    if (word == L"purge") return PurgeCommand();
+    if (word == L"password") return PasswordCommand();
+    WriteUsage(stdout);
+    return 0;
 }
 
 int ServiceProgram::StartService() {
@@ -108,21 +162,21 @@ int ServiceProgram::PrintFileCommand(const std::wstring& file, const std::wstrin
         })) {
         return refused;
     }
-    // Other errors are logged; the exit code stays 0 all the same.
-    RunLogged([&] {
+    // Any failure is logged and ends with a non-zero exit code, so that a caller sees it.
+    return RunLogged([&] {
         // A folder cannot be read as a file either.
         const auto bytes = platform::fs::ReadWholeFile(ToNarrow(file, CP_UTF8));
         if (!bytes) {
-            // The console's counterpart of the warning box.
-            std::fputs("Error opening file \n", stderr);
-            return 0;
+            // The console's counterpart of the warning box, with the file and why.
+            std::fprintf(stderr, "Error opening file %s: %s\n", ToNarrow(file, CP_UTF8).c_str(),
+                         bytes.GetError().text.c_str());
+            return ExitCodeFor(bytes.GetError().code);
         }
         // Files written on this system are UTF-8; older ones are single-byte text.
         const std::wstring html = ToWide(*bytes, IsValidUtf8(*bytes) ? CP_UTF8 : CP_LATIN1);
         work->PrintHtml(html, printer);
         return 0;
     });
-    return 0;
 }
 
 int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring& printer) {
@@ -132,12 +186,16 @@ int ServiceProgram::PrintEmlCommand(const std::wstring& file, const std::wstring
         work->LoadConfig();
 
         namespace fs = platform::fs;
+        // The failure names the file; its code stays the exit code.
+        const auto fail = [&](std::uint32_t code, std::uint32_t line) {
+            return Exception(L"Cannot read " + file + L": " + Exception(code, line, L"service").GetMessage(), code);
+        };
         const auto fd = fs::OpenForReading(ToNarrow(file, CP_UTF8));
-        if (!fd) throw Exception(fd.GetError().code, 99, L"service");
+        if (!fd) throw fail(fd.GetError().code, 99);
         const auto status = fs::StatusOf(fd->Get());
-        if (!status) throw Exception(status.GetError().code, 107, L"service");
+        if (!status) throw fail(status.GetError().code, 107);
         const auto text = fs::ReadToEnd(fd->Get());
-        if (!text) throw Exception(text.GetError().code, 115, L"service");
+        if (!text) throw fail(text.GetError().code, 115);
 
         work->PrintSavedMessage(std::vector<char>(text->begin(), text->end()), printer);
         return 0;
@@ -154,6 +212,25 @@ int ServiceProgram::NewCheckCommand() {
         work->CheckNow(false);
         return 0;
     });
+}
+
+int ServiceProgram::PasswordCommand() {
+    // The result goes to the standard output alone, to be pasted into tvconfig.xml: errors go to the
+    // standard error, never to the log, and the password is neither shown nor logged.
+    const auto fail = [](const std::string& what, const std::string& why, std::uint32_t code) {
+        std::fprintf(stderr, "tavrel-service: %s: %s\n", what.c_str(), why.c_str());
+        return ExitCodeFor(code);
+    };
+    const auto secret = platform::terminal::SecretLine::Read("Password: ");
+    if (!secret) return fail("cannot read the password", secret.GetError().text, secret.GetError().code);
+    try {
+        const std::wstring protectedText = ProtectPassword(ToWide(secret->Text(), CP_UTF8));
+        std::fprintf(stdout, "%s\n", ToNarrow(protectedText, CP_UTF8).c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const Exception& error) {
+        return fail("cannot protect the password with the machine key", ToNarrow(error.GetMessage(), CP_UTF8),
+                    error.GetCode());
+    }
 }
 
 int ServiceProgram::PurgeCommand() {
@@ -265,6 +342,7 @@ void ServiceProgram::RunService() {
         log.SendMsg(error.GetMessage());
     }
     work->LoadConfig();
+    work->LogNextChecks();
     // A service that cannot act runs all the same, checks nothing, and tries again at every tick.
     try {
         work->EnsureCanAct();

@@ -33,6 +33,9 @@ public:
     int PrintEmlCommand(const std::wstring& file, const std::wstring& printer);
     int NewCheckCommand();
     int PurgeCommand();
+    // Reads a password from the standard input (without echo on a terminal) and prints the form
+    // tvconfig.xml stores it in.
+    int PasswordCommand();
 
     void ServiceMain();
     void ServiceControlHandler(std::uint32_t control);

@@ -1,13 +1,19 @@
 #include "common/actions/ActionPrintAttachments.h"
 #include "common/actions/ActionPrintBody.h"
 #include "common/actions/ActionRunners.h"
+#include "common/Files.h"
+#include "common/Log.h"
 #include "common/TempFile.h"
+#include "service/accounts/AccountQueue.h"
 #include "service/accounts/Config.h"
 #include "service/mail/Imap.h"
 #include "service/mail/Message.h"
 #include "service/accounts/PendingDeletions.h"
 #include "service/accounts/PrintedMessageDatabase.h"
 #include "service/ServiceWork.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -19,6 +25,23 @@ public:
     void ImportLegacyPrintedList() override { database_.ImportLegacyPrintedList(); }
     void RemoveLeftoverFiles() override { PendingDeletions().RemoveLeftovers(); }
     void LoadConfig() override { config_.Load(); }
+
+    void LogNextChecks() override {
+        Queues& queues = config_.GetQueues();
+        if (queues.GetCount() == 0) {
+            Log::Instance().SendMsg(L"No account to check: " + GetConfigPath() + L" holds none");
+            return;
+        }
+        for (int index = 0; index < queues.GetCount(); ++index) {
+            const auto* account = dynamic_cast<const AccountQueue*>(queues.GetQueue(index).get());
+            if (account == nullptr) continue;
+            // The first tick comes a minute after the start; an account is checked when its
+            // countdown has run out.
+            const std::int32_t minutes = std::max<std::int32_t>(account->Countdown(), 1);
+            Log::Instance().SendMsg(L"Next check of " + account->GetAccountName() + L" in " +
+                                    std::to_wstring(minutes) + (minutes == 1 ? L" minute" : L" minutes"));
+        }
+    }
     void DeleteDeferredFiles() override { DeleteDeferredTempFiles(); }
     void Tick(bool trace) override { config_.GetQueues().Tick(trace, config_); }
     void CheckNow(bool trace) override { config_.GetQueues().CheckNow(trace, config_); }

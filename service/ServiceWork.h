@@ -27,6 +27,8 @@ public:
     // Run start, every EventLoadConfig, "printeml" and "newcheck": Config::Load on the object's
     // Config.
     virtual void LoadConfig() = 0;
+    // Run start, after it: logs when each account is checked next.
+    virtual void LogNextChecks() = 0;
     // Every one-minute time-out, first: DeleteDeferredTempFiles.
     virtual void DeleteDeferredFiles() = 0;
     // Then, with the trace wish read after the deletion: Queues::Tick(trace, config), which compacts

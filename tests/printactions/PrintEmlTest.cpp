@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 using ::testing::Contains;
@@ -192,6 +193,41 @@ TEST_F(PrintEmlTest, WithoutTheActionModuleThePrintCommandsFail) {
         const auto log = LogTexts();
         ASSERT_EQ(log.size(), 1u) << ReadFile(LogPath());
         EXPECT_THAT(log[0], HasSubstr(loadError));
+    }
+}
+
+// A print command that fails on the printer ends with a non-zero exit code, and its log line names the
+// printer (or the print server that does not answer) and why.
+TEST_F(PrintEmlTest, PrintCommandsThatFailOnThePrinterEndNonZeroAndSayWhy) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    const auto message = SavedMessage(printactions::MultipartMessage("Failing " + token_, "the body", {}));
+    const auto page = dir_.Path() / "page.html";
+    printtest::WriteBytes(page, "<p>Failing " + token_ + "</p>");
+    const std::string queue = printactions::Queue("TAVREL_CUPS_PDF_QUEUE");
+    const std::string refusing = printactions::Queue("TAVREL_CUPS_REJECT_QUEUE");
+    const std::string server = tvtest::PeerSetting("CUPS_SERVER");
+    const std::string noServer = (dir_.Path() / "no-server.sock").string();
+    const struct {
+        const char* name;
+        std::string printer;
+        std::string cupsServer;
+        std::string logged;
+    } cases[] = {
+        {"unknown printer", "no-such-queue", server, "Printer not found: no-such-queue"},
+        {"refusing printer", refusing, server, "The printer is not accepting jobs: creating a job on " + refusing},
+        {"no print server", queue, noServer, "The print server is not reachable: " + noServer},
+    };
+    for (const auto& c : cases) {
+        for (const auto& arguments : std::vector<std::vector<std::string>>{{"print", page.string(), c.printer},
+                                                                           {"printeml", message.string(), c.printer}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + arguments[0]);
+            std::filesystem::remove(LogPath());
+            setenv("CUPS_SERVER", c.cupsServer.c_str(), 1);
+            const auto code = Run(arguments);
+            setenv("CUPS_SERVER", server.c_str(), 1);
+            EXPECT_EQ(code, 1) << errors_;
+            EXPECT_THAT(LogTexts(), Contains(HasSubstr(c.logged))) << ReadFile(LogPath());
+        }
     }
 }
 

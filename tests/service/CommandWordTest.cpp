@@ -2,7 +2,9 @@
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include "base/Strings.h"
 #include "common/Event.h"
+#include "common/Password.h"
 #include "platform/paths/Root.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +20,14 @@ using namespace servicetest;
 
 constexpr const char* kForeground = "Running Tavrel in the foreground.";
 
+// What a command line does: runs its command and ends, is refused with the usage (exit code 2,
+// nothing started), or starts the service (no command word at all).
+enum class Outcome { Command, Refused, Service };
+
 struct CommandCase {
     std::vector<std::string> arguments;
-    bool isCommand;
+    Outcome outcome;
+    std::string refusal = {};  // the line before the usage, without "tavrel-service: "
 };
 
 class CommandWordTest : public ::testing::TestWithParam<CommandCase> {
@@ -29,35 +36,80 @@ protected:
     tvtest::TempDir output_;
 };
 
-// A form that matches runs its command and ends; anything else starts the service, which from a
-// console runs in the foreground until it is ended from outside.
+const std::vector<std::string> kUsageLines = {
+    "Usage: tavrel-service [COMMAND]",
+    "  print FILE PRINTER     print an HTML file (UTF-8, or Latin-1) on a printer as one job",
+    "  printeml FILE PRINTER  print a saved message (.eml): its body, then its attachments",
+    "  newcheck               forget every handled message and check every account once",
+    "  purge                  compact the database of handled messages",
+    "  password               read a password from standard input and print its protected form",
+    "  help                   show this text (also --help)",
+};
+
+void ExpectUsage(const std::string& text) {
+    for (const auto& line : kUsageLines) EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << "\n" << text;
+}
+
+// A form that matches runs its command and ends. A typo, a missing or an extra argument starts
+// nothing: the program says why and how it is used, and ends with 2 without writing a log. Only a
+// line without a command word starts the service, which from a console runs in the foreground until
+// it is ended from outside.
 TEST_P(CommandWordTest, RunsTheCommandOnlyForItsExactForm) {
     const auto& param = GetParam();
     Child child(tvtest::BinaryPath("tavrel-service"), param.arguments, output_.Path());
-    if (param.isCommand) {
+    switch (param.outcome) {
+    case Outcome::Command: {
         const auto code = child.WaitForExit(30s);
         ASSERT_TRUE(code.has_value()) << "the command did not end";
         EXPECT_EQ(child.Output().find(kForeground), std::string::npos);
-    } else {
+        break;
+    }
+    case Outcome::Refused:
+        EXPECT_EQ(child.WaitForExit(30s), 2);
+        EXPECT_EQ(child.Output(), "");
+        EXPECT_EQ(child.Errors().rfind("tavrel-service: " + param.refusal + "\nUsage: ", 0), 0u) << child.Errors();
+        ExpectUsage(child.Errors());
+        EXPECT_FALSE(std::filesystem::exists(LogPath())) << ReadFile(LogPath());
+        break;
+    case Outcome::Service:
         // The line reaches the log file before the standard output: wait for the later one.
         EXPECT_TRUE(WaitForText(child.OutputPath(), kForeground, 30s)) << child.Output() << child.Errors();
         EXPECT_EQ(CountIn(LogPath(), kForeground), 1u);
         EXPECT_TRUE(child.Running());
         child.Terminate();
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandWordTest,
-    ::testing::Values(CommandCase{{"purge"}, true}, CommandCase{{"newcheck"}, true},
-                      CommandCase{{"print", "/nonexistent/page.html", "Printer"}, true},
-                      CommandCase{{"printeml", "/nonexistent/mail.eml", "Printer"}, true},
-                      CommandCase{{}, false}, CommandCase{{"Print", "/nonexistent/page.html", "Printer"}, false},
-                      CommandCase{{"PURGE"}, false}, CommandCase{{"print", "/nonexistent/page.html"}, false},
-                      CommandCase{{"print", "/nonexistent/page.html", "Printer", "extra"}, false},
-                      CommandCase{{"printeml", "/nonexistent/mail.eml"}, false},
-                      CommandCase{{"purge", "now"}, false}, CommandCase{{"newcheck", "all"}, false},
-                      CommandCase{{"--help"}, false}));
+    ::testing::Values(
+        CommandCase{{"purge"}, Outcome::Command}, CommandCase{{"newcheck"}, Outcome::Command},
+        CommandCase{{"print", "/nonexistent/page.html", "Printer"}, Outcome::Command},
+        CommandCase{{"printeml", "/nonexistent/mail.eml", "Printer"}, Outcome::Command},
+        CommandCase{{"password"}, Outcome::Command}, CommandCase{{}, Outcome::Service},
+        CommandCase{{"newchek"}, Outcome::Refused, "unknown command word \"newchek\""},
+        CommandCase{{"Print", "/nonexistent/page.html", "Printer"}, Outcome::Refused, "unknown command word \"Print\""},
+        CommandCase{{"PURGE"}, Outcome::Refused, "unknown command word \"PURGE\""},
+        CommandCase{{""}, Outcome::Refused, "unknown command word \"\""},
+        CommandCase{{"-h"}, Outcome::Refused, "unknown command word \"-h\""},
+        CommandCase{{"print", "/nonexistent/page.html"}, Outcome::Refused, "print takes FILE PRINTER"},
+        CommandCase{{"print", "/nonexistent/page.html", "Printer", "extra"}, Outcome::Refused,
+                    "print takes FILE PRINTER"},
+        CommandCase{{"printeml", "/nonexistent/mail.eml"}, Outcome::Refused, "printeml takes FILE PRINTER"},
+        CommandCase{{"purge", "now"}, Outcome::Refused, "purge takes no arguments"},
+        CommandCase{{"newcheck", "all"}, Outcome::Refused, "newcheck takes no arguments"},
+        CommandCase{{"help", "print"}, Outcome::Refused, "help takes no arguments"}));
+
+// The program run without the override of file permissions that root has.
+std::vector<std::string> WithoutPermissionOverride(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--inh-caps=-dac_override,-dac_read_search",
+                                         "--bounding-set=-dac_override,-dac_read_search", "--",
+                                         tvtest::BinaryPath("tavrel-service").string()});
+    return arguments;
+}
+
+const std::filesystem::path kSetpriv = "/usr/bin/setpriv";
 
 class ServiceCommandTest : public ::testing::Test {
 protected:
@@ -65,34 +117,92 @@ protected:
     tvtest::TempDir output_;
 };
 
+// help and --help show every command word, one a line, on the standard output and start nothing.
+TEST_F(ServiceCommandTest, HelpShowsEveryCommandWord) {
+    for (const std::string word : {"help", "--help"}) {
+        SCOPED_TRACE(word);
+        Child child(tvtest::BinaryPath("tavrel-service"), {word}, output_.Path());
+        EXPECT_EQ(child.WaitForExit(30s), 0);
+        EXPECT_EQ(child.Output().rfind("Usage: tavrel-service [COMMAND]\n", 0), 0u) << child.Output();
+        ExpectUsage(child.Output());
+        EXPECT_EQ(child.Errors(), "");
+        EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    }
+}
+
+// The password read from the standard input comes out protected with the machine key, one line on
+// the standard output, which reads back as that password; the password itself shows nowhere.
+TEST_F(ServiceCommandTest, PasswordPrintsTheProtectedFormOfTheLineRead) {
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"s3cret pass\n", L"s3cret pass"},
+        {"s3cret pass\r\nnext line\n", L"s3cret pass"},
+        {"no line end", L"no line end"},
+        {"gr\xc3\xbc\xc3\x9f dich\n", L"gr\u00fc\u00df dich"},
+        {"\n", L""},
+    };
+    for (const auto& [input, password] : cases) {
+        SCOPED_TRACE(input);
+        const auto file = output_.Path() / "input";
+        std::ofstream(file, std::ios::binary) << input;
+        Child child(tvtest::BinaryPath("tavrel-service"), {"password"}, output_.Path(), file);
+        EXPECT_EQ(child.WaitForExit(30s), 0) << child.Errors();
+        const std::string out = child.Output();
+        ASSERT_FALSE(out.empty());
+        ASSERT_EQ(out.back(), '\n');
+        const std::string line = out.substr(0, out.size() - 1);
+        EXPECT_EQ(line.find_first_not_of("0123456789ABCDEF"), std::string::npos) << line;
+        EXPECT_EQ(UnprotectPassword(ToWide(line, CP_UTF8)), password);
+        EXPECT_EQ(child.Errors(), "");
+        EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    }
+}
+
+// A machine key that cannot be read is said on the standard error, with nothing on the output.
+TEST_F(ServiceCommandTest, PasswordWithoutTheMachineKeyFails) {
+    const auto key = platform::paths::UnderRoot("/etc/tavrel/machine.key");
+    std::filesystem::create_directories(key.parent_path());
+    std::ofstream(key) << std::string(32, 'k');
+    std::filesystem::permissions(key, std::filesystem::perms::none);
+    const auto file = output_.Path() / "input";
+    std::ofstream(file) << "secret\n";
+    Child child(kSetpriv, WithoutPermissionOverride({"password"}), output_.Path(), file);
+    const auto code = child.WaitForExit(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_EQ(child.Output(), "");
+    EXPECT_EQ(child.Errors().rfind("tavrel-service: cannot protect the password with the machine key: Permission denied", 0),
+              0u)
+        << child.Errors();
+    EXPECT_EQ(child.Errors().find("secret"), std::string::npos);
+}
+
 TEST_F(ServiceCommandTest, PurgeAnnouncesItselfOnTheStandardOutput) {
     Child child(tvtest::BinaryPath("tavrel-service"), {"purge"}, output_.Path());
     EXPECT_EQ(child.WaitForExit(30s), 0);
     EXPECT_EQ(child.Output(), "Purging database\n");
 }
 
-TEST_F(ServiceCommandTest, PrintOfAFileThatCannotBeOpenedSaysSoAndEndsWithZero) {
-    for (const std::string& file : {std::string("/nonexistent/page.html"), output_.Path().string()}) {
-        SCOPED_TRACE(file);
-        Child child(tvtest::BinaryPath("tavrel-service"), {"print", file, "Printer"}, output_.Path());
-        EXPECT_EQ(child.WaitForExit(30s), 0);
-        EXPECT_EQ(child.Errors(), "Error opening file \n");
-    }
-}
+// A file that cannot be read is named with the system's reason, and the system's code (ENOENT 2,
+// EISDIR 21) is the exit code: "print" says so on the standard error, "printeml" in the log (where
+// the text also places the failure, at line 99 or 115).
+TEST_F(ServiceCommandTest, PrintAndPrintEmlOfAFileThatCannotBeReadNameItAndFail) {
+    const std::string missing = "/nonexistent/page.html";
+    const std::string folder = output_.Path().string();
+    Child print(tvtest::BinaryPath("tavrel-service"), {"print", missing, "Printer"}, output_.Path());
+    EXPECT_EQ(print.WaitForExit(30s), 2);
+    EXPECT_EQ(print.Errors(), "Error opening file " + missing + ": No such file or directory\n");
+    Child printFolder(tvtest::BinaryPath("tavrel-service"), {"print", folder, "Printer"}, output_.Path());
+    EXPECT_EQ(printFolder.WaitForExit(30s), 21);
+    EXPECT_EQ(printFolder.Errors(), "Error opening file " + folder + ": Is a directory\n");
 
-// The system's text for "file not found" (2) from line 99, and that code as the exit code.
-TEST_F(ServiceCommandTest, PrintEmlOfAMissingFileLogsTheSystemErrorAndEndsWithItsCode) {
-    Child child(tvtest::BinaryPath("tavrel-service"), {"printeml", "/nonexistent/mail.eml", "Printer"},
-                output_.Path());
-    EXPECT_EQ(child.WaitForExit(30s), 2);
-    EXPECT_EQ(CountIn(LogPath(), " No such file or directory 2 (99 service)"), 1u) << ReadFile(LogPath());
-}
-
-// A folder cannot be read as a message: the failure's code (EISDIR, 21) is the exit code.
-TEST_F(ServiceCommandTest, PrintEmlOfAFolderFailsOnReading) {
-    Child child(tvtest::BinaryPath("tavrel-service"), {"printeml", output_.Path().string(), "Printer"}, output_.Path());
-    EXPECT_EQ(child.WaitForExit(30s), 21);
-    EXPECT_EQ(CountIn(LogPath(), " Is a directory 21 (115 service)"), 1u) << ReadFile(LogPath());
+    Child eml(tvtest::BinaryPath("tavrel-service"), {"printeml", "/nonexistent/mail.eml", "Printer"}, output_.Path());
+    EXPECT_EQ(eml.WaitForExit(30s), 2);
+    EXPECT_EQ(CountIn(LogPath(), " Cannot read /nonexistent/mail.eml: No such file or directory 2 (99 service)"), 1u)
+        << ReadFile(LogPath());
+    Child emlFolder(tvtest::BinaryPath("tavrel-service"), {"printeml", folder, "Printer"}, output_.Path());
+    EXPECT_EQ(emlFolder.WaitForExit(30s), 21);
+    EXPECT_EQ(CountIn(LogPath(), " Cannot read " + folder + ": Is a directory 21 (115 service)"), 1u)
+        << ReadFile(LogPath());
 }
 
 // "newcheck" and "purge" report their errors in the log and in a failing exit code. A file cut off
@@ -136,15 +246,6 @@ const NotAFile kNotAFile[] = {
     {"fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0); },
      "is not a regular file and is not read"},
 };
-
-std::vector<std::string> WithoutPermissionOverride(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"--inh-caps=-dac_override,-dac_read_search",
-                                         "--bounding-set=-dac_override,-dac_read_search", "--",
-                                         tvtest::BinaryPath("tavrel-service").string()});
-    return arguments;
-}
-
-const std::filesystem::path kSetpriv = "/usr/bin/setpriv";
 
 TEST_F(ServiceCommandTest, NewCheckWithAConfigurationThatIsNoReadableFileFails) {
     const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
@@ -235,6 +336,27 @@ TEST_F(ServiceCommandTest, AnInstanceMayStartAfterTheFirstHasEnded) {
     EXPECT_TRUE(WaitForText(LogPath(), kForeground, 30s, 2));
     EXPECT_TRUE(second.Running());
     second.Terminate();
+}
+
+// After its start the service says when it checks each account first, or that it has none.
+TEST_F(ServiceCommandTest, TheStartSaysWhenEachAccountIsCheckedNext) {
+    const auto data = platform::paths::UnderRoot("/var/lib/Tavrel");
+    std::filesystem::create_directories(data);
+    {
+        Child child(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+        EXPECT_TRUE(WaitForText(LogPath(), "No account to check: " + (data / "tvconfig.xml").string() + " holds none",
+                                30s))
+            << ReadFile(LogPath());
+        child.Terminate();
+    }
+    std::ofstream(data / "tvconfig.xml") << "<config><queues>"
+                                            "<imapqueue><name>Office</name><interval>1</interval></imapqueue>"
+                                            "<pop3queue><name>Shop</name><interval>15</interval></pop3queue>"
+                                            "</queues></config>";
+    Child child(tvtest::BinaryPath("tavrel-service"), {}, output_.Path());
+    EXPECT_TRUE(WaitForText(LogPath(), "Next check of Shop in 15 minutes", 30s)) << ReadFile(LogPath());
+    EXPECT_EQ(CountIn(LogPath(), "Next check of Office in 1 minute\r\n"), 1u) << ReadFile(LogPath());
+    child.Terminate();
 }
 
 TEST_F(ServiceCommandTest, TheForegroundRunStartsTheLoop) {

@@ -24,7 +24,7 @@ extern char** environ;
 namespace servicetest {
 
 Child::Child(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& outputFolder) {
+             const std::filesystem::path& outputFolder, const std::filesystem::path& input) {
     static int serial = 0;
     const std::string stem = "child-" + std::to_string(++serial);
     out_ = outputFolder / (stem + ".out");
@@ -36,7 +36,7 @@ Child::Child(const std::filesystem::path& program, const std::vector<std::string
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);

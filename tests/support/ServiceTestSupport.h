@@ -15,12 +15,12 @@ namespace servicetest {
 
 using namespace std::chrono_literals;
 
-// A program started for one test, its standard output and error in files. Killed if still running
-// when the object goes.
+// A program started for one test, its standard output and error in files, its standard input the
+// file `input` (by default /dev/null). Killed if still running when the object goes.
 class Child {
 public:
     Child(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-          const std::filesystem::path& outputFolder);
+          const std::filesystem::path& outputFolder, const std::filesystem::path& input = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

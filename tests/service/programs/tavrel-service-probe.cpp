@@ -47,6 +47,7 @@ public:
         if (saveDuringLoad_ && ++loads_ == 2) EventLoadConfig().Set();
         Log::Instance().SendMsg(L"probe: configuration loaded");
     }
+    void LogNextChecks() override {}
     void DeleteDeferredFiles() override { Log::Instance().SendMsg(L"probe: deferred files deleted"); }
     void Tick(bool) override { Log::Instance().SendMsg(L"probe: tick"); }
     void CheckNow(bool) override {
