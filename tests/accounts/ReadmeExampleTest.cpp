@@ -110,7 +110,9 @@ TEST_F(ReadmeExampleTest, TheDocumentedAccountPrintsAndSavesWhatItsRulesPick) {
         return printtest::PdfText(job.data).find("Subject: " + order) != std::string::npos;
     });
     EXPECT_TRUE(body) << "no job for the body of " << order;
-    if (body) EXPECT_TRUE(printactions::OnQueue(*body, queue));
+    if (body) {
+        EXPECT_TRUE(printactions::OnQueue(*body, queue));
+    }
     const auto invoice = printactions::NewJob(jobsBefore, [&](const printtest::CapturedJob& job) {
         return printtest::PdfText(job.data).find("Invoice " + tag) != std::string::npos;
     });
