@@ -59,7 +59,8 @@ protected:
 
 // A greeting that never ends (the service once grew to gigabytes on it), and servers that answer
 // one byte a second (each byte in time for the wait before it, so the service waited for ever). The
-// service here gives each request 2 seconds instead of 30 or 60.
+// service here gives each request 6 seconds instead of 30 or 60: short enough for the drips to show,
+// long enough for the good account's TLS login on a machine busy with other tests (2 seconds were not).
 TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccountIsChecked) {
     mailtest::ScriptedServer endless("imap-endless-line", "127.0.0.31");
     mailtest::ScriptedServer imapDrip("imap-drip", "127.0.0.32");
@@ -74,8 +75,8 @@ TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccou
     config.GetQueues().Add(QueueOn<IMAPQueue>(L"Good", L"localhost", true, good));
     SaveConfig(config);
 
-    // Three requests of 2 seconds, and the rest; a check that hangs never ends.
-    ASSERT_TRUE(NewCheck(tvtest::TestProgram("tavrel-service-shortwait"), {"2"}, 90s))
+    // Requests of 6 seconds, and the rest; a check that hangs never ends.
+    ASSERT_TRUE(NewCheck(tvtest::TestProgram("tavrel-service-shortwait"), {"6"}, 90s))
         << servicetest::ReadFile(LogPath());
     const std::string log = servicetest::ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "a response line from the server is longer than 1048576 bytes"), 1u) << log;
