@@ -23,10 +23,11 @@ cmake -S . -B "$build_dir" -G "Unix Makefiles" -DTAVREL_BUILD_TESTS=ON >/dev/nul
 
 # One line per generated file to make: its target's rule file, then the file, both relative to the
 # build folder.
-mapfile -t wanted < <(/usr/bin/python3 - "$build_dir" <<'EOF'
+mapfile -t wanted < <(/usr/bin/python3 - "$PWD" "$build_dir" <<'EOF'
 import glob, json, os, sys
 
-build = os.path.abspath(sys.argv[1])
+source = os.path.abspath(sys.argv[1])
+build = os.path.abspath(sys.argv[2])
 reply = os.path.join(build, ".cmake", "api", "v1", "reply")
 for path in sorted(glob.glob(os.path.join(reply, "target-*.json"))):
     with open(path) as f:
@@ -37,12 +38,13 @@ for path in sorted(glob.glob(os.path.join(reply, "target-*.json"))):
             lines = f.read().splitlines()
     except FileNotFoundError:
         continue
-    # A custom target lists each output of its commands as "OUTPUT.rule".
+    # A custom target lists each output of its commands as "OUTPUT.rule". A path inside the source
+    # tree (a build folder in it too) is given relative to the source tree.
     outputs = set()
-    for source in target.get("sources", []):
-        generated = source["path"]
-        if source.get("isGenerated") and not generated.endswith(".o"):
-            outputs.add(os.path.relpath(os.path.join(build, generated.removesuffix(".rule")), build))
+    for item in target.get("sources", []):
+        generated = item["path"]
+        if item.get("isGenerated") and not generated.endswith(".o"):
+            outputs.add(os.path.relpath(os.path.join(source, generated.removesuffix(".rule")), build))
     for output in sorted(outputs):
         # Make's prerequisites of the output: every one must already exist, a source or a system file.
         needs = [line.split(": ", 1)[1] for line in lines if line.startswith(output + ": ")]
