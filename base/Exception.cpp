@@ -27,13 +27,21 @@ Exception::Exception(std::uint32_t code, std::uint32_t line, std::wstring_view f
     }
 }
 
-Exception::Exception(const platform::Error& error, std::uint32_t line, std::wstring_view file) : code_(error.code) {
+Exception::Exception(const platform::Error& error, std::uint32_t line, std::wstring_view file)
+    : code_(error.code), kind_(error.kind) {
     if (error.text.empty()) {
         *this = Exception(error.code, line, file);
+        kind_ = error.kind;
         return;
     }
     message_ = ToWide(error.text, CP_UTF8) + L" " + std::to_wstring(error.code) + L" (" + std::to_wstring(line) + L" " +
                FileNameFromPath(file) + L")";
+}
+
+Exception Exception::FromErrno(int code, std::uint32_t line, std::wstring_view file) {
+    Exception error(static_cast<std::uint32_t>(code), line, file);
+    error.kind_ = platform::FileFailureKind(code);
+    return error;
 }
 
 Exception::Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file)

@@ -20,17 +20,26 @@ public:
     // System-error form: the system's text for an errno code (or the platform layer's own code).
     Exception(std::uint32_t code, std::uint32_t line, std::wstring_view file);
     // The system-error form with the platform layer's text, which names what failed:
-    // "<error text> <code> (<line> <file>)"; the code's own text when the error has none.
+    // "<error text> <code> (<line> <file>)"; the code's own text when the error has none. Takes the
+    // error's kind.
     Exception(const platform::Error& error, std::uint32_t line, std::wstring_view file);
     // The same two forms with a C string for the file; a null file is an empty file name.
     Exception(const std::wstring& text, std::uint32_t line, const wchar_t* file);
     Exception(std::uint32_t code, std::uint32_t line, const wchar_t* file);
+    // The system-error form for an errno value, of the kind FileFailureKind gives it.
+    static Exception FromErrno(int code, std::uint32_t line, std::wstring_view file);
     Exception(const Exception&) = default;
     Exception& operator=(const Exception&) = default;
     virtual ~Exception();
 
     const std::wstring& GetMessage() const { return message_; }
     std::uint32_t GetCode() const { return code_; }
+    // Where the failure lies; Work unless the code that knew the cause said otherwise.
+    platform::FailureKind GetKind() const { return kind_; }
+    Exception& SetKind(platform::FailureKind kind) {
+        kind_ = kind;
+        return *this;
+    }
 
 protected:
     // For the mail-library exceptions, which fill text and code themselves.
@@ -39,6 +48,7 @@ protected:
     static std::wstring Located(const std::wstring& text, std::uint32_t line, std::wstring_view file);
     std::wstring message_;
     std::uint32_t code_ = kTextCode;
+    platform::FailureKind kind_ = platform::FailureKind::Work;
 };
 
 // The part of a path after its last backslash; the whole path without one; empty for null.
@@ -78,4 +88,4 @@ consteval SourceNameText<N> MakeSourceName(const char (&path)[N]) {
     }())
 
 // Throws the system-error form for the current errno.
-#define TV_THROW_ERRNO() throw ::Exception(static_cast<std::uint32_t>(errno), TV_HERE)
+#define TV_THROW_ERRNO() throw ::Exception::FromErrno(errno, TV_HERE)

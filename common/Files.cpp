@@ -5,11 +5,14 @@
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileStatus.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/paths/Root.h"
 #include "platform/process/CurrentProcess.h"
 
 #include <cerrno>
 
 namespace {
+
+constexpr const char* kDataFolderName = "Tavrel";
 
 std::wstring InDataFolder(std::wstring_view name) { return GetDataFolder() + L"/" + std::wstring(name); }
 
@@ -22,11 +25,19 @@ std::wstring WideFromPath(const std::filesystem::path& path) { return ToWide(pat
 std::wstring GetDataFolder() {
     const auto common = platform::fs::CommonAppDataFolder();
     if (!common) throw Exception(L"Unable to get folder CSIDL_COMMON_APPDATA", TV_HERE);
-    const auto folder = *common / "Tavrel";
+    const auto folder = *common / kDataFolderName;
     if (!platform::fs::EntryExists(folder) && !platform::fs::MakeFolder(folder, 0777)) {
         throw Exception(L"The configuration folder does not exist, please reinstall Tavrel to create it.", TV_HERE);
     }
     return WideFromPath(folder);
+}
+
+std::wstring PlaceInDataFolder(std::wstring_view path) {
+    const std::filesystem::path installed = platform::fs::InstalledCommonAppDataFolder() / kDataFolderName;
+    const std::filesystem::path named = PathFromWide(path);
+    const std::filesystem::path inside = named.lexically_normal().lexically_relative(installed);
+    if (inside.empty() || *inside.begin() == "..") return std::wstring(path);
+    return WideFromPath(platform::paths::UnderRoot(named));
 }
 
 std::wstring GetTemplatePath() { return InDataFolder(L"template.txt"); }

@@ -12,6 +12,11 @@
 // please reinstall Tavrel to create it." (text-and-line forms).
 std::wstring GetDataFolder();
 
+// A path in the data folder as stored settings name it, as an installed system has it
+// ("/var/lib/Tavrel/email/1.eml"): the same place in the data folder this program uses (under the
+// platform root). Any other path is returned as it is.
+std::wstring PlaceInDataFolder(std::wstring_view path);
+
 // Fixed files in the data folder; each call finds (and makes) the folder anew.
 std::wstring GetTemplatePath();   // template.txt
 std::wstring GetTracePath();      // tvtrace.log

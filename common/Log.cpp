@@ -54,6 +54,22 @@ Log& Log::Instance() {
     return *g_instance;
 }
 
+void Log::Write(std::wstring_view text) noexcept {
+    try {
+        Instance().SendMsg(text);
+        return;
+    } catch (...) {
+    }
+    try {
+        std::string line = ToNarrow(FormatLine(0, LocalNow(), text), CP_UTF8);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    } catch (...) {
+        // Nothing is left to tell.
+    }
+}
+
 void Log::EnablePipeServer() { Instance().StartPipe(); }
 
 Log::Log() : buildNumber_(VersionInfo(GetModuleFilePath()).GetBuildNumber()), clock_(LocalNow) {}

@@ -30,6 +30,9 @@ public:
     // The program's log, created on the first call. Throws when it cannot be created; a later
     // call tries again.
     static Log& Instance();
+    // Instance().SendMsg, for work that a failing log must not end (an account's check): never
+    // throws, and when the log cannot be created the line still goes to the standard output.
+    static void Write(std::wstring_view text) noexcept;
 
     // Makes this program the server of the status pipe. Only the service calls it, once, after its
     // single-instance mutex was created (a second instance must not fail on the pipe the first one

@@ -30,8 +30,8 @@ std::vector<std::wstring> SplitCommandLine(const TextPieces& pieces);
 // One program started by the system: program is a path, or a bare name looked up in PATH.
 class StartedProgram {
 public:
-    // Throws the system-error Exception when the program cannot be started. A non-empty
-    // `errorFile` (an existing file, emptied first) takes the program's standard error.
+    // Throws the system-error Exception, of kind Environment, when the program cannot be started.
+    // A non-empty `errorFile` (an existing file, emptied first) takes the program's standard error.
     StartedProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                    const std::wstring& errorFile = {});
     // A program still running is left running and reaped when it ends.

@@ -207,10 +207,16 @@ int ServiceProgram::NewCheckCommand() {
         const auto work = options_.makeWork();
         // Before the database goes: a refused check forgets nothing either.
         work->EnsureCanAct();
+        // The service's check, or another newcheck, would take the same messages as new.
+        work->HoldChecks(options_.newCheckWait);
         work->DeletePrintedDatabase();
         work->LoadConfig();
-        work->CheckNow(false);
-        return 0;
+        const std::vector<std::wstring> unfinished = work->CheckNow(false);
+        // Each account's own lines say why; this one says that the run did not do all it was for.
+        for (const std::wstring& account : unfinished) {
+            LogText(L"The check of account " + account + L" did not complete; its mail waits for the next check");
+        }
+        return unfinished.empty() ? 0 : 1;
     });
 }
 

@@ -13,6 +13,8 @@
 // programs that link the service code shorten the tick and bring their own work.
 struct ServiceOptions {
     std::chrono::milliseconds tick{60'000};
+    // How long "newcheck" waits for another process's check of the data folder to end.
+    std::chrono::seconds newCheckWait{120};
     std::function<std::unique_ptr<ServiceWork>()> makeWork = MakeServiceWork;
 };
 

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/TempFile.h"
 #include "service/accounts/AccountQueue.h"
+#include "service/accounts/CheckLock.h"
 #include "service/accounts/Config.h"
 #include "service/mail/Imap.h"
 #include "service/mail/Message.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -43,8 +45,15 @@ public:
         }
     }
     void DeleteDeferredFiles() override { DeleteDeferredTempFiles(); }
-    void Tick(bool trace) override { config_.GetQueues().Tick(trace, config_); }
-    void CheckNow(bool trace) override { config_.GetQueues().CheckNow(trace, config_); }
+    void Tick(bool trace) override {
+        const auto lock = LockForChecks();
+        config_.GetQueues().Tick(trace, config_);
+    }
+    std::vector<std::wstring> CheckNow(bool trace) override {
+        const auto lock = LockForChecks();
+        return config_.GetQueues().CheckNow(trace, config_);
+    }
+    void HoldChecks(std::chrono::seconds wait) override { held_.emplace(wait); }
     void DeletePrintedDatabase() override { database_.DeleteFile(); }
     void CompactDatabase() override { database_.CompactDatabase(); }
 
@@ -65,9 +74,16 @@ public:
     }
 
 private:
+    // The lock for one run of checks, unless the object holds it already.
+    std::optional<CheckLock> LockForChecks() const {
+        if (held_) return std::nullopt;
+        return std::optional<CheckLock>(std::in_place, std::chrono::seconds(0));
+    }
+
     // Made in this order, released in the reverse one.
     PrintedMessageDatabase database_;
     Config config_;
+    std::optional<CheckLock> held_;
 };
 
 }  // namespace

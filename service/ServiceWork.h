@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,14 @@ public:
     // Then, with the trace wish read after the deletion: Queues::Tick(trace, config), which compacts
     // the database every 60th tick.
     virtual void Tick(bool trace) = 0;
-    // EventCheckMail and "newcheck": Queues::CheckNow(trace, config).
-    virtual void CheckNow(bool trace) = 0;
+    // EventCheckMail and "newcheck": Queues::CheckNow(trace, config); the names of the accounts whose
+    // check did not go through to the end.
+    virtual std::vector<std::wstring> CheckNow(bool trace) = 0;
+    // Tick and CheckNow check only while no other process checks the accounts of the data folder
+    // (CheckLock): without waiting, and throwing, its text the line to log, when another does.
+    // "newcheck" first makes the object the folder's one checker until it is destroyed, waiting at
+    // most `wait` for another process's check to end and throwing when it did not.
+    virtual void HoldChecks(std::chrono::seconds wait) = 0;
 
     // "newcheck": PrintedMessageDatabase::DeleteFile.
     virtual void DeletePrintedDatabase() = 0;

@@ -113,6 +113,9 @@ void ActionList::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProt
         try {
             CheckedCast<IAction>(child, 1016, L"actions")->Run(message, protocol, config);
         } catch (const Exception& e) {
+            // The actions after it (a delete among them) must not run on a message whose own
+            // handling failed for a reason outside it: the check keeps the message for later.
+            if (e.GetKind() == platform::FailureKind::Environment) throw;
             LogFailure(e.GetMessage());
         } catch (const std::exception& e) {
             LogFailure(ToWide(e.what()));

@@ -18,8 +18,9 @@ public:
     int GetIconId() const override { return 102; }
     std::wstring GetDescription() const override { return L"A list of actions"; }
     bool IsEditable() const override { return true; }
-    // Runs every child in its own error handler: a failure is logged and the next child runs.
-    // Part 0 of the message is selected again after each child.
+    // Runs every child in its own error handler: a failure is logged and the next child runs. A
+    // failure of kind Environment (a print server gone, a full disk) ends the list instead and is
+    // thrown on, unlogged. Part 0 of the message is selected again after each child that returns.
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
     // Copies every child, nested lists included.
     std::shared_ptr<IAction> Clone() const override;

@@ -14,10 +14,11 @@
 
 namespace platform::fs {
 
-// The failure for the errno value of the call that just failed.
+// The failure for the errno value of the call that just failed; a full or unwritable disk is the
+// environment's (FileFailureKind).
 inline Error LastSystemError() {
     const int code = errno;
-    return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
+    return Error{static_cast<std::uint32_t>(code), std::strerror(code), FileFailureKind(code)};
 }
 
 namespace detail {

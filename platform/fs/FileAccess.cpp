@@ -226,9 +226,10 @@ Result<void> LockWithin(int fd, LockMode mode, std::chrono::seconds limit, const
         auto locked = Lock(fd, now);
         if (locked || locked.GetError().code != EWOULDBLOCK) return locked;
         if (std::chrono::steady_clock::now() >= deadline) {
-            return Error{static_cast<std::uint32_t>(ETIMEDOUT), "Another process holds the lock on " + path.string() +
-                                                                    " for more than " + std::to_string(limit.count()) +
-                                                                    " seconds"};
+            return Error{static_cast<std::uint32_t>(ETIMEDOUT),
+                         "Another process holds the lock on " + path.string() + " for more than " +
+                             std::to_string(limit.count()) + " seconds",
+                         FailureKind::Environment};
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));

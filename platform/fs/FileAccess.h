@@ -85,8 +85,8 @@ Result<void> Lock(int fd, LockMode mode);
 inline constexpr std::chrono::seconds kLongestLockWait{5};
 
 // Takes a Shared or Exclusive lock, trying until `limit` has passed: another process may hold it
-// for as long as it likes. Then the failure is ETIMEDOUT, with a text that names `path` (the
-// locked file) and the limit.
+// for as long as it likes. Then the failure is ETIMEDOUT, of kind Environment, with a text that
+// names `path` (the locked file) and the limit.
 Result<void> LockWithin(int fd, LockMode mode, std::chrono::seconds limit, const std::filesystem::path& path);
 
 }  // namespace platform::fs

@@ -44,8 +44,10 @@ struct DirCloser {
 
 }  // namespace
 
+std::filesystem::path InstalledCommonAppDataFolder() { return "/var/lib"; }
+
 std::optional<std::filesystem::path> CommonAppDataFolder() {
-    const auto folder = paths::UnderRoot("/var/lib");
+    const auto folder = paths::UnderRoot(InstalledCommonAppDataFolder());
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return folder;
     // A private root (tests, the demonstration) starts empty; the real /var/lib always exists.

@@ -14,6 +14,9 @@ namespace platform::fs {
 // The machine's common application-data folder (/var/lib under the platform root). Nothing when it
 // does not exist; under a private test root it is made on first use.
 std::optional<std::filesystem::path> CommonAppDataFolder();
+// The same folder as an installed system names it, outside any root: "/var/lib". Stored settings
+// name it so, whichever root the program that reads them runs under.
+std::filesystem::path InstalledCommonAppDataFolder();
 
 // Full path of the running program's file. Throws the system-error Exception.
 std::filesystem::path ExecutablePath();

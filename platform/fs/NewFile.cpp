@@ -114,7 +114,7 @@ Result<std::filesystem::path> WriteNewFile(const std::filesystem::path& folder, 
         if (code == EEXIST) continue;
         unlink(temporary->c_str());
         if (NoHardLinks(code)) return WriteDirectly(folder, name, write);
-        return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
+        return Error{static_cast<std::uint32_t>(code), std::strerror(code), FileFailureKind(code)};
     }
     unlink(temporary->c_str());
     return Error{EEXIST, "no free name"};

@@ -128,17 +128,28 @@ std::string StreamBytes(GMimeStream* stream) {
 }
 
 // A new or truncated file as a GMime stream that owns its descriptor.
+// The library's failure for a file that could not be made or written, of the kind of the system's
+// reason: a full disk is not the message's fault.
+Error FileError(ErrorCode code, FailureKind kind) {
+    Error error = MimeError(code);
+    error.kind = kind;
+    return error;
+}
+
 Result<GObjectPtr<GMimeStream>> CreateFileStream(std::wstring_view path) {
     const std::string narrow = ToNarrow(path, CP_UTF8);
     if (narrow.empty()) return MimeError(kErrorCreateFile);
     auto fd = fs::CreateOrTruncate(narrow, 0666);
-    if (!fd) return MimeError(kErrorCreateFile);
+    if (!fd) return FileError(kErrorCreateFile, fd.GetError().kind);
     // The stream owns the descriptor from here.
     return Adopt(g_mime_stream_fs_new(fd->Release()));
 }
 
 Result<void> FinishFile(GMimeStream* file) {
-    if (g_mime_stream_flush(file) != 0 || g_mime_stream_close(file) != 0) return MimeError(kErrorWriteFile);
+    errno = 0;
+    if (g_mime_stream_flush(file) != 0 || g_mime_stream_close(file) != 0) {
+        return FileError(kErrorWriteFile, FileFailureKind(errno));
+    }
     return {};
 }
 
@@ -513,7 +524,8 @@ Result<void> MimeMessage::ExportToFile(std::wstring_view path) const {
     if (!message) return MimeError(kErrorExport);
     auto file = CreateFileStream(path);
     if (!file) return file.GetError();
-    if (!WriteMessage(message, holder_->fullBody, file->get())) return MimeError(kErrorWriteFile);
+    errno = 0;
+    if (!WriteMessage(message, holder_->fullBody, file->get())) return FileError(kErrorWriteFile, FileFailureKind(errno));
     return FinishFile(file->get());
 }
 
@@ -536,7 +548,7 @@ Result<void> MimeMessage::ExportTo(int fd) const {
     if (!WriteMessage(message, holder_->fullBody, file.get()) || g_mime_stream_flush(file.get()) != 0) {
         // The system's reason when a write failed (a full disk), else the library's.
         const int code = errno;
-        if (code != 0) return Error{static_cast<std::uint32_t>(code), std::strerror(code)};
+        if (code != 0) return Error{static_cast<std::uint32_t>(code), std::strerror(code), FileFailureKind(code)};
         return MimeError(kErrorWriteFile);
     }
     return {};
@@ -642,7 +654,8 @@ Result<void> MimeMessage::SavePartContent(std::wstring_view path) const {
     if (!object) return MimeError(kErrorNoSuchPart);
     auto file = CreateFileStream(path);
     if (!file) return file.GetError();
-    if (!WriteContent(object, file->get())) return MimeError(kErrorWriteFile);
+    errno = 0;
+    if (!WriteContent(object, file->get())) return FileError(kErrorWriteFile, FileFailureKind(errno));
     return FinishFile(file->get());
 }
 

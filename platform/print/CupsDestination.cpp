@@ -11,6 +11,10 @@ Error CupsError(std::uint32_t code, const std::string& what, const std::string& 
     error.text += ": " + what;
     // The server's "not found" says no more than the text.
     if (!reason.empty() && code != errors::kPrinterNotFound) error.text += " (" + reason + ")";
+    if (code == errors::kPrinterUnreachable || code == errors::kPrinterNotFound ||
+        code == errors::kPrinterNotAcceptingJobs) {
+        error.kind = FailureKind::Environment;
+    }
     return error;
 }
 

@@ -14,7 +14,8 @@ namespace platform::print {
 
 // The error of a failed CUPS call: "<the code's text>: <what> (<the server's own reason>)", as in
 // "Printer not found: accounts" or "The print server is not reachable: /run/cups/cups.sock
-// (Connection refused)".
+// (Connection refused)". A server that cannot be reached, a printer that it does not know or that
+// refuses jobs is the environment's failure, not the document's.
 Error CupsError(std::uint32_t code, const std::string& what);
 Error CupsError(std::uint32_t code, const std::string& what, const std::string& reason);
 

@@ -12,11 +12,21 @@ namespace {
 constexpr std::size_t kMaxTitleBytes = 255;
 
 Error JobError(const CupsJob& job, const std::string& what) {
-    switch (job.Status()) {
+    const ipp_status_t status = job.Status();
+    switch (status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return CupsError(errors::kPrinterNotAcceptingJobs, what, job.Reason());
     case IPP_STATUS_ERROR_NOT_FOUND: return CupsError(errors::kPrinterNotFound, what, job.Reason());
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return CupsError(errors::kPrinterUnreachable, what, job.Reason());
-    default: return CupsError(errors::kPrinterJobFailed, what, job.Reason());
+    default: {
+        Error error = CupsError(errors::kPrinterJobFailed, what, job.Reason());
+        // The server's own failures (a connection that broke off included) and its refusal of this
+        // user are not the document's; a request it found wrong (a client error) may be.
+        if (status >= IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_FORBIDDEN ||
+            status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED) {
+            error.kind = FailureKind::Environment;
+        }
+        return error;
+    }
     }
 }
 

@@ -130,8 +130,9 @@ struct SpawnAttributes {
 // made directly.
 fs::UniqueFd PidfdOpen(pid_t pid) { return fs::UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))); }
 
-[[noreturn]] void ThrowCode(int code, std::uint32_t line, std::wstring_view file) {
-    throw Exception(static_cast<std::uint32_t>(code), line, file);
+// A program that cannot be started fails whatever it was to work on: the environment's failure.
+[[noreturn]] void ThrowCannotStart(int code, std::uint32_t line, std::wstring_view file) {
+    throw Exception(static_cast<std::uint32_t>(code), line, file).SetKind(FailureKind::Environment);
 }
 
 }  // namespace
@@ -150,7 +151,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                                                  O_WRONLY | O_TRUNC | O_NOFOLLOW, 0);
     }
     if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
-    if (error != 0) ThrowCode(error, TV_HERE);
+    if (error != 0) ThrowCannotStart(error, TV_HERE);
 
     SpawnAttributes spawn;
     sigset_t none, all;
@@ -163,14 +164,14 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const bool searchPath = program.find('/') == std::string::npos;
     error = searchPath ? posix_spawnp(&pid_, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ)
                        : posix_spawn(&pid_, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ);
-    if (error != 0) ThrowCode(error, TV_HERE);
+    if (error != 0) ThrowCannotStart(error, TV_HERE);
 
     pidfd_ = PidfdOpen(pid_);
     if (!pidfd_) {
         const int openError = errno;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
-        ThrowCode(openError, TV_HERE);
+        ThrowCannotStart(openError, TV_HERE);
     }
     // pidfd_open descriptors are close-on-exec already.
 }

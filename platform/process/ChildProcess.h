@@ -14,8 +14,8 @@ class ChildProcess {
 public:
     // `program` is a path, or a bare name looked up in PATH. argv[0] is `program`, followed by
     // `arguments`. A non-empty `errorFile` (an existing regular file, emptied first) takes the
-    // child's standard error instead. Throws the system-error Exception when the program cannot be
-    // started.
+    // child's standard error instead. Throws the system-error Exception, of kind Environment, when
+    // the program cannot be started.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& errorFile = {});
     // A child still running is left running; it is reaped in the background when it ends, so it

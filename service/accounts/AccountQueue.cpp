@@ -24,7 +24,8 @@
 #include <optional>
 
 namespace {
-void LogLine(const std::wstring& text) { Log::Instance().SendMsg(text); }
+// A log that fails (a full disk) must not end the check: the line still reaches the standard output.
+void LogLine(const std::wstring& text) { Log::Write(text); }
 
 // Whether the list holds an action of one of the kinds, nested lists included. Every child runs
 // whatever the others do, so such an action always runs.
@@ -110,7 +111,7 @@ std::wstring AccountQueue::GetAccountKey() const {
     return MD5HexDigest(ToNarrow(details_.server + details_.account));
 }
 
-void AccountQueue::Process(bool trace, Config& config) {
+bool AccountQueue::Process(bool trace, Config& config) {
     // A message counts as handled once its actions have started, so a check while the print server
     // is down would lose every message of an account that prints. Such an account is not checked
     // then: its messages wait on the server, and the next tick tries again.
@@ -119,21 +120,25 @@ void AccountQueue::Process(bool trace, Config& config) {
             // "The print server is not reachable: <server> (<why>)"
             LogLine(ToWide(answers.GetError().text, CP_UTF8) + L". Account " + name_ + L" is checked again in a minute.");
             countdown_ = 1;
-            return;
+            return false;
         }
     }
+    // An error ends a check as a stop request does: before its last message, with no message kept.
+    CheckEnd end = CheckEnd::Stopped;
     try {
-        Check(trace, config);
+        end = Check(trace, config);
     } catch (const Exception& e) {
         LogLine(e.GetMessage());
     }
-    countdown_ = interval_;
+    // A kept message is tried again at the next tick, not a whole interval later.
+    countdown_ = end == CheckEnd::MessageKept ? 1 : interval_;
+    return end == CheckEnd::Finished;
 }
 
 // The check of one account: walk the mailbox from the first message not yet examined, record each
 // new message before its actions run, run the actions on those the rules accept, and delete on the
 // server what the actions asked for.
-void AccountQueue::Check(bool trace, Config& config) {
+AccountQueue::CheckEnd AccountQueue::Check(bool trace, Config& config) {
     const std::wstring accountKey = GetAccountKey();
     LogLine(L"Connecting to account " + name_ + L" on server " + details_.server);
     std::shared_ptr<MailProtocol> session = NewSession();
@@ -151,6 +156,7 @@ void AccountQueue::Check(bool trace, Config& config) {
     std::optional<PrintedMessageDatabase> database;
     // Opened with the first message, as an empty mailbox needs no state test.
     std::optional<EventChangeServiceStatus> serviceStatusChange;
+    CheckEnd end = CheckEnd::Finished;
     for (std::int32_t i = session->FindFirstNew(); i <= count; ++i) {
         // Remembered before the state test, so after a pause or stop the next check starts at the
         // first message not examined.
@@ -159,12 +165,18 @@ void AccountQueue::Check(bool trace, Config& config) {
         // costs seconds in a large mailbox.
         if (!serviceStatusChange) serviceStatusChange.emplace();
         const std::uint32_t state = serviceStatusChange->Wait(0);
-        if (state == kWaitObject0) break;
+        if (state == kWaitObject0) {
+            end = CheckEnd::Stopped;
+            break;
+        }
         // Unread (its lock held by another process), a stop could not reach the check: it ends.
         if (state == kWaitFailed) throw Exception(static_cast<std::uint32_t>(errno), TV_HERE);
         if (!database) {
             database.emplace(PathFromWide(GetDatabasePath()));
             database->Hold();
+            // Held, and so read, before any message is handled: a file another process holds ends
+            // the check here, and one that has lost records says so before they are missed.
+            if (const auto damage = database->TakeDamageReport()) LogLine(*damage);
         }
 
         const std::wstring uid = session->GetMessageUid(i);
@@ -213,16 +225,51 @@ void AccountQueue::Check(bool trace, Config& config) {
             // A deletion is noted only once the delete action has run, after the actions before
             // it: a message whose actions are cut short stays on the server.
             message->OnMarkForDeletion([this, uid, accountKey] { NoteDeletion(uid, accountKey); });
-            actions_.Run(message, session, config);
+            try {
+                actions_.Run(message, session, config);
+            } catch (const Exception& failure) {
+                // The list lets only failures of the environment through. The print server, the
+                // disk or the program would fail the next messages too: the rest wait on the
+                // server for the next check, and the session ends as usual, carrying out the
+                // deletions of the messages before.
+                if (failure.GetKind() != platform::FailureKind::Environment) throw;
+                database->Hold();
+                KeepMessage(*session, *message, i, count, failure, *database, uid, messageKey, accountKey);
+                end = CheckEnd::MessageKept;
+                break;
+            }
         } else {
             LogLine(L"Message skipped, rules not matched " + std::to_wstring(i) + L" of " + std::to_wstring(count));
         }
         database->Hold();
         FinishMessage(*session, *message, i, *database, uid, accountKey);
     }
-    LogLine(L"Finished");
+    if (end != CheckEnd::MessageKept) LogLine(L"Finished");
     if (!database) database.emplace();
     EndSession(session, *database, accountKey);
+    return end;
+}
+
+void AccountQueue::KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
+                               PrintedMessageDatabase& database, const std::wstring& uid, const std::wstring& messageKey,
+                               const std::wstring& accountKey) const {
+    const std::wstring which = L"Message " + std::to_wstring(index) + L" of " + std::to_wstring(count);
+    // A move made before the failure took the message out of the mailbox already (IMAP copies at
+    // once); it is finished as usual, and the actions after the move are not run again.
+    if (message.IsRemoved() && !message.IsMarkedForDeletion()) {
+        LogLine(which + L" was moved before an action failed; it is not handled again: " + failure.GetMessage());
+        FinishMessage(session, message, index, database, uid, accountKey);
+        return;
+    }
+    try {
+        if (message.IsMarkedForDeletion()) ForgetDeletion(uid, accountKey);
+        database.Forget(uid, messageKey, accountKey);
+    } catch (const Exception& e) {
+        LogLine(which + L" is not handled again, as its record or its deletion could not be taken back (" +
+                e.GetMessage() + L") after an action failed: " + failure.GetMessage());
+        return;
+    }
+    LogLine(which + L" stays on the server and is handled again at the next check: " + failure.GetMessage());
 }
 
 void AccountQueue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase&,

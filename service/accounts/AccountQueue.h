@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class Exception;
 class MailProtocol;
 class Message;
 class PrintedMessageDatabase;
@@ -19,7 +20,7 @@ class AccountQueue : public IQueue {
 public:
     void StartElement(const std::wstring& name, XMLReader& reader) override;
     void Tick(bool trace, Config& config) override;
-    void Process(bool trace, Config& config) override;
+    bool Process(bool trace, Config& config) override;
     const std::wstring& GetAccountName() const override { return name_; }
     bool RunWizard(EditParent* parent) override;
 
@@ -67,13 +68,22 @@ protected:
     // deletes only when the session ends cleanly notes the deletion here, to be carried out at a
     // later check should this session never end.
     virtual void NoteDeletion(const std::wstring& /*uid*/, const std::wstring& /*accountKey*/) const {}
+    // Takes a noted deletion back when the message stays on the server after all.
+    virtual void ForgetDeletion(const std::wstring& /*uid*/, const std::wstring& /*accountKey*/) const {}
     // After the last message: ends the conversation, which carries out the deletions and the
     // removal half of the moves.
     virtual void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,
                             const std::wstring& accountKey) const;
 
 private:
-    void Check(bool trace, Config& config);
+    // How a check that raised no error ended.
+    enum class CheckEnd { Finished, Stopped, MessageKept };
+    CheckEnd Check(bool trace, Config& config);
+    // After an action failed for a reason outside the message: the message stays on the server,
+    // its record is taken back and its deletion forgotten, so the next check handles it again.
+    void KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
+                     PrintedMessageDatabase& database, const std::wstring& uid, const std::wstring& messageKey,
+                     const std::wstring& accountKey) const;
 
     std::wstring name_;
     std::int32_t interval_ = 1;

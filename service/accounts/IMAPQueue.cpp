@@ -34,7 +34,7 @@ std::shared_ptr<MailProtocol> IMAPQueue::NewSession() const { return std::make_s
 void IMAPQueue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                               const std::wstring& uid, const std::wstring& accountKey) const {
     if (message.IsMarkedForDeletion()) {
-        Log::Instance().SendMsg(L"Deleting message");
+        Log::Write(L"Deleting message");
         session.DeleteMessage(index);
     }
     // A deleted or moved message has left the mailbox.

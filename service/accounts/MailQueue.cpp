@@ -27,6 +27,6 @@ void MailQueue::Write(XMLStream& stream) const {
 
 std::shared_ptr<IObject> MailQueue::Create() const { return std::make_shared<MailQueue>(); }
 void MailQueue::Tick(bool, Config&) { NotInUse(); }
-void MailQueue::Process(bool, Config&) { NotInUse(); }
+bool MailQueue::Process(bool, Config&) { NotInUse(); }
 bool MailQueue::RunWizard(EditParent*) { NotInUse(); }
 std::shared_ptr<MailProtocol> MailQueue::NewSession() const { NotInUse(); }

@@ -12,7 +12,7 @@ public:
     int GetIconId() const override { return 0; }
     std::wstring GetDescription() const override { return L"POP3 and IMAP mail queue"; }
     void Tick(bool trace, Config& config) override;
-    void Process(bool trace, Config& config) override;
+    bool Process(bool trace, Config& config) override;
     bool RunWizard(EditParent* parent) override;
 
     // 0 is POP3, any other value IMAP.

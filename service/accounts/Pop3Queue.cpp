@@ -35,13 +35,17 @@ void Pop3Queue::NoteDeletion(const std::wstring& uid, const std::wstring& accoun
     PendingDeletions().Add(accountKey, uid);
 }
 
+void Pop3Queue::ForgetDeletion(const std::wstring& uid, const std::wstring& accountKey) const {
+    PendingDeletions().Remove(accountKey, {uid});
+}
+
 // The record is marked deleted only once the server has confirmed the end of the session (see
 // EndSession); until then the deletion waits in the pending list, where NoteDeletion put it when
 // the delete action ran.
 void Pop3Queue::FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase&,
                               const std::wstring&, const std::wstring&) const {
     if (!message.IsMarkedForDeletion()) return;
-    Log::Instance().SendMsg(L"Deleting message");
+    Log::Write(L"Deleting message");
     session.DeleteMessage(index);
 }
 
@@ -55,7 +59,7 @@ void Pop3Queue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessag
     if (uids.size() > pop3->DeletionCount()) {
         for (const auto& [number, uid] : pop3->MessageUids()) {
             if (std::find(uids.begin(), uids.end(), uid) == uids.end()) continue;
-            Log::Instance().SendMsg(L"Deleting message");
+            Log::Write(L"Deleting message");
             pop3->DeleteMessage(number);
         }
     }
@@ -64,8 +68,8 @@ void Pop3Queue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessag
     session.reset();
     if (!pop3->EndConversation()) {
         if (!uids.empty()) {
-            Log::Instance().SendMsg(L"The server did not confirm the end of the session; its deletions are made again "
-                                    L"at the next check");
+            Log::Write(L"The server did not confirm the end of the session; its deletions are made again "
+                       L"at the next check");
         }
         return;
     }

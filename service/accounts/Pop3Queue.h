@@ -21,6 +21,7 @@ protected:
     std::shared_ptr<MailProtocol> NewSession() const override;
     std::wstring MailboxToCheck() const override { return L"INBOX"; }
     void NoteDeletion(const std::wstring& uid, const std::wstring& accountKey) const override;
+    void ForgetDeletion(const std::wstring& uid, const std::wstring& accountKey) const override;
     void FinishMessage(MailProtocol& session, Message& message, int index, PrintedMessageDatabase& database,
                        const std::wstring& uid, const std::wstring& accountKey) const override;
     void EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase& database,

@@ -6,6 +6,7 @@
 #include "base/Strings.h"
 #include "platform/fs/FileAccess.h"
 #include "platform/fs/FileReplacement.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/fs/LockedFile.h"
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Database errors name the source "db" with fixed line numbers, which support texts refer to;
@@ -119,14 +122,52 @@ std::uint64_t Hash(FieldKind kind, std::string_view account, std::string_view va
 struct Index {
     bool valid = false;
     fs::FileStatus identity;
+    // Whole records in the file.
+    std::uint64_t records = 0;
     std::unordered_multimap<std::uint64_t, std::uint64_t> offsets;
+    // What was found wrong with the file when it was read, until it is told (TakeDamageReport).
+    std::wstring damage;
 
     void AddRecord(const char* record, std::uint64_t offset) {
         const std::string_view account = FieldText(record, db::kAccountKeyOffset);
         offsets.emplace(Hash(FieldKind::Uid, account, FieldText(record, db::kUidOffset)), offset);
         offsets.emplace(Hash(FieldKind::Key, account, FieldText(record, db::kMessageKeyOffset)), offset);
+        ++records;
     }
 };
+
+// Whether a text field holds a text that the writer can have written: a zero unit within the
+// field, only zero units after it, and (unless `mayBeEmpty`) something before it.
+bool IsWrittenField(const char* record, std::size_t offset, bool mayBeEmpty) {
+    const std::string_view text = FieldText(record, offset);
+    if (text.size() >= db::kFieldSize || (text.empty() && !mayBeEmpty)) return false;
+    const char* field = record + offset;
+    return std::all_of(field + text.size(), field + db::kFieldSize, [](char byte) { return byte == 0; });
+}
+
+// Whether 516 bytes can be a record that this program (or an older version) wrote: a uid and a
+// message key, an account key of 32 lower-case hexadecimal digits or none (a legacy record), a
+// deleted flag of 0 or 1, and zeros in the reserved bytes. Bytes overwritten by anything else
+// hardly ever pass.
+bool IsWrittenRecord(const char* record) {
+    if (DeletedFlag(record) > 1) return false;
+    if (!std::all_of(record + db::kAccountKeyOffset + db::kFieldSize, record + db::kRecordSize,
+                     [](char byte) { return byte == 0; })) {
+        return false;
+    }
+    if (!IsWrittenField(record, db::kUidOffset, false) || !IsWrittenField(record, db::kMessageKeyOffset, false) ||
+        !IsWrittenField(record, db::kAccountKeyOffset, true)) {
+        return false;
+    }
+    const std::string_view account = FieldText(record, db::kAccountKeyOffset);
+    if (account.empty()) return true;
+    if (account.size() != 64) return false;
+    for (std::size_t i = 0; i < account.size(); i += 2) {
+        const char c = account[i];
+        if (account[i + 1] != 0 || !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
 
 std::mutex gIndexMutex;
 std::map<std::string, Index> gIndexes;
@@ -152,14 +193,54 @@ void ForEachRecord(DatabaseFile& file, Visit visit) {
 
 std::string IndexKey(const std::filesystem::path& path) { return path.lexically_normal().string(); }
 
+// The index of the file as it is now, and what is wrong with it: records that cannot be records,
+// a last record cut short, and (measured against `previous`, the index of the same file when this
+// process last read it) records gone without a compaction.
+Index ReadIndex(DatabaseFile& file, const Index& previous, const std::filesystem::path& path) {
+    Index index;
+    std::uint64_t damaged = 0;
+    ForEachRecord(file, [&](const char* record, std::uint64_t offset) {
+        if (!IsWrittenRecord(record)) ++damaged;
+        index.AddRecord(record, offset);
+    });
+    index.identity = file.Status();
+    index.valid = true;
+
+    const auto records = [](std::uint64_t count) {
+        return std::to_wstring(count) + (count == 1 ? L" record" : L" records");
+    };
+    std::vector<std::wstring> findings;
+    if (damaged > 0) {
+        findings.push_back(std::to_wstring(damaged) + L" of its " + records(index.records) +
+                           (damaged == 1 ? L" is overwritten" : L" are overwritten"));
+    }
+    const std::uint64_t cut = index.identity.size % db::kRecordSize;
+    if (cut != 0) findings.push_back(L"its last record is cut short after " + std::to_wstring(cut) + L" bytes");
+    // A compaction writes a new file: the same file with fewer records was cut short or emptied
+    // (or deleted by a newcheck and made again under the same number).
+    const std::uint64_t held = index.records + (cut != 0 ? 1 : 0);
+    if (previous.valid && previous.identity.IsSameFile(index.identity) && held < previous.records) {
+        findings.push_back(L"it holds " + records(previous.records - held) +
+                           L" fewer than when it was last read, without a compaction");
+    }
+    const std::wstring name = L"The database of handled messages " + ToWide(path.string(), CP_UTF8);
+    if (!findings.empty()) {
+        std::wstring text = name + L" has lost records: ";
+        for (std::size_t i = 0; i < findings.size(); ++i) text += (i == 0 ? L"" : L"; ") + findings[i];
+        const std::uint64_t read = index.records - damaged;
+        index.damage = text + L". " + records(read) + (read == 1 ? L" was read" : L" were read") +
+                       L"; a message whose record was lost is handled again";
+    } else if (index.records == 0) {
+        // New, emptied or deleted: whichever, the mail on the server is new to it.
+        index.damage = name + L" is empty: 0 records were read, and every message is handled as new";
+    }
+    return index;
+}
+
 Index& CurrentIndex(const std::string& key, DatabaseFile& file) {
     Index& index = gIndexes[key];
-    const fs::FileStatus& now = file.Status();
-    if (index.valid && index.identity.IsSameVersion(now)) return index;
-    index = Index{};
-    ForEachRecord(file, [&index](const char* record, std::uint64_t offset) { index.AddRecord(record, offset); });
-    index.identity = now;
-    index.valid = true;
+    if (index.valid && index.identity.IsSameVersion(file.Status())) return index;
+    index = ReadIndex(file, index, key);
     return index;
 }
 
@@ -294,6 +375,47 @@ void PrintedMessageDatabase::Add(std::wstring_view uid, std::wstring_view messag
         file.WriteAt(end, record.bytes, db::kRecordSize);
         index.AddRecord(record.bytes, end);
         Remember(index, file);
+    });
+}
+
+void PrintedMessageDatabase::Forget(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey) {
+    const std::string u = EncodeField(uid), k = EncodeField(messageKey), a = EncodeField(accountKey);
+    WithFile(true, [&](const std::string& key, DatabaseFile& file) {
+        Index& index = CurrentIndex(key, file);
+        // The last record in file order with exactly these three texts: the one added last.
+        std::uint64_t found = UINT64_MAX;
+        Record record;
+        for (const std::uint64_t candidate : Candidates(index, FieldKind::Uid, a, u)) {
+            if ((found == UINT64_MAX || candidate > found) && ReadRecord(file, candidate, record) &&
+                FieldText(record.bytes, db::kAccountKeyOffset) == a && FieldText(record.bytes, db::kUidOffset) == u &&
+                FieldText(record.bytes, db::kMessageKeyOffset) == k) {
+                found = candidate;
+            }
+        }
+        if (found == UINT64_MAX) return;
+        // The last whole record takes its place and the file is cut by one record: no byte more on
+        // a disk that may be full, and a crash in between leaves a record twice, never a torn one.
+        const std::uint64_t last = file.Size() - file.Size() % db::kRecordSize - db::kRecordSize;
+        if (found != last) {
+            if (!ReadRecord(file, last, record)) ThrowErrno(EIO, kLineRead);
+            file.WriteAt(found, record.bytes, db::kRecordSize);
+        }
+        file.Truncate(last);
+        // Read afresh: offsets have moved. Our own change is no damage.
+        Index fresh = ReadIndex(file, Index{}, key);
+        fresh.damage.clear();
+        index = std::move(fresh);
+    });
+}
+
+std::optional<std::wstring> PrintedMessageDatabase::TakeDamageReport() {
+    // A file that this call makes is new, not emptied.
+    const bool isNew = !fs::EntryExists(GetPath());
+    return WithFile(false, [isNew](const std::string& key, DatabaseFile& file) -> std::optional<std::wstring> {
+        Index& index = CurrentIndex(key, file);
+        std::wstring damage = std::exchange(index.damage, std::wstring());
+        if (damage.empty() || (isNew && index.records == 0)) return std::nullopt;
+        return damage;
     });
 }
 

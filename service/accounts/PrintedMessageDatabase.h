@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,14 @@ public:
     void Add(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
     // Throws "Unable to find record for deletion" when no record has the uid for the account.
     void MarkDeleted(std::wstring_view uid, std::wstring_view accountKey);
+    // Takes back the record that Add made with these three texts, so that the message counts as
+    // new again; nothing when there is none. The last record of the file takes its place.
+    void Forget(std::wstring_view uid, std::wstring_view messageKey, std::wstring_view accountKey);
+    // A line for the log when the file, as read now, has lost records (some overwritten, the last
+    // one cut short, or fewer of them in the same file than when this process read it before) or
+    // holds none although it is not new. Told once: a later call says nothing until the file is read
+    // anew and found so.
+    std::optional<std::wstring> TakeDamageReport();
     // Drops the records marked deleted, through "printed.tvdb.tmp" renamed over the database.
     void CompactDatabase();
     // Forgets every handled message; a failure (e.g. the file is in use) is not reported.

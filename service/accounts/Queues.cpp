@@ -19,8 +19,12 @@ std::size_t Checked(int index, std::size_t size) {
 }
 }  // namespace
 
-void Queues::CheckNow(bool trace, Config& config) {
-    for (auto& queue : queues_) queue->Process(trace, config);
+std::vector<std::wstring> Queues::CheckNow(bool trace, Config& config) {
+    std::vector<std::wstring> unfinished;
+    for (auto& queue : queues_) {
+        if (!queue->Process(trace, config)) unfinished.push_back(queue->GetAccountName());
+    }
+    return unfinished;
 }
 
 void Queues::Tick(bool trace, Config& config) {

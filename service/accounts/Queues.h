@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Config;
@@ -24,8 +25,9 @@ public:
         kept_.Clear();
     }
 
-    // Checks every account now.
-    void CheckNow(bool trace, Config& config);
+    // Checks every account now; the names of the accounts whose check did not go through to the end
+    // (IQueue::Process), in order.
+    std::vector<std::wstring> CheckNow(bool trace, Config& config);
     // The one-minute tick: every account counts down, and every 60th tick the database of handled
     // messages is compacted.
     void Tick(bool trace, Config& config);

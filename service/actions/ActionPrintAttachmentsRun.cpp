@@ -7,6 +7,7 @@
 #include "base/Strings.h"
 #include "common/TempFile.h"
 #include "platform/fs/FileAccess.h"
+#include "platform/print/Printers.h"
 #include "service/mail/Message.h"
 #include "service/print/RawPrint.h"
 
@@ -30,7 +31,7 @@ StartedProgram StartHelper(const std::wstring& program, const std::vector<std::w
         return StartedProgram(program, arguments, errorFile);
     } catch (const Exception& e) {
         const std::wstring text = line != 0 ? Exception(e.GetCode(), line, L"actions").GetMessage() : e.GetMessage();
-        throw Exception(L"Cannot start " + program + L": " + text, e.GetCode());
+        throw Exception(L"Cannot start " + program + L": " + text, e.GetCode()).SetKind(e.GetKind());
     }
 }
 
@@ -48,6 +49,13 @@ std::wstring PagespoolReason(const TempFile& errors) {
     return ToWide(text, CP_UTF8);
 }
 
+// A helper that could not print says no more than its exit code. When the print server does not
+// answer now, that is why, and the failure is the environment's rather than the attachment's.
+Exception PrintingHelperFailure(Exception failure) {
+    if (!platform::print::CheckServerAnswers()) failure.SetKind(platform::FailureKind::Environment);
+    return failure;
+}
+
 // Each copy of an attachment carries the attachment's own name, after which the helper programs and
 // raw printing title the job.
 void PrintTiff(Message& message, const std::string& name, const std::wstring& printer, const PrinterDevMode& settings) {
@@ -58,7 +66,7 @@ void PrintTiff(Message& message, const std::string& name, const std::wstring& pr
     const TempFile settingsFile;
     const std::string hex = ToNarrow(settings.WriteHex(), CP_UTF8);
     if (auto written = platform::fs::AppendToFile(PathFromWide(settingsFile.GetPath()), hex, 0600); !written) {
-        throw Exception(written.GetError().code, TV_HERE);
+        throw Exception(written.GetError().code, TV_HERE).SetKind(written.GetError().kind);
     }
     Log::Instance().SendMsg(L"Printing tiff attachment " + ToWide(name));
     const std::wstring program = HelperProgram(L"pagespool");
@@ -69,9 +77,9 @@ void PrintTiff(Message& message, const std::string& name, const std::wstring& pr
     if (const auto code = pagespool.GetExitCode(); code != 0) {
         // pagespool says why on one line; its exit code stays the failure's code.
         const std::wstring reason = PagespoolReason(errors);
-        throw Exception(L"pagespool ended with exit code " + std::to_wstring(code) +
-                            (reason.empty() ? std::wstring() : L": " + reason),
-                        code);
+        throw PrintingHelperFailure(Exception(L"pagespool ended with exit code " + std::to_wstring(code) +
+                                                  (reason.empty() ? std::wstring() : L": " + reason),
+                                              code));
     }
 }
 
@@ -86,9 +94,11 @@ void ThrowDocspoolResult(std::uint32_t code) {
     switch (code) {
         case 0: return;
         case 1: throw Exception(L"Incorrect parameters calling Docspool", 364, L"actions");
-        case 2: throw Exception(L"Error loading QuickPDF library.", 366, L"actions");
+        // docspool cannot work at all: no PDF would print.
+        case 2:
+            throw Exception(L"Error loading QuickPDF library.", 366, L"actions").SetKind(platform::FailureKind::Environment);
         case 3: throw Exception(L"Error reading PDF document.", 368, L"actions");
-        case 4: throw Exception(L"Error printing PDF document.", 370, L"actions");
+        case 4: throw PrintingHelperFailure(Exception(L"Error printing PDF document.", 370, L"actions"));
         case 6: throw Exception(L"Unable to analyse PDF document.", 374, L"actions");
         default: throw Exception(L"Unknown return code from Docspool.", 377, L"actions");
     }
@@ -135,6 +145,8 @@ void PrintAttachments::Perform(std::shared_ptr<Message>& message, std::shared_pt
             }
         } catch (const Exception& e) {
             Log::Instance().SendMsg(L"Attachment " + ToWide(name) + L" failed: " + e.GetMessage());
+            // The others would meet the same print server or disk.
+            if (e.GetKind() == platform::FailureKind::Environment) throw;
             if (!firstFailure) firstFailure = e;
         }
     }

@@ -23,10 +23,12 @@ namespace {
 constexpr std::wstring_view kPlainTextMarker = L"<!--cont-->";
 constexpr std::int32_t kEveryPage = 999;
 
-// A template that cannot be read is named in the failure, which keeps the system's code.
+// A template that cannot be read is named in the failure, which keeps the system's code. The
+// template belongs to the installation, so no message is to blame: the failure is the environment's.
 [[noreturn]] void ThrowTemplateError(const std::wstring& path, std::uint32_t code, std::uint32_t line) {
     throw Exception(L"Cannot read the print template " + path + L": " + Exception(code, line, L"actions").GetMessage(),
-                    code);
+                    code)
+        .SetKind(platform::FailureKind::Environment);
 }
 
 // The print template as it is now: read on every run, so an edited file counts at once. The text

@@ -91,7 +91,8 @@ std::wstring MakeFilePath(const TextPieces& pieces) {
 void CreateFolders(const std::wstring& path) {
     for (std::size_t separator = path.find(L'/', 1); separator != std::wstring::npos; separator = path.find(L'/', separator + 1)) {
         if (auto made = platform::fs::MakeFolder(PathFromWide(path.substr(0, separator)), 0777); !made) {
-            throw Exception(L"Problem creating folder " + path + L"error: " + std::to_wstring(made.GetError().code));
+            throw Exception(L"Problem creating folder " + path + L"error: " + std::to_wstring(made.GetError().code))
+                .SetKind(made.GetError().kind);
         }
     }
 }
@@ -100,7 +101,8 @@ void CreateFolders(const std::wstring& path) {
 
 void SaveMessage::Perform(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>&, Config&) {
     const Template path(settings_.path);
-    const std::wstring file = MakeFilePath(path.EvaluatePieces(BuildTemplateVariables(*message)));
+    // A path in the data folder (the default's) follows the folder under a private root.
+    const std::wstring file = PlaceInDataFolder(MakeFilePath(path.EvaluatePieces(BuildTemplateVariables(*message))));
     CreateFolders(file);
     Log::Instance().SendMsg(L"Writing file: " + file);
     const std::filesystem::path target = PathFromWide(file);
@@ -108,8 +110,8 @@ void SaveMessage::Perform(std::shared_ptr<Message>& message, std::shared_ptr<Mai
     auto written = platform::fs::WriteNewFile(target.parent_path(), target.filename(),
                                               [&message](int fd) { return message->ExportTo(fd); });
     if (!written) {
-        throw Exception(platform::Error{written.GetError().code, "Cannot write the file " + target.string() + ": " +
-                                                                     written.GetError().text},
+        const platform::Error& error = written.GetError();
+        throw Exception(platform::Error{error.code, "Cannot write the file " + target.string() + ": " + error.text, error.kind},
                         TV_HERE);
     }
     // A taken name gets a number: the line above named the file that was meant.

@@ -40,7 +40,7 @@ Message::Message(std::string&& raw, std::uint32_t index) : index_(index) {
 Message::~Message() = default;
 
 void Message::Check(const platform::Result<void>& done, std::uint32_t line) {
-    if (!done) throw Exception(ToWide(done.GetError().text, CP_UTF8), line, L"message");
+    if (!done) throw Exception(ToWide(done.GetError().text, CP_UTF8), line, L"message").SetKind(done.GetError().kind);
 }
 
 void Message::ReadHeaders() {

@@ -8,6 +8,7 @@
 #include "common/actions/ActionThrowException.h"
 #include "common/Event.h"
 #include "common/Files.h"
+#include "base/Exception.h"
 #include "base/Strings.h"
 #include "common/XMLReader.h"
 #include "platform/fs/LockedFile.h"
@@ -332,6 +333,68 @@ TEST_F(CheckAccountTest, ImapMoveLeavesTheMailboxAndMarksTheRecords) {
     PrintedMessageDatabase database;
     database.CompactDatabase();
     EXPECT_EQ(std::filesystem::file_size(PathFromWide(GetDatabasePath())), 0u);
+}
+
+// An action fails on message two for a reason outside it. What ran before it on that message is
+// taken back where it can be: a deletion not yet sent is forgotten, while a move already made
+// stands. The check ends there, the next tick checks again, and then handles what was left.
+TEST_F(CheckAccountTest, AFailureOutsideTheMessageEndsItsActionsAndTheCheck) {
+    struct Case {
+        const char* what;
+        bool imap;
+        bool deleteFirst;  // the delete (or, on IMAP, a move) before the failing action, not after it
+        std::vector<std::string> leftInInbox;
+        std::string line;  // after "Message 2 of 3 "
+    };
+    const std::string kept = "stays on the server and is handled again at the next check: ";
+    const Case cases[] = {
+        {"POP3, delete after", false, false, {"two", "three"}, kept},
+        {"POP3, delete before", false, true, {"two", "three"}, kept},
+        {"IMAP, delete after", true, false, {"two", "three"}, kept},
+        {"IMAP, move before", true, true, {"three"}, "was moved before an action failed; it is not handled again: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto account = mailtest::NewAccount();
+        mailtest::CreateMailbox(account, "Archive");
+        for (auto subject : {"one", "two", "three"}) mailtest::Seed(account, "INBOX", CheckedMessageWithSubject(subject));
+        std::shared_ptr<AccountQueue> queue;
+        if (c.imap) queue = std::make_shared<IMAPQueue>();
+        else queue = std::make_shared<Pop3Queue>();
+        queue->Name() = L"Outage";
+        queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+        queue->Interval() = 5;
+        std::shared_ptr<IAction> removal = std::make_shared<DeleteMessage>();
+        if (c.imap && c.deleteFirst) removal = std::make_shared<MoveIMAPMessage>(MoveIMAPMessage::Settings{L"Archive"});
+        if (c.deleteFirst) queue->Actions().Add(removal);
+        queue->Actions().Add(recorder_);
+        if (!c.deleteFirst) queue->Actions().Add(removal);
+        bool outage = true;
+        recorder_->hook = [&](Message& message) {
+            if (outage && message.GetHeader(L"Subject") == L"two") {
+                throw Exception(L"print server gone", 7, L"probe").SetKind(platform::FailureKind::Environment);
+            }
+        };
+
+        EXPECT_FALSE(queue->Process(false, config_));
+        EXPECT_THAT(TakeSubjects(), ElementsAre(L"one", L"two"));
+        const auto lines = NewLogLines();
+        EXPECT_THAT(lines, testing::Contains("Message 2 of 3 " + c.line + "Error: print server gone (7 probe)"));
+        EXPECT_THAT(lines, testing::Not(testing::Contains("Finished")));
+        EXPECT_EQ(queue->Countdown(), 1);
+        EXPECT_EQ(mailtest::SubjectsOnServer(account, "INBOX"), c.leftInInbox);
+        EXPECT_FALSE(std::filesystem::exists(PathFromWide(GetDatabasePath() + L".pending")));
+
+        outage = false;
+        EXPECT_TRUE(queue->Process(false, config_));
+        const bool moved = c.imap && c.deleteFirst;
+        const std::vector<std::wstring> handled = moved ? std::vector<std::wstring>{L"three"}
+                                                        : std::vector<std::wstring>{L"two", L"three"};
+        EXPECT_EQ(TakeSubjects(), handled);
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+        EXPECT_EQ(queue->Countdown(), 5);
+        NewLogLines();
+    }
 }
 
 TEST_F(CheckAccountTest, MoveFailsOnPop3AndTheMessageStays) {

@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -167,11 +170,17 @@ TEST_F(HostileServerTest, AMessageOfMorePartsThanAreReadSaysHowManyWereLeftUnrea
 
 // Locks that another process of the group holds: the list of pending deletions and the shared
 // state of the event through which a stop or pause reaches a check. Each ends the check that
-// waits for it after a bounded wait, with a line naming it; the next account is checked.
+// waits for it after one bounded wait, however many messages wait, with a line naming it; the
+// next account is checked.
 TEST_F(HostileServerTest, HeldLocksEndTheCheckWithALine) {
+    constexpr std::size_t kMessages = 20;
     const auto deleting = mailtest::NewAccount();
     const auto next = mailtest::NewAccount();
-    mailtest::Seed(deleting, "INBOX", tvtest::ServedMessageWithSubject("to-delete"));
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < kMessages; ++i) {
+        messages.push_back(tvtest::ServedMessageWithSubject("to-delete-" + std::to_string(i)));
+    }
+    mailtest::Seed(deleting, "INBOX", messages);
     mailtest::Seed(next, "INBOX", tvtest::ServedMessageWithSubject("next-account"));
     Config config;
     auto pop = QueueOn<Pop3Queue>(L"Deleting", L"localhost", true, deleting);
@@ -187,14 +196,26 @@ TEST_F(HostileServerTest, HeldLocksEndTheCheckWithALine) {
         auto held = platform::fs::OpenLockFile(lockPath, 0660);
         ASSERT_TRUE(held);
         ASSERT_TRUE(platform::fs::Lock(held->Get(), platform::fs::LockMode::Exclusive));
-        ASSERT_TRUE(NewCheck(service, {}, 60s)) << servicetest::ReadFile(LogPath());
+        const auto started = std::chrono::steady_clock::now();
+        Child child(service, {"newcheck"}, output_.Path());
+        const auto exitCode = child.WaitForExit(60s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_TRUE(exitCode) << servicetest::ReadFile(LogPath());
         const std::string log = servicetest::ReadFile(LogPath());
-        // Once where the delete action notes the deletion, once where the session's end reads the list for
-        // deletions left over from earlier sessions: each wait is bounded and named.
-        EXPECT_EQ(CountIn(LogPath(), "Another process holds the lock on " + lockPath.string() + " for more than 5 seconds"),
-                  2u)
-            << log;
+        std::printf("held pending-deletion lock, %zu messages: %.1f s\n", kMessages, seconds);
+        // The delete action of the first message waits once and fails: that message stays on the
+        // server, handled again at the next check, and so do the others, never tried.
+        const std::string lockLine =
+            "Another process holds the lock on " + lockPath.string() + " for more than 5 seconds";
+        EXPECT_EQ(CountIn(LogPath(), lockLine), 1u) << log;
+        const std::string kept = "Message 1 of " + std::to_string(kMessages) +
+                                 " stays on the server and is handled again at the next check: Error: " + lockLine;
+        EXPECT_EQ(CountIn(LogPath(), kept), 1u) << log;
+        EXPECT_LT(seconds, 15.0);
+        EXPECT_EQ(mailtest::CountOnServer(deleting, "INBOX"), kMessages);
         EXPECT_EQ(CountIn(LogPath(), "Processing message next-account"), 1u) << log;
+        EXPECT_EQ(*exitCode, 1);
+        EXPECT_EQ(CountIn(LogPath(), "The check of account Deleting did not complete"), 1u) << log;
     }
     {
         SCOPED_TRACE("event");

@@ -31,9 +31,9 @@ public:
         ++ticks;
         Pop3Queue::Tick(trace, config);
     }
-    void Process(bool trace, Config& config) override {
+    bool Process(bool trace, Config& config) override {
         checkedAt.push_back(ticks);
-        Pop3Queue::Process(trace, config);
+        return Pop3Queue::Process(trace, config);
     }
 
 protected:

@@ -560,13 +560,15 @@ TEST_F(ServiceEndToEndTest, PrintServerOutageLeavesTheMessagesForTheNextTick) {
 
     cups.Stop();
     {
+        // A check put off is not done: newcheck says which, and fails.
         Child child(tvtest::BinaryPath("tavrel-service"), {"newcheck"}, output_.Path());
-        EXPECT_EQ(child.WaitForExit(120s), 0) << child.Errors();
+        EXPECT_EQ(child.WaitForExit(120s), 1) << child.Errors();
     }
     const auto texts = servicetest::LogTexts();
     const auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) { return text.starts_with(unreachable); });
     ASSERT_NE(line, texts.end()) << servicetest::ReadFile(LogPath());
     EXPECT_TRUE(line->ends_with(". Account Printing is checked again in a minute.")) << *line;
+    EXPECT_EQ(texts.back(), "The check of account Printing did not complete; its mail waits for the next check");
     EXPECT_EQ(CountIn(LogPath(), "Connecting to account"), 0u);
     EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 3u);
 

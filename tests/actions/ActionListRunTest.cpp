@@ -46,7 +46,7 @@ std::vector<std::wstring> LoggedTexts(const tvtest::TempRoot& root) {
 // Records the part it finds current, leaves another one current and then fails as told.
 class Probe : public IAction {
 public:
-    enum Failure { None, TavrelException, StandardException, Other };
+    enum Failure { None, TavrelException, StandardException, Other, Environment };
     Probe(std::vector<std::string>& seen, Failure failure) : seen_(seen), failure_(failure) {}
 
     void StartElement(const std::wstring&, XMLReader&) override {}
@@ -67,6 +67,8 @@ public:
             case TavrelException: throw Exception(L"printer on fire", 12, L"probe");
             case StandardException: throw std::runtime_error("standard failure");
             case Other: throw 42;
+            case Environment:
+                throw Exception(L"print server gone", 13, L"probe").SetKind(platform::FailureKind::Environment);
         }
     }
 
@@ -99,6 +101,32 @@ TEST(ActionListRun, EachFailureIsLoggedAndTheRestStillRun) {
     EXPECT_EQ(LoggedTexts(root), (std::vector<std::wstring>{L"Error: printer on fire (12 probe)", L"standard failure",
                                                             L"Unknown exception handling message."}));
     EXPECT_EQ(message->GetContentType().find(L"multipart/mixed"), 0u);
+}
+
+// A failure of the environment, also inside a nested list, ends the whole list unlogged: the
+// actions after it (a delete) must not run on a message that the check keeps.
+TEST(ActionListRun, AFailureOfTheEnvironmentEndsTheList) {
+    const tvtest::TempRoot root;
+    std::vector<std::string> seen;
+    auto nested = std::make_shared<ActionList>();
+    nested->Add(std::make_shared<Probe>(seen, Probe::Environment));
+    nested->Add(std::make_shared<Probe>(seen, Probe::None));
+    ActionList list;
+    list.Add(std::make_shared<Probe>(seen, Probe::TavrelException));
+    list.Add(nested);
+    list.Add(std::make_shared<Probe>(seen, Probe::None));
+
+    auto message = LoadMessage("parts.eml");
+    std::shared_ptr<MailProtocol> protocol;
+    try {
+        list.Run(message, protocol, UnusedConfig());
+        ADD_FAILURE() << "the list went on";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetMessage(), L"Error: print server gone (13 probe)");
+        EXPECT_EQ(e.GetKind(), platform::FailureKind::Environment);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(LoggedTexts(root), std::vector<std::wstring>{L"Error: printer on fire (12 probe)"});
 }
 
 TEST(ActionListRun, AChildThatIsNoActionIsLoggedAsACastFailure) {

@@ -232,7 +232,8 @@ TEST_F(PrintEmlTest, PrintCommandsThatFailOnThePrinterEndNonZeroAndSayWhy) {
 }
 
 // The helpers are taken from beside the service program, whatever else the system has: a copy of
-// the program with a stand-in docspool, and one with none. A helper that is not there is named.
+// the program with a stand-in docspool, and one with none. A helper that is not there is named, and
+// ends the action at once: the next attachment would not print either. pagespool is never there.
 TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
     WriteTemplate("<!--cont-->{Subject}");
     const auto file = SavedMessage(printactions::MultipartMessage(
@@ -243,11 +244,11 @@ TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
         const char* name;
         const char* standIn;  // the script put beside the program as docspool, or none
         const char* logged;   // after the install folder, when the text names it
-        int exitCode;  // 1 for a failure with a text, else the system error's code
+        bool tiffTried;       // docspool's failure was the PDF's own
     } cases[] = {
-        {"exits 7", "#!/bin/sh\nexit 7\n", "Error: Unknown return code from Docspool. (377 actions)", 1},
-        {"exits 1", "#!/bin/sh\nexit 1\n", "Error: Incorrect parameters calling Docspool (364 actions)", 1},
-        {"missing", nullptr, "/docspool: No such file or directory 2 (339 actions)", 2},
+        {"exits 7", "#!/bin/sh\nexit 7\n", "Error: Unknown return code from Docspool. (377 actions)", true},
+        {"exits 1", "#!/bin/sh\nexit 1\n", "Error: Incorrect parameters calling Docspool (364 actions)", true},
+        {"missing", nullptr, "/docspool: No such file or directory 2 (339 actions)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,14 +261,20 @@ TEST_F(PrintEmlTest, DocspoolIsTheOneBesideTheProgram) {
             std::filesystem::permissions(install.Path() / "docspool", std::filesystem::perms::owner_all);
         }
         std::filesystem::remove(LogPath());
-        EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}, program), c.exitCode) << errors_;
+        // Either way a helper could not start: the system error's code.
+        EXPECT_EQ(Run({"printeml", file.string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}, program), 2) << errors_;
         const std::string folder = install.Path().string();
         const std::string logged = c.logged[0] == '/' ? "Cannot start " + folder + c.logged : c.logged;
-        EXPECT_THAT(LogTexts(), Contains("Attachment sheet.pdf failed: " + logged));
-        // The first failure is the action's, logged once more at its end.
-        EXPECT_THAT(LogTexts(), Contains(logged));
-        EXPECT_THAT(LogTexts(), Contains(HasSubstr("Attachment scan.tif failed: Cannot start " + folder +
-                                                   "/pagespool: No such file or directory 2")));
+        const std::string noPagespool = "Cannot start " + folder + "/pagespool: No such file or directory 2";
+        const auto log = LogTexts();
+        EXPECT_THAT(log, Contains("Attachment sheet.pdf failed: " + logged));
+        EXPECT_EQ(std::ranges::count_if(log, [&](const std::string& line) {
+                      return line.starts_with("Attachment scan.tif failed: " + noPagespool);
+                  }),
+                  c.tiffTried ? 1 : 0);
+        // The helper that could not start ends the action, logged once more at its end.
+        ASSERT_FALSE(log.empty());
+        EXPECT_TRUE(log.back().starts_with(c.tiffTried ? noPagespool : logged)) << log.back();
     }
 }
 

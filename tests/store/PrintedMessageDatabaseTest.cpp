@@ -14,6 +14,8 @@
 #include <thread>
 #include <csignal>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +311,78 @@ TEST_F(Database, TornLastRecordIsIgnoredAndCutBeforeTheNextAppend) {
     EXPECT_EQ(DatabaseFileBytes(path_), whole + GoldenRecord(u"c", u"kc", u"11111111111111111111111111111111"));
     db_.MarkDeleted(L"c", kAccount1);
     EXPECT_EQ(DatabaseFileBytes(path_)[2 * 516 + 256], 1);
+}
+
+// A record taken back leaves no gap and needs no byte more (the disk may be full): the last record
+// takes its place. Only the record with all three texts is taken.
+TEST_F(Database, ForgetTakesBackTheRecordThatAddMade) {
+    const std::string a = GoldenRecord(u"a", u"ka", u"11111111111111111111111111111111");
+    const std::string b = GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111");
+    const std::string c = GoldenRecord(u"c", u"kc", u"11111111111111111111111111111111");
+    const struct {
+        const char* what;
+        std::wstring uid, key, account;
+        std::string left;
+    } cases[] = {
+        {"the last", L"c", L"kc", kAccount1, a + b},
+        {"the first", L"a", L"ka", kAccount1, c + b},
+        {"another key", L"a", L"kx", kAccount1, a + b + c},
+        {"another account", L"a", L"ka", kAccount2, a + b + c},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        WriteBytes(path_, "");
+        for (const auto& [uid, key] : {std::pair{L"a", L"ka"}, {L"b", L"kb"}, {L"c", L"kc"}}) db_.Add(uid, key, kAccount1);
+        db_.Forget(test.uid, test.key, test.account);
+        EXPECT_EQ(DatabaseFileBytes(path_), test.left);
+        const bool taken = test.left.size() < 3 * 516;
+        EXPECT_EQ(db_.Find(test.uid, L"-", kAccount1), !taken);
+        for (const wchar_t* other : {L"a", L"b", L"c"}) {
+            if (other != test.uid) {
+                EXPECT_TRUE(db_.Find(other, L"-", kAccount1)) << ToNarrow(other);
+            }
+        }
+    }
+}
+
+// A file that has lost records says so once, with what was found and how many records were read;
+// a new file says nothing.
+TEST_F(Database, LostRecordsAreToldOnce) {
+    const std::string a = GoldenRecord(u"a", u"ka", u"11111111111111111111111111111111");
+    const std::string b = GoldenRecord(u"b", u"kb", u"11111111111111111111111111111111");
+    const std::string tail = ". 2 records were read; a message whose record was lost is handled again";
+    const struct {
+        const char* what;
+        std::string before;  // read by this process first, when not empty
+        std::optional<std::string> now;  // the file, or none
+        std::string told;  // after the name; empty for nothing
+    } cases[] = {
+        {"new", "", std::nullopt, ""},
+        {"whole", "", a + b, ""},
+        {"empty", "", "", " is empty: 0 records were read, and every message is handled as new"},
+        {"overwritten", "", a + std::string(516, 'x') + b, " has lost records: 1 of its 3 records is overwritten" + tail},
+        {"cut short", "", a + b + b.substr(0, 100), " has lost records: its last record is cut short after 100 bytes" + tail},
+        {"cut at a record", a + b + a + b, a + b,
+         " has lost records: it holds 2 records fewer than when it was last read, without a compaction" + tail},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const fs::path path = dir_.Path() / test.what;
+        PrintedMessageDatabase database(path);
+        if (!test.before.empty()) {
+            WriteBytes(path, test.before);
+            EXPECT_TRUE(database.Find(L"a", L"-", kAccount1));
+            EXPECT_TRUE(database.TakeDamageReport() == std::nullopt);
+        }
+        if (test.now) WriteBytes(path, *test.now);
+        const auto told = database.TakeDamageReport();
+        if (test.told.empty()) {
+            EXPECT_TRUE(told == std::nullopt) << ToNarrow(*told);
+        } else {
+            EXPECT_EQ(told, L"The database of handled messages " + ToWide(path.string()) + ToWide(test.told));
+        }
+        EXPECT_TRUE(database.TakeDamageReport() == std::nullopt);
+    }
 }
 
 TEST_F(Database, LeftoverTemporaryFileFromAnInterruptedCompaction) {

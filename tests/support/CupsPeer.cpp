@@ -2,7 +2,11 @@
 
 #include "support/DovecotPeer.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace tvtest {
 
@@ -27,5 +31,14 @@ std::string CupsPeer::Script(const char* command) const {
 void CupsPeer::Start() { mailtest::Run(Script("start")); }
 
 void CupsPeer::Stop() { mailtest::Run(Script("stop")); }
+
+void CupsPeer::Kill() {
+    std::ifstream file(folder_ / "cupsd.pid");
+    pid_t pid = 0;
+    if (!(file >> pid) || pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    // Reaped by the namespace's first process; gone once kill finds nothing to signal.
+    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 }  // namespace tvtest

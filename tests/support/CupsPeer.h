@@ -19,6 +19,8 @@ public:
 
     void Start();
     void Stop();
+    // Ends cupsd with SIGKILL, as a crash would: jobs it took stay in its spool for the next start.
+    void Kill();
     // Where the queues' jobs land: <queue>-<job id>.data and .info.
     std::filesystem::path Output() const { return folder_ / "output"; }
 

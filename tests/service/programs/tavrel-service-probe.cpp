@@ -50,13 +50,15 @@ public:
     void LogNextChecks() override {}
     void DeleteDeferredFiles() override { Log::Instance().SendMsg(L"probe: deferred files deleted"); }
     void Tick(bool) override { Log::Instance().SendMsg(L"probe: tick"); }
-    void CheckNow(bool) override {
+    std::vector<std::wstring> CheckNow(bool) override {
         ++checks_;
         if (faults_ && checks_ == 1) WriteThroughNull();
         if (faults_ && checks_ == 2) Log::Instance().SendMsg(L"probe: " + std::to_wstring(DivideByZero()));
         if (faults_ && checks_ == 3) throw std::runtime_error("not an Exception");
         Log::Instance().SendMsg(L"probe: check now");
+        return {};
     }
+    void HoldChecks(std::chrono::seconds) override {}
     void DeletePrintedDatabase() override {}
     void CompactDatabase() override {}
     void PrintHtml(const std::wstring&, const std::wstring&) override {}
