@@ -15,7 +15,7 @@ void RunProgram::Perform(std::shared_ptr<Message>& message, std::shared_ptr<Mail
     try {
         program = std::make_unique<StartedProgram>(settings_.program, arguments);
     } catch (const Exception& e) {
-        throw Exception(e.GetCode(), 725, L"actions").SetKind(e.GetKind());
+        throw Exception(e.GetCode(), 725, L"actions").SetKind(platform::UserProgramFailureKind(static_cast<int>(e.GetCode())));
     }
     // The exit code fails nothing; a program still running after the wait keeps running.
     if (!program->WaitFor(WaitTime(settings_.timeout))) return;

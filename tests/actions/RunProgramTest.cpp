@@ -104,7 +104,8 @@ TEST_F(RunProgramTest, TimeOutIsClampedToTheEditorsRange) {
     }
 }
 
-// A program that cannot be started fails with the system's error at line 725.
+// A program that cannot be started fails with the system's error at line 725. A missing or
+// non-executable program is a setting, not the environment: the next action still runs.
 TEST_F(RunProgramTest, ProgramThatCannotStartFails) {
     const auto notExecutable = dir_.Path() / "notes.txt";
     std::ofstream(notExecutable) << "text";
@@ -122,6 +123,7 @@ TEST_F(RunProgramTest, ProgramThatCannotStartFails) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.GetCode(), c.code) << c.program;
             EXPECT_THAT(e.GetMessage(), EndsWith(L" " + std::to_wstring(c.code) + L" (725 actions)")) << c.program;
+            EXPECT_EQ(e.GetKind(), platform::FailureKind::Work) << c.program;
         }
     }
 }
