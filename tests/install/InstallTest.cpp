@@ -483,9 +483,14 @@ TEST_P(ServiceUserTest, RootStartsTheServiceAsItsOwnUserWhichStillPrintsSavesAnd
         out.close();
         std::string groups;
         for (const auto group : user_->groups) groups += (groups.empty() ? "" : ",") + std::to_string(group);
+        // The sandbox runs setid_refused as the service's user with /root out of sight, where a build
+        // folder may lie (CI's does): a copy in the filter's folder is reachable.
+        const auto setidRefused = filter.Path() / "setid_refused";
+        fs::copy_file(tvtest::TestProgram("setid_refused"), setidRefused);
+        ASSERT_EQ(::chmod(filter.Path().c_str(), 0755), 0);
         command.insert(command.begin(), {tvtest::TestProgram("unit_sandbox").string(), std::to_string(user_->uid),
                                          std::to_string(user_->gid), groups, callsFile.string(),
-                                         tvtest::TestProgram("setid_refused").string()});
+                                         setidRefused.string()});
     }
 
     const Outcome start = RunProgram(command);
