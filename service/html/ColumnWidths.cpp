@@ -6,6 +6,29 @@ namespace {
 
 constexpr std::int64_t kUnitsLimit = std::int64_t{1} << 30;
 
+// Sum of min(value, level) over the values: what they give when each is cut to (or gives up to) level.
+std::int64_t SumUpTo(const std::vector<std::int64_t>& values, std::int64_t level) {
+    std::int64_t sum = 0;
+    for (const std::int64_t value : values) sum += std::min(value, level);
+    return sum;
+}
+
+// The highest level in [0, the largest value] whose SumUpTo stays within limit (limit >= 0),
+// found by halving: the sum grows with the level.
+std::int64_t HighestLevelWithin(const std::vector<std::int64_t>& values, std::int64_t limit) {
+    std::int64_t low = 0;
+    std::int64_t high = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    while (low < high) {
+        const std::int64_t mid = low + (high - low + 1) / 2;
+        if (SumUpTo(values, mid) <= limit) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 int ClampUnits(std::int64_t units) { return static_cast<int>(std::clamp(units, -kUnitsLimit, kUnitsLimit)); }
@@ -37,29 +60,13 @@ std::int64_t ShrinkColumns(std::vector<TableColumn>& columns, std::int64_t targe
     if (excess <= 0) return sum;
     // What each column can give; after t full passes it has given min(room, t).
     std::vector<std::int64_t> room(columns.size(), 0);
-    std::int64_t most = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!columns[i].m_Fixed) room[i] = std::max<std::int64_t>(0, std::int64_t{columns[i].m_MaxWidth} - columns[i].m_MinWidth);
-        most = std::max(most, room[i]);
     }
-    const auto givenAfter = [&](std::int64_t passes) {
-        std::int64_t given = 0;
-        for (const std::int64_t r : room) given += std::min(r, passes);
-        return given;
-    };
     // The most full passes that do not take more than the excess.
-    std::int64_t low = 0;
-    std::int64_t high = most;
-    while (low < high) {
-        const std::int64_t mid = low + (high - low + 1) / 2;
-        if (givenAfter(mid) <= excess) {
-            low = mid;
-        } else {
-            high = mid - 1;
-        }
-    }
+    const std::int64_t low = HighestLevelWithin(room, excess);
     // The last, partial pass: the first columns that still have room give one unit each.
-    std::int64_t left = excess - givenAfter(low);
+    std::int64_t left = excess - SumUpTo(room, low);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         std::int64_t give = std::min(room[i], low);
         if (left > 0 && room[i] > low) {
@@ -79,33 +86,17 @@ std::int64_t ShrinkColumnsToRoom(std::vector<TableColumn>& columns, std::int64_t
     std::vector<std::int64_t> least(columns.size());
     std::int64_t wantedSum = 0;
     std::int64_t leastSum = 0;
-    std::int64_t widest = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         wanted[i] = std::max(0, columns[i].m_MaxWidth);
         least[i] = std::min<std::int64_t>(std::max(0, columns[i].m_MinWidth), wanted[i]);
         wantedSum += wanted[i];
         leastSum += least[i];
-        widest = std::max(widest, least[i]);
     }
     if (leastSum > target) {
         // The largest cut that lets the minimums fit.
-        const auto cutSum = [&](std::int64_t cut) {
-            std::int64_t total = 0;
-            for (const std::int64_t each : least) total += std::min(each, cut);
-            return total;
-        };
-        std::int64_t low = 0;
-        std::int64_t high = widest;
-        while (low < high) {
-            const std::int64_t mid = low + (high - low + 1) / 2;
-            if (cutSum(mid) <= target) {
-                low = mid;
-            } else {
-                high = mid - 1;
-            }
-        }
-        for (std::int64_t& each : least) each = std::min(each, low);
-        leastSum = cutSum(low);
+        const std::int64_t cut = HighestLevelWithin(least, target);
+        leastSum = SumUpTo(least, cut);
+        for (std::int64_t& each : least) each = std::min(each, cut);
     }
     // Each gives in proportion to what it has above its least; the units that the rounding leaves
     // come from the first columns that still have some.
