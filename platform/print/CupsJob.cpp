@@ -40,6 +40,12 @@ void CupsJob::KeepFailure() {
     status_ = cupsLastError();
     const char* reason = cupsLastErrorString();
     reason_ = reason ? reason : "";
+    // A connection that ends before the answer leaves the last status as it was, often a success:
+    // the job's fate is unknown, and it is the server's failure, not the document's.
+    if (!Failed(status_)) {
+        status_ = IPP_STATUS_ERROR_INTERNAL;
+        reason_ = "the print server ended the connection without an answer";
+    }
 }
 
 bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options) {

@@ -171,12 +171,19 @@ TEST_F(EnvironmentFailureTest, PrintServerKilledMidCheckLosesNoMessage) {
             std::filesystem::remove(entry.path());
         }
     };
+    // A job the backend had delivered may still have its file in the spool when cupsd is killed:
+    // one job, counted once, by its number (<queue>-<id>.data, d<id>-001).
+    std::set<long> delivered;
+    for (const auto& entry : std::filesystem::directory_iterator(cups.Output())) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".data") delivered.insert(std::stol(stem.substr(stem.rfind('-') + 1)));
+    }
     takePrinted();
     const auto spool = cups.Output().parent_path() / "spool";
     std::size_t spooled = 0;
     for (const auto& entry : std::filesystem::directory_iterator(spool)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("d")) {
+        if (name.starts_with("d") && !delivered.contains(std::stol(name.substr(1)))) {
             printed.insert(servicetest::ReadFile(entry.path()));
             ++spooled;
         }

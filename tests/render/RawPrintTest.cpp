@@ -9,6 +9,7 @@
 #include "platform/print/FileJobTitle.h"
 #include "platform/print/RawJob.h"
 #include "service/print/RawPrint.h"
+#include "support/PythonPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,26 @@ TEST_F(RawPrintTest, AServerThatDoesNotAnswerIsNamed) {
         EXPECT_EQ(ToNarrow(e.GetMessage(), CP_UTF8), "The print server is not reachable: " + socket +
                                                           " (no connection) 268435475 (77 rawprint)");
     }
+}
+
+// A print server that dies once it has the document leaves the job's fate unknown: the failure is
+// the environment's, so the message it came from stays on the mail server.
+TEST_F(RawPrintTest, AServerThatHangsUpBeforeItsAnswerIsTheEnvironmentsFailure) {
+    const std::string relay = (dir.Path() / "relay.sock").string();
+    const auto relayLog = dir.Path() / "relay.log";
+    const tvtest::PythonPeer proxy("tests/docspool/stalling_proxy.py",
+                                   {relay, tvtest::PeerSetting("CUPS_SERVER"), relayLog.string(),
+                                    "application/vnd.cups-raw", "hang-up"});
+    const printtest::CupsServerOverride server(relay);
+    try {
+        RawPrintData(RawQueue(), token);
+        ADD_FAILURE() << "must fail";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.GetKind(), platform::FailureKind::Environment) << ToNarrow(e.GetMessage(), CP_UTF8);
+        EXPECT_NE(ToNarrow(e.GetMessage(), CP_UTF8).find("without an answer"), std::string::npos)
+            << ToNarrow(e.GetMessage(), CP_UTF8);
+    }
+    EXPECT_NE(printtest::ReadFile(relayLog).find("hung up"), std::string::npos) << printtest::ReadFile(relayLog);
 }
 
 TEST_F(RawPrintTest, AJobLeftUnfinishedIsCancelled) {
