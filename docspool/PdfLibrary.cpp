@@ -45,7 +45,6 @@ std::unique_ptr<PdfLibrary> PdfLibrary::Load(const std::filesystem::path& file, 
         failure = LoadError();
         return nullptr;
     }
-    Bind(handle, "TavrelPdfCancelSubmission", l.CancelSubmission);
     return library;
 }
 

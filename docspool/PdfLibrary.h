@@ -34,8 +34,6 @@ public:
     decltype(&QuickPDFPageCount) PageCount = nullptr;
     decltype(&QuickPDFPrintOptions) PrintOptions = nullptr;
     decltype(&QuickPDFPrintDocument) PrintDocument = nullptr;
-    // Optional: null in a library that cannot cancel a submission.
-    decltype(&TavrelPdfCancelSubmission) CancelSubmission = nullptr;
 
 private:
     explicit PdfLibrary(void* handle) : handle_(handle) {}

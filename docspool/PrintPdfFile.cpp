@@ -73,10 +73,7 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     // Titled after the file: the service's copy carries the attachment's name.
     const std::wstring title = utf8::ToWide(platform::print::FileJobTitle(utf8::FromWide(fileName)));
     const int options = library->PrintOptions(id, 2, 1, title.c_str());
-    // Only while the library is loaded and submitting.
-    SetSubmissionCancel(library->CancelSubmission);
     const int printed = library->PrintDocument(id, printerName.c_str(), 1, pages, options);
-    SetSubmissionCancel(nullptr);
     if (printed != 1) {
         Say(PrintFailure(file, printer, ReasonFor(library->LastErrorCode(id))));
         return PrintingFailed;

@@ -8,10 +8,8 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 namespace docspool {
 
@@ -19,18 +17,13 @@ namespace {
 
 // Lock-free atomics: read by the alarm handler and by the watchdog thread.
 std::atomic<int> currentStage{static_cast<int>(Stage::LoadLibrary)};
-std::atomic<CancelFunction> submissionCancel{nullptr};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CancelFunction>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The full line of each stage, made before the run starts and only read afterwards: the handler may
 // not build text. Published by `described`.
 std::array<std::string, 4> stageLines;
 std::atomic<bool> described{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-// The thread ends the run this long before the alarm, so that a cancel has time to reach the
-// print server; the alarm stays as the last resort should the cancel itself hang.
-constexpr unsigned CancelMarginSeconds = 2;
 
 void WriteAll(const char* text) {
     size_t left = std::strlen(text);
@@ -44,7 +37,7 @@ void WriteAll(const char* text) {
     }
 }
 
-// Only async-signal-safe calls here (it also runs on the watchdog thread).
+// Only async-signal-safe calls here.
 void EndRun() {
     const auto stage = static_cast<Stage>(currentStage.load());
     const bool named = described.load();
@@ -77,17 +70,6 @@ void OnAlarm(int) {
 
 void StartWatchdog(unsigned seconds) {
     platform::process::ArmAlarm(seconds, OnAlarm);
-    if (seconds <= CancelMarginSeconds) {
-        return;
-    }
-    std::thread([seconds] {
-        std::this_thread::sleep_for(std::chrono::seconds(seconds - CancelMarginSeconds));
-        const CancelFunction cancel = submissionCancel.load();
-        if (static_cast<Stage>(currentStage.load()) == Stage::Print && cancel != nullptr) {
-            cancel();
-        }
-        EndRun();
-    }).detach();
 }
 
 void DescribeRun(const std::string& file, const std::string& printer) {
@@ -106,10 +88,6 @@ void DescribeRun(const std::string& file, const std::string& printer) {
 
 void EnterStage(Stage stage) {
     currentStage = static_cast<int>(stage);
-}
-
-void SetSubmissionCancel(CancelFunction cancel) {
-    submissionCancel = cancel;
 }
 
 }  // namespace docspool

@@ -7,8 +7,9 @@
 
 namespace {
 
-// The caller waits 32 seconds for us; end with a proper exit code before that.
-constexpr unsigned WatchdogSeconds = 30;
+// The caller waits 32 seconds for us; end with a proper exit code before that, with room for a slow
+// start.
+constexpr unsigned WatchdogSeconds = 28;
 
 }  // namespace
 

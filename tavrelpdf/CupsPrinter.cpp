@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <string>
 
 namespace tavrelpdf {
@@ -14,8 +13,6 @@ namespace tavrelpdf {
 namespace {
 
 constexpr double PointsPerHundredthMm = 72.0 / 2540.0;
-// A cancel comes when the program is about to end; the server gets little time to take it.
-constexpr int CancelTimeoutMs = 1500;
 // Whether a printer that was not found is missing or its server is.
 constexpr int ProbeTimeoutMs = 3000;
 
@@ -34,26 +31,6 @@ Connection Connect(int timeoutMs) {
     return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    timeoutMs, nullptr));
 }
-
-// The job being submitted, for CancelSubmission from another thread.
-std::mutex submittingLock;
-std::string submittingPrinter;
-int submittingJob = 0;
-
-class Submitting {
-public:
-    Submitting(const char* printer, int job) {
-        const std::lock_guard lock(submittingLock);
-        submittingPrinter = printer;
-        submittingJob = job;
-    }
-    ~Submitting() {
-        const std::lock_guard lock(submittingLock);
-        submittingJob = 0;
-    }
-    Submitting(const Submitting&) = delete;
-    Submitting& operator=(const Submitting&) = delete;
-};
 
 }  // namespace
 
@@ -112,31 +89,11 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     if (!job.Create(title.c_str(), count, options)) {
         return TavrelPdfErrorPrinter;
     }
-    const Submitting submitting(dest_->name, job.Id());
     if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF) || !job.WriteFile(fd) || !job.Finish()) {
         job.Cancel();
         return TavrelPdfErrorPrinter;
     }
     return TavrelPdfNoError;
-}
-
-bool CupsPrinter::CancelSubmission() {
-    std::string printer;
-    int job = 0;
-    {
-        const std::lock_guard lock(submittingLock);
-        printer = submittingPrinter;
-        job = submittingJob;
-    }
-    if (job <= 0) {
-        return false;
-    }
-    const Connection http = Connect(CancelTimeoutMs);
-    if (!http) {
-        return false;
-    }
-    httpSetTimeout(http.get(), CancelTimeoutMs / 1000.0, nullptr, nullptr);
-    return cupsCancelJob2(http.get(), printer.c_str(), job, 0) == IPP_STATUS_OK;
 }
 
 }  // namespace tavrelpdf

@@ -28,10 +28,6 @@ public:
     // is cancelled. Returns a TavrelPdfError code.
     int PrintPdf(const std::string& title, int fd);
 
-    // Cancels the job that PrintPdf is submitting now, if any, over a connection of its own; from
-    // any thread. True when the server cancelled it.
-    static bool CancelSubmission();
-
 private:
     explicit CupsPrinter(cups_dest_t* dest);
     cups_dest_t* dest_;

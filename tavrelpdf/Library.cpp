@@ -268,9 +268,4 @@ int QuickPDFPrintDocument(int instance, const wchar_t* printerName, int startPag
     return self->lastError == TavrelPdfNoError ? 1 : 0;
 }
 
-// Not under instancesLock: the submission it ends holds that lock.
-int TavrelPdfCancelSubmission() {
-    return CupsPrinter::CancelSubmission() ? 1 : 0;
-}
-
 }  // extern "C"

@@ -52,10 +52,4 @@ TAVRELPDF_API int QuickPDFPrintOptions(int instance, int pageScaling, int autoRo
 TAVRELPDF_API int QuickPDFPrintDocument(int instance, const wchar_t* printerName, int startPage,
                                         int endPage, int options);
 
-// Cancels on the print server the job that QuickPDFPrintDocument is submitting at this moment, if
-// any, so that a program ended in the middle of it leaves no half-submitted job behind. Callable
-// from any thread while the submission blocks; waits about two seconds at most for the server.
-// 1 when a job was cancelled, otherwise 0.
-TAVRELPDF_API int TavrelPdfCancelSubmission();
-
 }  // extern "C"

@@ -310,7 +310,7 @@ TEST_F(DocspoolTest, AStalledSubmissionEndsInTimeAndLeavesNoJob) {
         result = RunProgram({Docspool(), PdfQueue(), pdf.string()});
     }
     // Within the 32 seconds the service waits. The watchdog counts from the program's start, so the
-    // start itself (slow under the sanitizers on a loaded machine) comes on top of its 30 seconds.
+    // start itself (slow under the sanitizers on a loaded machine) comes on top of its 28 seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(32));
     EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.out, "Analysis info: 0\nError printing PDF document: " + pdf.string() + " on " + PdfQueue() +
