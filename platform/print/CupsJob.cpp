@@ -2,12 +2,15 @@
 
 #include "platform/fs/DescriptorIo.h"
 
+#include <cerrno>
 #include <initializer_list>
 
 namespace platform::print {
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kWaitLimit = std::chrono::minutes(1);
+std::chrono::milliseconds waitLimit = kWaitLimit;
 
 // The successful-ok statuses: substituted or ignored options still make a job.
 bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE; }
@@ -40,9 +43,12 @@ void CupsJob::KeepFailure() {
     status_ = cupsLastError();
     const char* reason = cupsLastErrorString();
     reason_ = reason ? reason : "";
-    // A connection that ends before the answer leaves the last status as it was, often a success:
-    // the job's fate is unknown, and it is the server's failure, not the document's.
-    if (!Failed(status_)) {
+    // A connection that ends or waits out before the answer leaves the last status as it was,
+    // often a success: the job's fate is unknown, and it is the server's failure, not the document's.
+    if (http_ && httpError(http_.get()) == ETIMEDOUT) {
+        status_ = IPP_STATUS_ERROR_INTERNAL;
+        reason_ = "the print server stopped answering";
+    } else if (!Failed(status_)) {
         status_ = IPP_STATUS_ERROR_INTERNAL;
         reason_ = "the print server ended the connection without an answer";
     }
@@ -57,6 +63,8 @@ bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options)
         KeepFailure();
         return false;
     }
+    // Without a callback, a wait this long fails the read or write it holds up.
+    httpSetTimeout(http_.get(), std::chrono::duration<double>(waitLimit).count(), nullptr, nullptr);
     title_ = title;
     cups_option_t* copy = nullptr;
     int count = 0;
@@ -143,5 +151,7 @@ void CupsJob::Cancel() {
     http_.reset();
     sending_ = false;
 }
+
+void SetWaitLimitForTesting(std::optional<std::chrono::milliseconds> limit) { waitLimit = limit.value_or(kWaitLimit); }
 
 }  // namespace platform::print

@@ -3,8 +3,10 @@
 // loop, so that libtavrelpdf can compile it in without linking the service's libraries.
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::print {
@@ -12,7 +14,9 @@ namespace platform::print {
 // One CUPS job with one document, streamed over a connection of its own as a single Print-Job
 // request: the server makes the job only once the whole document has arrived. A job whose sender
 // is killed, or fails, or is destroyed before Finish, is never made, so nothing of it prints and
-// nothing of it stays queued. After a failed call Status() and Reason() tell why.
+// nothing of it stays queued. After a failed call Status() and Reason() tell why. A server that
+// takes nothing and answers nothing for a minute (stopped, not gone) fails the call, as one that is
+// gone does.
 class CupsJob {
 public:
     // `dest` must outlive the job.
@@ -66,5 +70,8 @@ private:
     ipp_status_t status_ = IPP_STATUS_OK;
     std::string reason_;
 };
+
+// Tests: how long a call waits for the server to take or give anything; nullopt restores the minute.
+void SetWaitLimitForTesting(std::optional<std::chrono::milliseconds> limit);
 
 }  // namespace platform::print

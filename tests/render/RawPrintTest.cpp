@@ -6,6 +6,7 @@
 #include "common/Files.h"
 #include "base/Strings.h"
 #include "base/SystemErrorText.h"
+#include "platform/print/CupsJob.h"
 #include "platform/print/FileJobTitle.h"
 #include "platform/print/RawJob.h"
 #include "service/print/RawPrint.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -186,6 +188,32 @@ TEST_F(RawPrintTest, AServerThatHangsUpBeforeItsAnswerIsTheEnvironmentsFailure) 
             << ToNarrow(e.GetMessage(), CP_UTF8);
     }
     EXPECT_NE(printtest::ReadFile(relayLog).find("hung up"), std::string::npos) << printtest::ReadFile(relayLog);
+}
+
+// A print server that stops answering (stopped, not gone) fails the job in time, as the
+// environment's failure, instead of holding the check for as long as it is stopped.
+TEST_F(RawPrintTest, AServerThatStopsAnsweringFailsTheJobInTime) {
+    const std::string relay = (dir.Path() / "relay.sock").string();
+    const auto relayLog = dir.Path() / "relay.log";
+    const tvtest::PythonPeer proxy("tests/docspool/stalling_proxy.py",
+                                   {relay, tvtest::PeerSetting("CUPS_SERVER"), relayLog.string(),
+                                    "application/vnd.cups-raw"});
+    const printtest::CupsServerOverride server(relay);
+    struct ShortWait {
+        ShortWait() { platform::print::SetWaitLimitForTesting(std::chrono::seconds(2)); }
+        ~ShortWait() { platform::print::SetWaitLimitForTesting(std::nullopt); }
+    } wait;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        RawPrintData(RawQueue(), token);
+        ADD_FAILURE() << "must fail";
+    } catch (const Exception& e) {
+        const std::string text = ToNarrow(e.GetMessage(), CP_UTF8);
+        EXPECT_EQ(e.GetKind(), platform::FailureKind::Environment) << text;
+        EXPECT_NE(text.find("the print server stopped answering"), std::string::npos) << text;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(printtest::ReadFile(relayLog).find("stalled"), std::string::npos) << printtest::ReadFile(relayLog);
 }
 
 TEST_F(RawPrintTest, AJobLeftUnfinishedIsCancelled) {
