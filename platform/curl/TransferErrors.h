@@ -2,6 +2,8 @@
 // Error codes and texts of the SMTP and HTTP client layers, both built on libcurl. Kept together so
 // that the code ranges stay in one place: SMTP 0x80043100-0x800431FF (and 0x80042FBC, the code the
 // mail libraries have always used for a server without authentication), HTTP 0x80043200-0x800432FF.
+#include "base/Error.h"
+
 #include <cstdint>
 #include <string>
 
@@ -48,9 +50,12 @@ enum TransferError : std::uint32_t {
 
 // A failure handed back by the layer: its code and a text (UTF-8) made of the code's own text and,
 // after ": ", the server's reply or libcurl's words where there are any. Never holds a password.
+// `kind`: Environment where the same request may well succeed later (a server down or unreachable,
+// a temporary refusal); set by the layer that knows.
 struct Failure {
     std::uint32_t code = kNoError;
     std::string text;
+    FailureKind kind = FailureKind::Work;
 };
 
 // The layer's own text for a code.

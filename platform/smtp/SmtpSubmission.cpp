@@ -38,6 +38,7 @@ struct Dialogue {
     // 2 RCPT, 3 DATA, 4 the end of the message. Replies after it (to QUIT) change nothing.
     struct Refusal {
         int step = 0;
+        int code = 0;
         std::string reply;
     };
 
@@ -78,12 +79,12 @@ struct Dialogue {
         if (!sending) {
             // Before MAIL, the only 250 replies are those to EHLO (or HELO).
             if (code == 250) ehloOffersAuth = offersAuth;
-            if (code >= 400) refusal = Refusal{0, reply};
+            if (code >= 400) refusal = Refusal{0, code, reply};
             return;
         }
         ++step;
         const bool accepted = step == 3 ? code == 354 : code / 100 == 2;
-        if (!accepted && step <= 4) refusal = Refusal{step, reply};
+        if (!accepted && step <= 4) refusal = Refusal{step, code, reply};
     }
 };
 
@@ -223,6 +224,28 @@ std::uint32_t CodeOf(Cause cause) {
     return curl::kSmtpFailed;
 }
 
+// Where a failure lies. A server that is down, cannot be reached in time, breaks off the connection
+// or the TLS handshake, or answers "not now" (4xx) would most likely take the message later; a
+// refusal for good (5xx), a login or certificate refused and a name that does not resolve are
+// settings or the message itself, and would fail the same way at every try.
+FailureKind KindOf(const Failure& failure, const Dialogue& d) {
+    switch (failure.code) {
+    case curl::kSmtpConnectionRefused:
+    case curl::kSmtpTimedOut:
+    case curl::kSmtpTlsFailed:
+    case curl::kSmtpConnectionLost: return FailureKind::Environment;
+    case curl::kSmtpServiceRefused:
+    case curl::kSmtpStartTlsNotOffered:
+    case curl::kSmtpLoginFailed:
+    case curl::kSmtpSenderRefused:
+    case curl::kSmtpRecipientRefused:
+    case curl::kSmtpDataRefused:
+    case curl::kSmtpMessageRefused:
+        return d.refusal && d.refusal->code / 100 == 4 ? FailureKind::Environment : FailureKind::Work;
+    default: return FailureKind::Work;
+    }
+}
+
 // Turns libcurl's result and the server's refusal, if any, into the phase and the failure.
 void Classify(const Attempt& attempt, Outcome& outcome) {
     const Dialogue& d = attempt.dialogue;
@@ -308,6 +331,7 @@ Outcome Submit(const Server& server, const std::optional<Login>& login, std::str
     }
     if (attempt.result != CURLE_OK) {
         Classify(attempt, outcome);
+        outcome.failure->kind = KindOf(*outcome.failure, attempt.dialogue);
         outcome.failure->text = WithoutPassword(std::move(outcome.failure->text), login);
     }
     return outcome;

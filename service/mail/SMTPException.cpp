@@ -5,4 +5,5 @@
 SMTPException::SMTPException(const platform::curl::Failure& failure, std::uint32_t line, std::wstring_view file) {
     code_ = failure.code;
     message_ = Located(LibraryErrorText(failure.text), line, file);
+    kind_ = failure.kind;
 }

@@ -2,11 +2,15 @@
 // account check runs it.
 #include "SmtpTestServer.h"
 
+#include "common/actions/ActionDeleteMessage.h"
 #include "common/actions/ActionForwardMessage.h"
 #include "common/actions/ActionList.h"
 #include "base/Strings.h"
 #include "message/MessageSupport.h"
+#include "platform/smtp/SmtpSubmission.h"
 #include "service/accounts/Config.h"
+#include "service/accounts/Pop3Queue.h"
+#include "support/DovecotPeer.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -130,6 +135,68 @@ TEST_F(ForwardMessageTest, RecipientRefusedOrMissing) {
     const auto texts = servicetest::LogTexts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts.back(), "Error: The message has no recipient address (70 smtp)");
+}
+
+// A POP3 account that forwards and then deletes. When the SMTP server cannot take the message now
+// (nothing listens, it never answers, it answers "not now" with 4xx) the delete does not run: the
+// message stays on the mail server and is forwarded at the next check, once. A refusal for good
+// (5xx) is the message's own failure: the delete runs after it, as before.
+TEST_F(ForwardMessageTest, AForwardTheServerCannotTakeNowKeepsTheMessageOnTheMailServer) {
+    struct Case {
+        const char* scenario;  // null: nothing listens
+        const char* address;
+        bool kept;
+        std::string failure;  // in the log
+    };
+    const Case cases[] = {
+        {nullptr, "127.0.0.74", true, "Error: The SMTP server refused the connection"},
+        {"silent", "127.0.0.75", true, "Error: The SMTP server did not answer in time"},
+        {"greeting-421", "127.0.0.76", true, "421 4.3.2 too busy, try again later"},
+        {"rcpt-451", "127.0.0.77", true, "451 4.3.0 <sender@example.com>: mailbox busy, try again later"},
+        {"rcpt-550", "127.0.0.78", false, "550 5.1.1 <sender@example.com>: no such user here"},
+        {"greeting-554", "127.0.0.79", false, "554 5.3.2 no SMTP service here today"},
+    };
+    struct ShortLimits {
+        ShortLimits() {
+            platform::smtp::SetLimitsForTesting(
+                platform::smtp::Limits{std::chrono::seconds(2), std::chrono::seconds(1), std::chrono::seconds(5)});
+        }
+        ~ShortLimits() { platform::smtp::SetLimitsForTesting(std::nullopt); }
+    } limits;
+    const std::string kept = "Message 1 of 1 stays on the server and is handled again at the next check: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario ? c.scenario : "nothing listens");
+        const auto account = mailtest::NewAccount();
+        mailtest::Seed(account, "INBOX", mailtest::SampleMessage("forwarded"));
+        auto queue = std::make_shared<Pop3Queue>();
+        queue->Name() = L"Forwarding";
+        queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+        queue->Actions().Add(std::make_shared<ForwardMessage>());
+        queue->Actions().Add(std::make_shared<DeleteMessage>());
+        config_.smtpServer = ToWide(c.address);
+        std::optional<smtptest::SmtpTestServer> failing;
+        if (c.scenario) failing.emplace(c.scenario, c.address);
+        const std::size_t linesBefore = servicetest::LogTexts().size();
+
+        EXPECT_EQ(queue->Process(false, config_), !c.kept);
+        auto lines = servicetest::LogTexts();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(linesBefore));
+        const auto failure = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.failure) != std::string::npos;
+        });
+        ASSERT_NE(failure, lines.end()) << testing::PrintToString(lines);
+        EXPECT_EQ(failure->starts_with(kept), c.kept) << *failure;
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), c.kept ? 1u : 0u);
+        if (!c.kept) continue;
+
+        failing.reset();
+        smtptest::SmtpTestServer open("open", c.address);
+        EXPECT_TRUE(queue->Process(false, config_));
+        EXPECT_EQ(open.Messages().size(), 1u);
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+        EXPECT_TRUE(queue->Process(false, config_));
+        EXPECT_EQ(open.Messages().size(), 1u);
+    }
 }
 
 }  // namespace

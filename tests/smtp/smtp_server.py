@@ -20,7 +20,9 @@ Scenarios:
   no-starttls     587 in clear without STARTTLS, offering AUTH in clear
   unknown-ca      587 with STARTTLS and 465, certificates from a CA nobody trusts, AUTH offered
   greeting-554    25 and 587 greet with 554
+  greeting-421    25 and 587 greet with 421 (the service is not available now)
   rcpt-550        as open, every recipient refused with 550
+  rcpt-451        as open, every recipient refused for now with 451
   data-554        as open, every message refused with 554 after its data
   data-cmd-554    as open, the DATA command itself refused with 554
   silent          25, 587 and 465 accept connections and never say a word
@@ -69,6 +71,8 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if scenario == "rcpt-550":
             return "550 5.1.1 <%s>: no such user here" % address
+        if scenario == "rcpt-451":
+            return "451 4.3.0 <%s>: mailbox busy, try again later" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -129,7 +133,10 @@ async def silent(reader, writer):
 async def refusing(reader, writer):
     port = writer.get_extra_info("sockname")[1]
     record("%d clear CONNECT" % port)
-    writer.write(b"554 5.3.2 no SMTP service here today\r\n")
+    if scenario == "greeting-421":
+        writer.write(b"421 4.3.2 too busy, try again later\r\n")
+    else:
+        writer.write(b"554 5.3.2 no SMTP service here today\r\n")
     await writer.drain()
     while line := await reader.readline():
         record("%d clear %s" % (port, line.decode("latin-1").rstrip()))
@@ -146,7 +153,7 @@ async def main():
     if scenario == "silent":
         for port in (25, 587, 465):
             await asyncio.start_server(silent, address, port)
-    elif scenario == "greeting-554":
+    elif scenario in ("greeting-554", "greeting-421"):
         for port in (25, 587):
             await asyncio.start_server(refusing, address, port)
     else:
