@@ -107,15 +107,25 @@ void ActionList::RemoveAt(int index) {
 void ActionList::Add(std::shared_ptr<IObject> action) { actions_.push_back(std::move(action)); }
 
 void ActionList::Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) {
+    std::size_t failed = 0;
+    RunFrom(0, failed, message, protocol, config);
+}
+
+void ActionList::RunFrom(std::size_t first, std::size_t& failed, std::shared_ptr<Message>& message,
+                         std::shared_ptr<MailProtocol>& protocol, Config& config) {
     // A copy, so that a child cannot pull the list from under the walk.
     const auto actions = actions_;
-    for (const auto& child : actions) {
+    for (std::size_t index = first; index < actions.size(); ++index) {
+        const auto& child = actions[index];
         try {
             CheckedCast<IAction>(child, 1016, L"actions")->Run(message, protocol, config);
         } catch (const Exception& e) {
             // The actions after it (a delete among them) must not run on a message whose own
             // handling failed for a reason outside it: the check keeps the message for later.
-            if (e.GetKind() == platform::FailureKind::Environment) throw;
+            if (e.GetKind() == platform::FailureKind::Environment) {
+                failed = index;
+                throw;
+            }
             LogFailure(e.GetMessage());
         } catch (const std::exception& e) {
             LogFailure(ToWide(e.what()));

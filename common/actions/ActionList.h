@@ -2,6 +2,7 @@
 #include "common/actions/IAction.h"
 #include "common/KeptElements.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // failure of kind Environment (a print server gone, a full disk) ends the list instead and is
     // thrown on, unlogged. Part 0 of the message is selected again after each child that returns.
     void Run(std::shared_ptr<Message>& message, std::shared_ptr<MailProtocol>& protocol, Config& config) override;
+    // The same from child `first` on. Before a failure of kind Environment is thrown on, `failed`
+    // is set to the index of the child that failed.
+    void RunFrom(std::size_t first, std::size_t& failed, std::shared_ptr<Message>& message,
+                 std::shared_ptr<MailProtocol>& protocol, Config& config);
     // Copies every child, nested lists included.
     std::shared_ptr<IAction> Clone() const override;
 

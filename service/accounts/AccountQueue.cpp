@@ -225,8 +225,21 @@ AccountQueue::CheckEnd AccountQueue::Check(bool trace, Config& config) {
             // A deletion is noted only once the delete action has run, after the actions before
             // it: a message whose actions are cut short stays on the server.
             message->OnMarkForDeletion([this, uid, accountKey] { NoteDeletion(uid, accountKey); });
+            std::size_t first = 0;
+            if (keptAt_ && keptAt_->uid == uid && keptAt_->messageKey == messageKey) {
+                first = keptAt_->action;
+                LogLine(L"Message " + std::to_wstring(i) + L" of " + std::to_wstring(count) + L" goes on at action " +
+                        std::to_wstring(first + 1) + L"; the actions before it ran at an earlier check");
+                // What those actions asked of the check still holds.
+                if (keptAt_->markedForDeletion) {
+                    message->MarkForDeletion();
+                    message->MarkRemoved();
+                }
+                keptAt_.reset();
+            }
+            std::size_t failed = 0;
             try {
-                actions_.Run(message, session, config);
+                actions_.RunFrom(first, failed, message, session, config);
             } catch (const Exception& failure) {
                 // The list lets only failures of the environment through. The print server, the
                 // disk or the program would fail the next messages too: the rest wait on the
@@ -234,7 +247,10 @@ AccountQueue::CheckEnd AccountQueue::Check(bool trace, Config& config) {
                 // deletions of the messages before.
                 if (failure.GetKind() != platform::FailureKind::Environment) throw;
                 database->Hold();
-                KeepMessage(*session, *message, i, count, failure, *database, uid, messageKey, accountKey);
+                const bool markedForDeletion = message->IsMarkedForDeletion();
+                if (KeepMessage(*session, *message, i, count, failure, *database, uid, messageKey, accountKey)) {
+                    keptAt_ = KeptAt{uid, messageKey, failed, markedForDeletion};
+                }
                 end = CheckEnd::MessageKept;
                 break;
             }
@@ -250,7 +266,7 @@ AccountQueue::CheckEnd AccountQueue::Check(bool trace, Config& config) {
     return end;
 }
 
-void AccountQueue::KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
+bool AccountQueue::KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
                                PrintedMessageDatabase& database, const std::wstring& uid, const std::wstring& messageKey,
                                const std::wstring& accountKey) const {
     const std::wstring which = L"Message " + std::to_wstring(index) + L" of " + std::to_wstring(count);
@@ -259,7 +275,7 @@ void AccountQueue::KeepMessage(MailProtocol& session, Message& message, int inde
     if (message.IsRemoved() && !message.IsMarkedForDeletion()) {
         LogLine(which + L" was moved before an action failed; it is not handled again: " + failure.GetMessage());
         FinishMessage(session, message, index, database, uid, accountKey);
-        return;
+        return false;
     }
     try {
         if (message.IsMarkedForDeletion()) ForgetDeletion(uid, accountKey);
@@ -267,9 +283,10 @@ void AccountQueue::KeepMessage(MailProtocol& session, Message& message, int inde
     } catch (const Exception& e) {
         LogLine(which + L" is not handled again, as its record or its deletion could not be taken back (" +
                 e.GetMessage() + L") after an action failed: " + failure.GetMessage());
-        return;
+        return false;
     }
     LogLine(which + L" stays on the server and is handled again at the next check: " + failure.GetMessage());
+    return true;
 }
 
 void AccountQueue::EndSession(std::shared_ptr<MailProtocol>& session, PrintedMessageDatabase&,

@@ -6,7 +6,9 @@
 #include "service/accounts/IQueue.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Exception;
@@ -81,9 +83,22 @@ private:
     CheckEnd Check(bool trace, Config& config);
     // After an action failed for a reason outside the message: the message stays on the server,
     // its record is taken back and its deletion forgotten, so the next check handles it again.
-    void KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
+    // False when the message is not handled again after all (moved, or its record kept).
+    bool KeepMessage(MailProtocol& session, Message& message, int index, int count, const Exception& failure,
                      PrintedMessageDatabase& database, const std::wstring& uid, const std::wstring& messageKey,
                      const std::wstring& accountKey) const;
+
+    // The last message kept: the next check that handles it again starts its actions at the one
+    // that failed, so that the actions before it (a page printed, a copy forwarded) are not
+    // repeated at every tick for as long as the failure lasts. Held in memory only: a new process
+    // or a reloaded configuration runs them all once more.
+    struct KeptAt {
+        std::wstring uid;
+        std::wstring messageKey;
+        std::size_t action = 0;
+        bool markedForDeletion = false;
+    };
+    std::optional<KeptAt> keptAt_;
 
     std::wstring name_;
     std::int32_t interval_ = 1;

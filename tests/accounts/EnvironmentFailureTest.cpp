@@ -6,6 +6,7 @@
 #include "support/ServiceTestSupport.h"
 
 #include "common/actions/ActionDeleteMessage.h"
+#include "common/actions/ActionForwardMessage.h"
 #include "common/actions/ActionPrintBody.h"
 #include "common/actions/ActionRunProgram.h"
 #include "common/actions/ActionSaveMessage.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named: the test sources of a folder are compiled together.
@@ -379,6 +381,90 @@ TEST_F(EnvironmentFailureTest, DamagedDatabaseIsToldBeforeTheCheckGoesOn) {
         << servicetest::ReadFile(LogPath());
     // A new database says nothing: the first check of all made it.
     EXPECT_EQ(CountIn(LogPath(), name), 4u);
+}
+
+// Print, then an action that fails for the environment (the SMTP server down, the save folder's file
+// system read-only), then delete: every tick handles the kept message again, but its page prints
+// once. Once the failure is mended the message goes on from the action that failed, and leaves the
+// server.
+TEST_F(EnvironmentFailureTest, AKeptMessageDoesNotRepeatTheActionsThatRan) {
+    tvtest::CupsPeer cups;
+    std::filesystem::create_directories(PathFromWide(GetDataFolder()));
+    std::ofstream(PathFromWide(GetTemplatePath())) << "<!--cont-->{Subject}";
+    const auto readOnly = output_.Path() / "read-only";
+    std::optional<SmallDisk> disk;
+    const auto forwarded = [](const std::string& subject) {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tvtest::PeerSetting("TAVREL_SMTP_OUTPUT"))) {
+            count += entry.path().extension() == ".eml" &&
+                     servicetest::ReadFile(entry.path()).find("Subject: Re: " + subject) != std::string::npos;
+        }
+        return count;
+    };
+    const auto saved = [&](const std::string&) { return SavedCopies(readOnly).size(); };
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<IAction>()> action;
+        std::function<void(Config&)> fail;
+        std::function<void(Config&)> mend;
+        std::function<std::size_t(const std::string&)> done;
+    } cases[] = {
+        {"SMTP server down", [] { return std::make_shared<ForwardMessage>(); },
+         // Nothing listens there.
+         [](Config& config) { config.smtpServer = L"127.0.0.80"; },
+         [](Config& config) { config.smtpServer = L"localhost"; }, forwarded},
+        {"read-only file system",
+         [&] { return std::make_shared<SaveMessage>(SaveMessage::Settings{ToWide(readOnly.string()) + L"/? subject ?.eml"}); },
+         [&](Config&) {
+             disk.emplace(readOnly, "1m");
+             mailtest::Run("mount -o remount,ro '" + readOnly.string() + "'");
+         },
+         [&](Config&) { mailtest::Run("mount -o remount,rw '" + readOnly.string() + "'"); }, saved},
+    };
+    const auto jobs = [&](const std::string& subject) {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(cups.Output())) {
+            count += entry.path().extension() == ".data" && servicetest::ReadFile(entry.path()) == subject;
+        }
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto account = mailtest::NewAccount();
+        const std::string subject = std::string("again-") + (c.what[0] == 'S' ? "smtp" : "disk");
+        SeedSubjects(account, {subject});
+        Config config;
+        auto queue = MakeQueue<Pop3Queue>(account, L"Again");
+        PrintBody::Settings print;
+        print.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE"));
+        queue->Actions().Add(std::make_shared<PrintBody>(print));
+        queue->Actions().Add(c.action());
+        queue->Actions().Add(std::make_shared<DeleteMessage>());
+        c.fail(config);
+
+        constexpr int kTicks = 3;
+        for (int tick = 0; tick < kTicks; ++tick) EXPECT_FALSE(queue->Process(false, config));
+        EXPECT_EQ(CountIn(LogPath(), "Message 1 of 1 " + kKept), static_cast<std::size_t>(kTicks));
+        EXPECT_EQ(CountIn(LogPath(), "Message 1 of 1 goes on at action 2; the actions before it ran at an earlier check"),
+                  static_cast<std::size_t>(kTicks - 1));
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 1u);
+        // Jobs reach the capture queue's folder a moment after the server took them.
+        tvtest::Eventually([&] { return jobs(subject) >= 1; }, 30s);
+        std::this_thread::sleep_for(1s);
+        const std::size_t printed = jobs(subject);
+
+        c.mend(config);
+        EXPECT_TRUE(queue->Process(false, config));
+        EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
+        EXPECT_TRUE(tvtest::Eventually([&] { return c.done(subject) == 1; }, 30s));
+        std::this_thread::sleep_for(1s);
+        std::printf("%s for %d ticks, then mended: printed %zu, printed after the mend %zu, done %zu\n", c.what,
+                    kTicks, printed, jobs(subject), c.done(subject));
+        EXPECT_EQ(printed, 1u);
+        EXPECT_EQ(jobs(subject), 1u);
+        EXPECT_EQ(c.done(subject), 1u);
+        std::filesystem::remove(LogPath());
+    }
 }
 
 // An installation below a folder (scripts/install.sh --root) saves by default into its own data
