@@ -207,6 +207,8 @@ TEST_F(SaveMessageTest, FailedWriteNamesTheFile) {
         const std::string file = (folder / "Order 7.eml").string();
         EXPECT_THAT(e->GetMessage(), ::testing::StartsWith(ToWide("Cannot write the file " + file + c.reason))) << c.options;
         EXPECT_THAT(e->GetMessage(), ::testing::EndsWith(L" ActionSaveMessageRun)"));
+        // Not the message's failure: the check keeps it on the server.
+        EXPECT_EQ(e->GetKind(), platform::FailureKind::Environment) << c.options;
         EXPECT_TRUE(empty) << c.options;
         const auto log = servicetest::LogTexts();
         ASSERT_FALSE(log.empty());
@@ -220,6 +222,8 @@ TEST_F(SaveMessageTest, FileWhereAFolderMustGoFails) {
     const auto e = Save(path);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetMessage(), L"Problem creating folder " + path + L"error: 20");
+    // A setting to mend, which would fail every message alike.
+    EXPECT_EQ(e->GetKind(), platform::FailureKind::Work);
     EXPECT_THAT(Files(), ElementsAre("plain"));
 }
 

@@ -144,6 +144,8 @@ TEST_F(SoundTest, AFileOrDeviceThatCannotPlayFailsWithTheSystemError) {
             ADD_FAILURE() << "no failure";
         } catch (const Exception& e) {
             EXPECT_EQ(e.GetCode(), c.code);
+            // A machine without a sound card would otherwise keep every message on the server.
+            EXPECT_EQ(e.GetKind(), platform::FailureKind::Work);
             EXPECT_TRUE(e.GetMessage().ends_with(L" " + std::to_wstring(c.code) + L" (879 actions)")) << ToNarrow(e.GetMessage());
         }
         EXPECT_FALSE(ProcessPlayer().IsPlaying());

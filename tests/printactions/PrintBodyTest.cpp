@@ -123,6 +123,7 @@ TEST_F(PrintBodyTest, AMissingTemplateFailsBeforeAnythingIsPrinted) {
     EXPECT_EQ(failure->GetMessage(),
               L"Cannot read the print template " + GetTemplatePath() + L": No such file or directory 2 (44 actions)");
     EXPECT_EQ(failure->GetCode(), 2u);
+    EXPECT_EQ(failure->GetKind(), platform::FailureKind::Environment);
     EXPECT_THAT(NewJobsHolding(token_), IsEmpty());
 }
 
