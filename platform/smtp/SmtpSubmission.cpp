@@ -224,12 +224,14 @@ std::uint32_t CodeOf(Cause cause) {
     return curl::kSmtpFailed;
 }
 
-// Where a failure lies. A server that is down, cannot be reached in time, breaks off the connection
-// or the TLS handshake, or answers "not now" (4xx) would most likely take the message later; a
-// refusal for good (5xx), a login or certificate refused and a name that does not resolve are
-// settings or the message itself, and would fail the same way at every try.
+// Where a failure lies. A server that is down, cannot be found or reached in time (a name that does
+// not resolve is also what a network outage looks like), breaks off the connection or the TLS
+// handshake, or answers "not now" (4xx) would most likely take the message later; a refusal for good
+// (5xx) and a login or certificate refused are settings or the message itself, and would fail the
+// same way at every try.
 FailureKind KindOf(const Failure& failure, const Dialogue& d) {
     switch (failure.code) {
+    case curl::kSmtpHostNotFound:
     case curl::kSmtpConnectionRefused:
     case curl::kSmtpTimedOut:
     case curl::kSmtpTlsFailed:

@@ -144,12 +144,13 @@ TEST_F(ForwardMessageTest, RecipientRefusedOrMissing) {
 TEST_F(ForwardMessageTest, AForwardTheServerCannotTakeNowKeepsTheMessageOnTheMailServer) {
     struct Case {
         const char* scenario;  // null: nothing listens
-        const char* address;
+        const char* address;  // of the SMTP server, and of the open one that takes the message later
         bool kept;
         std::string failure;  // in the log
     };
     const Case cases[] = {
         {nullptr, "127.0.0.74", true, "Error: The SMTP server refused the connection"},
+        {nullptr, "no-such-host.invalid", true, "no-such-host.invalid"},
         {"silent", "127.0.0.75", true, "Error: The SMTP server did not answer in time"},
         {"greeting-421", "127.0.0.76", true, "421 4.3.2 too busy, try again later"},
         {"rcpt-451", "127.0.0.77", true, "451 4.3.0 <sender@example.com>: mailbox busy, try again later"},
@@ -190,7 +191,9 @@ TEST_F(ForwardMessageTest, AForwardTheServerCannotTakeNowKeepsTheMessageOnTheMai
         if (!c.kept) continue;
 
         failing.reset();
-        smtptest::SmtpTestServer open("open", c.address);
+        // A name that did not resolve: the server is found at its address once the network is back.
+        if (!c.scenario && std::string(c.address).ends_with(".invalid")) config_.smtpServer = L"127.0.0.80";
+        smtptest::SmtpTestServer open("open", ToNarrow(config_.smtpServer, CP_UTF8));
         EXPECT_TRUE(queue->Process(false, config_));
         EXPECT_EQ(open.Messages().size(), 1u);
         EXPECT_EQ(mailtest::CountOnServer(account, "INBOX"), 0u);
