@@ -1,4 +1,5 @@
 // The service program's command words and its start from a console, through the real program.
+#include "support/JobOnTerminal.h"
 #include "support/ServiceTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -174,6 +177,75 @@ TEST_F(ServiceCommandTest, PasswordWithoutTheMachineKeyFails) {
               0u)
         << child.Errors();
     EXPECT_EQ(child.Errors().find("secret"), std::string::npos);
+}
+
+// Asked at a terminal, the password is not echoed, and the terminal echoes again however the
+// command ends: a key or a signal that ends it leaves the terminal as it was; one that stops it
+// (Ctrl-Z) gives the echo back to the shell until the job goes on, which asks again.
+struct Interruption {
+    const char* name;
+    std::string keys;  // typed at the prompt; empty: the signal comes from outside
+    int signal;
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
+class PasswordAtATerminalTest : public ::testing::TestWithParam<Interruption> {
+protected:
+    tvtest::TempRoot root_;
+};
+
+TEST_P(PasswordAtATerminalTest, AnInterruptionLeavesTheTerminalEchoing) {
+    const auto& param = GetParam();
+    tvtest::JobOnTerminal job(tvtest::BinaryPath("tavrel-service"), {"password"});
+    ASSERT_TRUE(job.WaitForText("Password: ", 30s)) << job.Shown();
+    EXPECT_FALSE(job.Echoing());
+    if (param.keys.empty()) {
+        job.Signal(param.signal);
+    } else {
+        job.Type(param.keys);
+    }
+    const auto status = job.NextStatus(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == param.signal) << *status;
+    EXPECT_TRUE(job.Echoing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PasswordAtATerminalTest,
+                         ::testing::Values(Interruption{"CtrlC", "\x03", SIGINT},
+                                           Interruption{"CtrlCAfterSomeKeys", "sec\x03", SIGINT},
+                                           Interruption{"Terminated", "", SIGTERM},
+                                           Interruption{"HungUp", "", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServiceCommandTest, PasswordStoppedAndContinuedAtATerminalAsksAgain) {
+    tvtest::JobOnTerminal job(tvtest::BinaryPath("tavrel-service"), {"password"});
+    ASSERT_TRUE(job.WaitForText("Password: ", 30s)) << job.Shown();
+    job.Type("half");
+    job.Type("\x1a");
+    const auto stopped = job.NextStatus(30s);
+    ASSERT_TRUE(stopped.has_value());
+    ASSERT_TRUE(WIFSTOPPED(*stopped) && WSTOPSIG(*stopped) == SIGTSTP) << *stopped;
+    EXPECT_TRUE(job.Echoing());
+
+    job.Signal(SIGCONT);
+    ASSERT_TRUE(job.WaitForText("Password: ", 30s, 2)) << job.Shown();
+    EXPECT_FALSE(job.Echoing());
+    job.Type("s3cret\n");
+    const auto ended = job.NextStatus(30s);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended;
+    EXPECT_TRUE(job.Echoing());
+    // The line after the second prompt is the protected form of what was typed after it.
+    job.WaitForText("\n", 5s, 3);
+    const std::string shown = job.Shown();
+    EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("half"), std::string::npos) << shown;
+    const auto start = shown.rfind("Password: ") + std::string("Password: ").size();
+    std::string line = shown.substr(start);
+    std::erase(line, '\r');
+    std::erase(line, '\n');
+    EXPECT_EQ(UnprotectPassword(ToWide(line, CP_UTF8)), L"s3cret") << shown;
 }
 
 TEST_F(ServiceCommandTest, PurgeAnnouncesItselfOnTheStandardOutput) {
