@@ -125,4 +125,29 @@ TEST_F(ReadmeExampleTest, TheDocumentedAccountPrintsAndSavesWhatItsRulesPick) {
               1);
 }
 
+// The steps to a first printed message make the folder the example saves to: without it the save
+// fails, which keeps the message on the server and prints its body again at every check.
+TEST(ReadmeFirstPrintTest, TheStepsMakeTheFolderTheExampleSavesTo) {
+    const std::string example = ReadmeExample();
+    const auto start = example.find("<savemessage><path>");
+    ASSERT_NE(start, std::string::npos) << example;
+    const std::string path = example.substr(start + 19, example.find("</path>", start) - start - 19);
+    const std::string folder = path.substr(0, path.rfind('/'));
+
+    std::istringstream readme(ReadFile(tvtest::SourcePath("README.md")));
+    std::string line;
+    while (std::getline(readme, line) && line != "## A first printed message without the desktop") {
+    }
+    bool made = false;
+    while (std::getline(readme, line) && !line.starts_with("## ")) {
+        std::string command = line.substr(0, line.find(" #"));
+        command.erase(command.find_last_not_of(' ') + 1);
+        if (line.starts_with("    ") && (command.find("install -d") != std::string::npos ||
+                                        command.find("mkdir") != std::string::npos)) {
+            made = made || command.ends_with(" " + folder);
+        }
+    }
+    EXPECT_TRUE(made) << "no step makes " << folder;
+}
+
 }  // namespace

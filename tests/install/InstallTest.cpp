@@ -211,6 +211,46 @@ TEST_F(InstallTest, InstalledDocspoolLoadsItsLibraryFromBesideIt) {
     EXPECT_EQ(notPdf.out, "Unable to analyse file: " + letter.string() + ": not a PDF document that can be read\n");
 }
 
+// The commands the README has a reader type, from installing to printing, name programs that are
+// there once installed: ours in a folder on the PATH or by their full path, the scripts in the source
+// tree. The commands of other programs (lpstat, nano) are taken as they are.
+TEST_F(InstallTest, TheReadmesCommandsNameProgramsThatAreInstalled) {
+    std::istringstream readme(ReadFile(tvtest::SourcePath("README.md")));
+    std::vector<std::string> commands;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("## ")) inside = line == "## Install" || (inside && line != "## Layout");
+        if (!inside || !line.starts_with("    ") || line.starts_with("     ") || line[4] == '<') continue;
+        line = line.substr(4, line.find(" #") == std::string::npos ? std::string::npos : line.find(" #") - 4);
+        std::replace(line.begin(), line.end(), ';', '\n');
+        for (std::size_t at; (at = line.find("&&")) != std::string::npos;) line.replace(at, 2, "\n");
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part);) commands.push_back(part);
+    }
+    ASSERT_GT(commands.size(), 10u);
+
+    const std::string tryRoot = "/tmp/tavrel-root/";
+    for (const std::string& command : commands) {
+        std::istringstream words(command);
+        std::string word;
+        // What runs: past sudo and the settings of its environment.
+        while (words >> word && (word == "sudo" || word.find('=') != std::string::npos)) {
+        }
+        if (word.empty() || word == "export") continue;
+        SCOPED_TRACE(command);
+        if (word.starts_with("scripts/")) {
+            EXPECT_TRUE(IsExecutableFile(tvtest::SourcePath(word)));
+        } else if (word.starts_with(tryRoot)) {
+            EXPECT_TRUE(IsExecutableFile(Under("/" + word.substr(tryRoot.size()))));
+        } else if (word.starts_with("/")) {
+            EXPECT_TRUE(IsExecutableFile(Under(word)));
+        } else if (word.starts_with("tavrel") || word == "docspool" || word == "pagespool") {
+            EXPECT_TRUE(IsExecutableFile(Under("/usr/bin/" + word)) || IsExecutableFile(Under("/usr/sbin/" + word)))
+                << word << " is not in a folder on the PATH";
+        }
+    }
+}
+
 // Started through its link in sbin, the service takes the work of printing from the module in its
 // own folder.
 TEST_F(InstallTest, TheInstalledServicePrintsThroughTheActionModuleBesideIt) {
