@@ -106,6 +106,10 @@ Result<SecretLine> SecretLine::Read(const char* prompt) {
                     if (errno == EINTR) continue;
                     return fs::LastSystemError();
                 }
+                if (got == 0 && line.size_ == 0) {
+                    // Nothing at all (Ctrl-D at the prompt, an empty file) is no line, not an empty one.
+                    return Error{ENODATA, "the input ended before a line"};
+                }
                 if (got == 0 || c == '\n') return true;
                 if (line.size_ == line.bytes_.size()) {
                     return Error{EMSGSIZE, "the line is longer than " + std::to_string(kLimit) + " bytes"};

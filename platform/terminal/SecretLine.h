@@ -16,7 +16,7 @@ public:
 
     // Reads up to the first line end or the end of the input. From a terminal it first writes the
     // prompt to the standard error and does not echo what is typed. A line longer than kLimit is
-    // refused (EMSGSIZE).
+    // refused (EMSGSIZE), and so is an input that ends before its first byte (ENODATA).
     static Result<SecretLine> Read(const char* prompt);
 
     SecretLine(const SecretLine& other) = default;

@@ -160,6 +160,28 @@ TEST_F(ServiceCommandTest, PasswordPrintsTheProtectedFormOfTheLineRead) {
     }
 }
 
+// An input that ends before anything was typed (Ctrl-D at the prompt, an empty file) gives no
+// password line: the empty password it would stand for is one nobody typed.
+TEST_F(ServiceCommandTest, PasswordOfAnEmptyInputFails) {
+    const auto file = output_.Path() / "input";
+    std::ofstream(file, std::ios::binary) << "";
+    Child child(tvtest::BinaryPath("tavrel-service"), {"password"}, output_.Path(), file);
+    const auto code = child.WaitForExit(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_EQ(child.Output(), "");
+    EXPECT_EQ(child.Errors(), "tavrel-service: cannot read the password: the input ended before a line\n");
+
+    tvtest::JobOnTerminal job(tvtest::BinaryPath("tavrel-service"), {"password"});
+    ASSERT_TRUE(job.WaitForText("Password: ", 30s)) << job.Shown();
+    job.Type("\x04");
+    const auto status = job.NextStatus(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    EXPECT_TRUE(job.WaitForText("the input ended before a line", 5s)) << job.Shown();
+    EXPECT_TRUE(job.Echoing());
+}
+
 // A machine key that cannot be read is said on the standard error, with nothing on the output.
 TEST_F(ServiceCommandTest, PasswordWithoutTheMachineKeyFails) {
     const auto key = platform::paths::UnderRoot("/etc/tavrel/machine.key");
