@@ -64,16 +64,23 @@ int WaitWhilePending(Status status) {
     return IsPending(status.currentState) ? 1 : 0;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: tavrel-svc start|stop|pause|continue|status\n");
+constexpr const char* kUsage = "usage: tavrel-svc start|stop|pause|continue|status\n";
+
+// A command line that fits no command: what was wrong, and the usage, on standard error.
+int Usage(const char* why) {
+    std::fprintf(stderr, "tavrel-svc: %s\n%s", why, kUsage);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return Usage();
+    if (argc != 2) return Usage(argc < 2 ? "a command is missing" : "one command only");
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "status") {
         std::uint32_t processId = 0;
         const auto status = QueryServiceStatus(&processId);
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
     if (command == "stop") control = kControlStop;
     else if (command == "pause") control = kControlPause;
     else if (command == "continue") control = kControlContinue;
-    else return Usage();
+    else return Usage(("unknown command \"" + command + "\"").c_str());
     const auto status = ControlService(control);
     if (!status) return Fail(status.GetError());
     return WaitWhilePending(*status);

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <future>
+#include <string>
+#include <vector>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +117,28 @@ TEST_F(ServiceControlTest, StatusSaysTheStateInWordsAndInItsExitCode) {
     ASSERT_EQ(Svc("stop"), 0);
     EXPECT_EQ(Svc("status", &output), 3);
     EXPECT_EQ(output, "tavrel is stopped\n");
+}
+
+TEST_F(ServiceControlTest, HelpAndCommandLinesThatFitNoCommand) {
+    const std::string usage = "usage: tavrel-svc start|stop|pause|continue|status\n";
+    const struct {
+        std::vector<std::string> words;
+        int code;
+        std::string out, err;
+    } cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"help"}, 0, usage, ""},
+        {{"stat"}, 2, "", "tavrel-svc: unknown command \"stat\"\n" + usage},
+        {{}, 2, "", "tavrel-svc: a command is missing\n" + usage},
+        {{"stop", "now"}, 2, "", "tavrel-svc: one command only\n" + usage},
+    };
+    for (const auto& c : cases) {
+        Child tool(tvtest::BinaryPath("tavrel-svc"), c.words, output_.Path());
+        EXPECT_EQ(tool.WaitForExit(30s), c.code) << testing::PrintToString(c.words);
+        EXPECT_EQ(tool.Output(), c.out) << testing::PrintToString(c.words);
+        EXPECT_EQ(tool.Errors(), c.err) << testing::PrintToString(c.words);
+    }
+    EXPECT_FALSE(ServicePid().has_value());
 }
 
 TEST_F(ServiceControlTest, ControlsOfAStoppedOrRunningServiceAreRefused) {
