@@ -142,9 +142,58 @@ std::string WordText(std::string_view bytes, const std::string& charset) {
     return text;
 }
 
+// Where plain text of an address header leaves the reader: inside a quoted string, a comment, or
+// neither.
+struct PhraseState {
+    bool quoted = false;
+    bool escaped = false;
+    int commentDepth = 0;
+
+    void Read(std::string_view plain) {
+        for (const char c : plain) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\' && (quoted || commentDepth > 0)) {
+                escaped = true;
+            } else if (quoted) {
+                quoted = c != '"';
+            } else if (c == '(') {
+                ++commentDepth;
+            } else if (c == ')' && commentDepth > 0) {
+                --commentDepth;
+            } else if (c == '"' && commentDepth == 0) {
+                quoted = true;
+            }
+        }
+    }
+};
+
+// Decoded text of encoded words in an address header, written so that an address parser reads it
+// as the one name it is: inside a quoted string its quotes and backslashes escaped, outside one
+// quoted as a whole when it holds a character that would end or split the name ("Müller, Hans").
+std::string AsPhrase(const std::string& text, const PhraseState& state) {
+    if (state.commentDepth > 0) return text;
+    if (!state.quoted && text.find_first_of(",;:<>@\"()[]\\") == std::string::npos) return text;
+    std::string phrase = state.quoted ? "" : "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') phrase += '\\';
+        phrase += c;
+    }
+    if (!state.quoted) phrase += '"';
+    return phrase;
+}
+
 }  // namespace
 
-std::string DecodeHeaderText(std::string_view text) {
+bool IsAddressHeader(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"from", "sender", "reply-to", "to", "cc", "bcc",
+                                                  "resent-from", "resent-sender", "resent-to", "resent-cc",
+                                                  "resent-bcc"};
+    const std::string lower = ToLowerNarrow(name);
+    return std::find(std::begin(kNames), std::end(kNames), lower) != std::end(kNames);
+}
+
+std::string DecodeHeaderText(std::string_view text, bool addresses) {
     std::string decoded;
     decoded.reserve(text.size());
     // The bytes of adjacent words in one charset are converted together: a writer may split a
@@ -152,10 +201,18 @@ std::string DecodeHeaderText(std::string_view text) {
     std::string pendingBytes;
     std::string pendingCharset;
     bool pending = false;
+    PhraseState phrase;
     const auto flush = [&] {
-        if (pending) decoded += WordText(pendingBytes, pendingCharset);
+        if (pending) {
+            const std::string word = WordText(pendingBytes, pendingCharset);
+            decoded += addresses ? AsPhrase(word, phrase) : word;
+        }
         pending = false;
         pendingBytes.clear();
+    };
+    const auto plain = [&](std::string_view between) {
+        AppendPlain(between, decoded);
+        if (addresses) phrase.Read(between);
     };
     std::size_t plainStart = 0;
     bool afterWord = false;
@@ -166,7 +223,7 @@ std::string DecodeHeaderText(std::string_view text) {
         const bool adjacent = afterWord && between.find_first_not_of(" \t") == std::string_view::npos;
         if (!adjacent) {
             flush();
-            AppendPlain(between, decoded);
+            plain(between);
         }
         if (pending && !SameCharset(pendingCharset, word->charset)) flush();
         if (!pending) pendingCharset = std::move(word->charset);
@@ -177,11 +234,11 @@ std::string DecodeHeaderText(std::string_view text) {
         at = word->end - 1;
     }
     flush();
-    AppendPlain(text.substr(plainStart), decoded);
+    plain(text.substr(plainStart));
     return decoded;
 }
 
-std::string DecodeHeaderValue(std::string_view raw) {
+std::string DecodeHeaderValue(std::string_view raw, bool addresses) {
     while (!raw.empty() && IsLineSpace(raw.front())) raw.remove_prefix(1);
     while (!raw.empty() && IsLineSpace(raw.back())) raw.remove_suffix(1);
     std::string unfolded;
@@ -189,7 +246,7 @@ std::string DecodeHeaderValue(std::string_view raw) {
     for (const char c : raw) {
         if (c != '\r' && c != '\n') unfolded += c;
     }
-    return DecodeHeaderText(unfolded);
+    return DecodeHeaderText(unfolded, addresses);
 }
 
 }  // namespace platform::mime::detail

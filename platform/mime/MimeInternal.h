@@ -38,10 +38,13 @@ std::string ConvertToUtf8(std::string_view bytes, const char* charset);
 // An unfolded header text as UTF-8 with its RFC 2047 encoded words decoded, in their charsets:
 // every word, also where GMime's decoder drops what follows a word that ends in "=" padding.
 // White space between two encoded words goes; a malformed word stays as written; raw 8-bit text
-// stays when it is valid UTF-8 and is read as windows-1252 otherwise.
-std::string DecodeHeaderText(std::string_view text);
+// stays when it is valid UTF-8 and is read as windows-1252 otherwise. In an address header
+// (`addresses`) a decoded name stays one name to an address parser (see AsPhrase).
+std::string DecodeHeaderText(std::string_view text, bool addresses = false);
 // A header value as written after its colon, line breaks and all: unfolded, trimmed and decoded.
-std::string DecodeHeaderValue(std::string_view raw);
+std::string DecodeHeaderValue(std::string_view raw, bool addresses = false);
+// The header names whose values are lists of addresses (From, To, Cc ...), in any case.
+bool IsAddressHeader(std::string_view name);
 
 // The value of the parameter `name` (without case) of a raw header value such as a
 // Content-Disposition, unquoted, when it is written in the plain form only and holds an encoded

@@ -91,7 +91,10 @@ void ForEachNamedHeader(GMimeObject* object, Visit visit) {
 // (no place in the text) keeps the value it was given.
 std::string HeaderValue(GMimeHeader* header) {
     const char* raw = g_mime_header_get_raw_value(header);
-    if (raw && g_mime_header_get_offset(header) >= 0) return detail::DecodeHeaderValue(raw);
+    if (raw && g_mime_header_get_offset(header) >= 0) {
+        const char* name = g_mime_header_get_name(header);
+        return detail::DecodeHeaderValue(raw, name && detail::IsAddressHeader(name));
+    }
     const char* value = g_mime_header_get_value(header);
     return value ? std::string(value) : std::string();
 }

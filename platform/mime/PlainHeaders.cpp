@@ -48,9 +48,9 @@ std::optional<std::string> PlainUnfolded(std::string_view raw) {
     return text;
 }
 
-std::string DecodedValue(std::string_view rawValue) {
+std::string DecodedValue(std::string_view name, std::string_view rawValue) {
     if (auto plain = PlainUnfolded(rawValue)) return std::move(*plain);
-    return DecodeHeaderValue(rawValue);
+    return DecodeHeaderValue(rawValue, IsAddressHeader(name));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderB
     std::size_t valueStart = 0;
     std::size_t valueEnd = 0;
     const auto finish = [&] {
-        if (!headers.empty()) headers.back().second = DecodedValue(block.substr(valueStart, valueEnd - valueStart));
+        if (!headers.empty()) headers.back().second = DecodedValue(headers.back().first, block.substr(valueStart, valueEnd - valueStart));
     };
     std::size_t at = 0;
     std::string_view line;

@@ -66,6 +66,38 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"an empty word", " a =?utf-8?q?" "?= b", "a  b"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// In a header of addresses a decoded name stays one name for the address parsers that read the
+// value after (the template's address filters, the answer's recipient, the rules): a name that
+// holds a comma or another special is quoted, and quotes decoded inside a quoted name escaped. Text
+// headers keep the decoded text as it is.
+TEST(AddressHeaderDecoding, ANameStaysOneName) {
+    struct Case {
+        const char* what;
+        std::string header, raw, decoded;
+    };
+    const Case cases[] = {
+        {"a comma", "To", " =?UTF-8?Q?M=C3=BCller=2C_Hans?= <hans@example.de>",
+         "\"M\xC3\xBCller, Hans\" <hans@example.de>"},
+        {"no special stays bare", "From", " =?UTF-8?B?SsO8cmdlbg==?= Smith <j@example.org>",
+         "J\xC3\xBCrgen Smith <j@example.org>"},
+        {"two names of a list", "Cc", " =?utf-8?q?A=2C_B?= <a@x.org>,\r\n =?utf-8?q?C=3B?= =?utf-8?q?_D?= <c@x.org>",
+         "\"A, B\" <a@x.org>, \"C; D\" <c@x.org>"},
+        {"quotes and a backslash in a quoted name", "Reply-To", " \"=?utf-8?q?say_=22hi=22_a=5Cb?=\" <s@x.org>",
+         "\"say \\\"hi\\\" a\\\\b\" <s@x.org>"},
+        {"a name in a comment", "Sender", " c@x.org (=?utf-8?q?Hans=2C_M?=)", "c@x.org (Hans, M)"},
+        {"a subject is no address", "Subject", " =?utf-8?q?Re=3A_a=2C_b?=", "Re: a, b"},
+    };
+    for (const auto& c : cases) {
+        const std::string headers = c.header + ":" + c.raw + "\r\n";
+        mime::MimeMessage message;
+        ASSERT_TRUE(message.Parse("Date: Tue, 1 Dec 2026 10:00:00 +0000\r\n" + headers + "\r\nbody\r\n"));
+        EXPECT_EQ(message.GetPartHeader(c.header), c.decoded) << c.what << ", read plainly";
+        mime::MimeMessage parsed;
+        ASSERT_TRUE(parsed.Parse("Date : Tue, 1 Dec 2026 10:00:00 +0000\r\n" + headers + "\r\nbody\r\n"));
+        EXPECT_EQ(parsed.GetPartHeader(c.header), c.decoded) << c.what << ", parsed by GMime";
+    }
+}
+
 std::string Attachment(const std::string& contentType, const std::string& disposition) {
     return "From: a@example.org\r\nSubject: files\r\nMIME-Version: 1.0\r\n"
            "Content-Type: multipart/mixed; boundary=XX\r\n\r\n"

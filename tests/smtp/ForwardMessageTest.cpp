@@ -5,6 +5,7 @@
 #include "common/actions/ActionDeleteMessage.h"
 #include "common/actions/ActionForwardMessage.h"
 #include "common/actions/ActionList.h"
+#include "platform/mime/MimeMessage.h"
 #include "base/Strings.h"
 #include "message/MessageSupport.h"
 #include "platform/smtp/SmtpSubmission.h"
@@ -114,6 +115,21 @@ TEST_F(ForwardMessageTest, EncodedLineBreakInTheSubjectAddsNoHeader) {
     EXPECT_THAT(headers, Not(HasSubstr("\nBcc")));
     EXPECT_EQ(tvtest::ParseText(received[0].data)->GetHeader(L"Bcc"), L"");
     EXPECT_THAT(ToNarrow(tvtest::ParseText(received[0].data)->GetHeader(L"Subject"), CP_UTF8), HasSubstr("Bcc: v@x"));
+}
+
+// A sender's name in encoded words that holds a comma ("Müller, Hans", as mail programs write a
+// name in the form "last, first") is one name: the answer goes to the sender's address, once.
+TEST_F(ForwardMessageTest, AnEncodedNameWithACommaIsOneName) {
+    smtptest::SmtpTestServer server("open", "127.0.0.67");
+    config_.smtpServer = L"127.0.0.67";
+    Forward("From: =?UTF-8?Q?M=C3=BCller=2C_Hans?= <hans@example.de>\r\nTo: bob@example.com\r\n"
+            "Subject: comma\r\n\r\nbody\r\n");
+    const auto received = server.Messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_THAT(received[0].to, ElementsAre("hans@example.de"));
+    // The answer's To header, read back, names the one address.
+    const std::wstring to = tvtest::ParseText(received[0].data)->GetHeader(L"To");
+    EXPECT_EQ(platform::mime::BareAddress(to).value_or(L""), L"hans@example.de") << ToNarrow(to, CP_UTF8);
 }
 
 // A refused recipient and a recipient that evaluates to no address fail the action with clear
