@@ -97,6 +97,14 @@ void HTMLParser::Scan() {
                 word += c;
                 break;
             }
+            // As HTML reads it, only a letter, "/", "!" or "?" after it makes a tag: "a < b", "2<5",
+            // "<3" and a lone "<" are text. Read as a tag they lost the words up to the next ">",
+            // or the rest of the mail when none followed.
+            if (!StartsMarkup(m_Position + 1)) {
+                word += c;
+                m_LineStart = false;
+                break;
+            }
             Flush(word);
             if (StartsWith(m_Position, m_End, L"<!--")) {
                 SkipComment();
@@ -111,6 +119,12 @@ void HTMLParser::Scan() {
         }
         if (!AtEnd()) ++m_Position;
     }
+}
+
+bool HTMLParser::StartsMarkup(const wchar_t* next) const {
+    if (next >= m_End) return false;
+    const wchar_t c = *next;
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'/' || c == L'!' || c == L'?';
 }
 
 void HTMLParser::OnWhitespace(wchar_t c, std::wstring& word) {

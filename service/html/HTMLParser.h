@@ -43,6 +43,8 @@ private:
     void SkipComment();
     // At "<" inside style, script or title: whether the element's own closing tag starts here.
     bool AtRawTextEnd() const;
+    // Whether the character after a "<" makes it the start of a tag, a comment or a declaration.
+    bool StartsMarkup(const wchar_t* next) const;
     // White space in the source between two words (not inside style, script or title).
     void NoteSpace();
     void OnTag(const HTMLTag& tag);

@@ -383,6 +383,36 @@ TEST_F(PrintCommandTest, ALessThanInAScriptLosesNothingAfterIt) {
     EXPECT_EQ(text.find("hidden"), std::string::npos);
 }
 
+// A less-than sign that no letter, "/", "!" or "?" follows is text, as HTML reads it: each case on
+// a line of its own after its label. Read as a tag it lost the words up to the next ">", and the
+// rest of the mail when none followed (the last case).
+TEST_F(PrintCommandTest, ALessThanInTextPrints) {
+    const struct {
+        const char* html;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"if a < b then c > d", {"if", "a", "&lt;", "b", "then", "c", "&gt;", "d"}},
+        {"I <3 you, 2<5 and x<=y", {"I", "&lt;3", "you,", "2&lt;5", "and", "x&lt;=y"}},
+        {"a <b>bold</b> tag", {"a", "bold", "tag"}},
+        {"disk usage < 90% on every host, no action needed", {"disk", "usage", "&lt;", "90%", "on", "every", "host,",
+                                                              "no", "action", "needed"}},
+    };
+    std::string html = "<p>" + token_;
+    for (std::size_t i = 0; i < std::size(cases); ++i) html += "<br>case" + std::to_string(i) + " " + cases[i].html;
+    const auto job = Print(html);
+    ASSERT_FALSE(job.data.empty());
+    const auto words = printtest::PdfWords(job.data, 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].html);
+        const std::string label = "case" + std::to_string(i);
+        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == label; });
+        ASSERT_NE(found, words.end()) << label << " not printed";
+        std::vector<std::string> line;
+        for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) line.push_back(w->text);
+        EXPECT_EQ(line, cases[i].words);
+    }
+}
+
 // "browser</a>." prints "browser.": no space where the source has no white space, also on a
 // justified line that a long word after it leaves half empty.
 TEST_F(PrintCommandTest, NoSpaceWhereTheSourceHasNone) {
