@@ -168,6 +168,13 @@ bool HTMLParser::AtRawTextEnd() const {
 
 void HTMLParser::SkipComment() {
     m_Position += 4;
+    // "<!-->" and "<!--->" are empty comments, as HTML reads them; looking past them for "-->" hid
+    // the text up to the next comment's end, or the rest of the mail.
+    if (StartsWith(m_Position, m_End, L">")) return;
+    if (StartsWith(m_Position, m_End, L"->")) {
+        ++m_Position;
+        return;
+    }
     while (!AtEnd() && !StartsWith(m_Position, m_End, L"-->")) ++m_Position;
     if (!AtEnd()) m_Position += 2;
 }

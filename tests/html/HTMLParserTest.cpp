@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"greater-than in text is a character", L"a>b", L"line(\"a>b\")"},
         ParseCase{"comment hides its tags", L"a<!-- <b> -->b", L"line(a+ b)"},
         ParseCase{"comment directly closed", L"a<!---->b", L"line(a+ b)"},
+        ParseCase{"empty comments closed at once", L"a<!-->b <!--->c <!--[if !mso]><!-->d<!--<![endif]-->e",
+                  L"line(a+ b c d+ e)"},
         ParseCase{"unclosed comment swallows the rest", L"a<!-- <b> b", L"line(a)"},
         ParseCase{"style and script hold no text", L"<style>p { b }<b></style>x <script>c</script> y",
                   L"line(x y)"},

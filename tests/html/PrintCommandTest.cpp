@@ -413,6 +413,17 @@ TEST_F(PrintCommandTest, ALessThanInTextPrints) {
     }
 }
 
+// "<!-->" and "<!--->" are comments that end where they start, as HTML reads them; what follows
+// them prints. Read as the start of a longer comment they hid the rest of the mail.
+TEST_F(PrintCommandTest, AnEmptyCommentHidesNothingAfterIt) {
+    const auto job = Print("<p>" + token_ + " one<!-->two <!--->three <!--[if !mso]><!-->four<!--<![endif]-->"
+                           " <!-- hidden -->five");
+    ASSERT_FALSE(job.data.empty());
+    const std::string text = printtest::PdfText(job.data);
+    ExpectWordsInOrder(text, {token_, "onetwo", "three", "four", "five"});
+    EXPECT_EQ(text.find("hidden"), std::string::npos);
+}
+
 // "browser</a>." prints "browser.": no space where the source has no white space, also on a
 // justified line that a long word after it leaves half empty.
 TEST_F(PrintCommandTest, NoSpaceWhereTheSourceHasNone) {
