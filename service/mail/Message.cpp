@@ -112,7 +112,9 @@ bool Message::IsUtf8() {
 std::string Message::GetPartText() {
     auto text = mime_->GetPartText();
     if (!text) Check(text.GetError(), kLineTextLength);
-    if (const auto zero = text->find('\0'); zero != std::string::npos) text->resize(zero);
+    // Zero bytes are left out, as HTML leaves them out of a body: the text ended at the first one,
+    // and a body that held one lost all after it on paper and to the rules.
+    std::erase(*text, '\0');
     return std::move(*text);
 }
 

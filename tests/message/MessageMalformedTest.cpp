@@ -96,7 +96,7 @@ TEST(MessageMalformed, NulBytesInHeadersAndBody) {
     const std::string raw(bytes, sizeof bytes - 1);
     UseFully(raw);
     auto message = ParseText(raw);
-    EXPECT_EQ(message->GetBodyText(), L"body");  // the text ends at its first zero byte
+    EXPECT_EQ(message->GetBodyText(), L"bodytail\r\n");  // zero bytes are left out, the text after them kept
 }
 
 // Parts beyond the limit are left out of the parse, with one line in the log that says how many,

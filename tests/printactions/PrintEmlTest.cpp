@@ -115,6 +115,27 @@ TEST_F(PrintEmlTest, EncodedHeadersPrintWhole) {
     }
 }
 
+// A zero byte in a body, plain or HTML, is left out; the words after it print.
+TEST_F(PrintEmlTest, AZeroByteInTheBodyLosesNothingAfterIt) {
+    WriteTemplate(printtest::ReadFile(tvtest::SourcePath("packaging/template.txt")));
+    for (const std::string type : {"text/plain", "text/html"}) {
+        SCOPED_TRACE(type);
+        const std::string mark = token_ + (type == "text/html" ? "h" : "p");
+        const std::string raw = "From: a@example.org\r\nTo: b@example.org\r\nSubject: " + mark +
+                                "\r\nMIME-Version: 1.0\r\nContent-Type: " + type +
+                                "; charset=utf-8\r\n\r\nbefore" + std::string(1, '\0') + "after zero\r\nnext line\r\n";
+        EXPECT_EQ(Run({"printeml", SavedMessage(raw).string(), printactions::Queue("TAVREL_CUPS_PDF_QUEUE")}), 0)
+            << errors_ << ReadFile(LogPath());
+        const auto body = NewJob([&](const printtest::CapturedJob& job) {
+            return printtest::PdfText(job.data).find(mark) != std::string::npos;
+        });
+        ASSERT_TRUE(body) << "no job with the body";
+        const std::string text = printtest::PdfText(body->data);
+        EXPECT_THAT(text, HasSubstr("beforeafter zero"));
+        EXPECT_THAT(text, HasSubstr("next line"));
+    }
+}
+
 // Pictures of a multipart/related message, each named by its content id, are drawn in the body's
 // job: also where the id is written without its angle brackets or the type in capitals.
 TEST_F(PrintEmlTest, AnInlinePictureIsPrintedWithTheBody) {
