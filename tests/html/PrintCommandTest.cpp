@@ -45,6 +45,29 @@ protected:
         return *job;
     }
 
+    // Prints each piece of HTML on a line of its own after a label ("case0", "case1" ...) and gives,
+    // for each, the words that follow its label on that line, as read back from the paper.
+    std::vector<std::vector<std::string>> LabelledLines(const std::vector<std::string>& pieces) {
+        std::string html = "<p>" + token_;
+        for (std::size_t i = 0; i < pieces.size(); ++i) html += "<br>case" + std::to_string(i) + " " + pieces[i];
+        std::vector<std::vector<std::string>> lines(pieces.size());
+        const auto job = Print(html);
+        if (job.data.empty()) return lines;
+        const auto words = printtest::PdfWords(job.data, 1);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::string label = "case" + std::to_string(i);
+            const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == label; });
+            if (found == words.end()) {
+                ADD_FAILURE() << label << " not printed: " << pieces[i];
+                continue;
+            }
+            for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) {
+                lines[i].push_back(w->text);
+            }
+        }
+        return lines;
+    }
+
     // Fails for each word that is not found after the one before it.
     static void ExpectWordsInOrder(const std::string& text, const std::vector<std::string>& words) {
         std::size_t from = 0;
@@ -100,20 +123,10 @@ TEST_F(PrintCommandTest, ReferencesPrintAsHtmlReadsThem) {
         {"AT&amp T &lt&gt &notit; &euro 5", {"AT&amp;", "T", "&lt;&gt;", "\u00ACit;", "&amp;euro", "5"}},
         {"&#0; &#xD800; &#x110000;", {"\uFFFD", "\uFFFD", "\uFFFD"}},
     };
-    std::string html = "<p>" + token_;
-    for (std::size_t i = 0; i < std::size(cases); ++i) html += "<br>case" + std::to_string(i) + " " + cases[i].html;
-    const auto job = Print(html);
-    ASSERT_FALSE(job.data.empty());
-    const auto words = printtest::PdfWords(job.data, 1);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].html);
-        const std::string label = "case" + std::to_string(i);
-        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == label; });
-        ASSERT_NE(found, words.end()) << label << " not printed";
-        std::vector<std::string> line;
-        for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) line.push_back(w->text);
-        EXPECT_EQ(line, cases[i].words);
-    }
+    std::vector<std::string> pieces;
+    for (const auto& c : cases) pieces.push_back(c.html);
+    const auto lines = LabelledLines(pieces);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i], cases[i].words) << cases[i].html;
 }
 
 // One br-ended line after the other: 2250 lines at 76 a page fill 29 pages and part of a 30th.
@@ -397,20 +410,10 @@ TEST_F(PrintCommandTest, ALessThanInTextPrints) {
         {"disk usage < 90% on every host, no action needed", {"disk", "usage", "&lt;", "90%", "on", "every", "host,",
                                                               "no", "action", "needed"}},
     };
-    std::string html = "<p>" + token_;
-    for (std::size_t i = 0; i < std::size(cases); ++i) html += "<br>case" + std::to_string(i) + " " + cases[i].html;
-    const auto job = Print(html);
-    ASSERT_FALSE(job.data.empty());
-    const auto words = printtest::PdfWords(job.data, 1);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].html);
-        const std::string label = "case" + std::to_string(i);
-        const auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == label; });
-        ASSERT_NE(found, words.end()) << label << " not printed";
-        std::vector<std::string> line;
-        for (auto w = std::next(found); w != words.end() && std::abs(w->yMin - found->yMin) < 1; ++w) line.push_back(w->text);
-        EXPECT_EQ(line, cases[i].words);
-    }
+    std::vector<std::string> pieces;
+    for (const auto& c : cases) pieces.push_back(c.html);
+    const auto lines = LabelledLines(pieces);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lines[i], cases[i].words) << cases[i].html;
 }
 
 // "<!-->" and "<!--->" are comments that end where they start, as HTML reads them; what follows
