@@ -13,4 +13,9 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// The rectangle moved by dx across and dy down.
+constexpr Rect Offset(const Rect& rect, std::int32_t dx, std::int32_t dy) {
+    return Rect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
 }  // namespace platform::graphics

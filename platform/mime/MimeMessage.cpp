@@ -130,7 +130,6 @@ std::string StreamBytes(GMimeStream* stream) {
     return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
-// A new or truncated file as a GMime stream that owns its descriptor.
 // The library's failure for a file that could not be made or written, of the kind of the system's
 // reason: a full disk is not the message's fault.
 Error FileError(ErrorCode code, FailureKind kind) {
@@ -139,6 +138,7 @@ Error FileError(ErrorCode code, FailureKind kind) {
     return error;
 }
 
+// A new or truncated file as a GMime stream that owns its descriptor.
 Result<GObjectPtr<GMimeStream>> CreateFileStream(std::wstring_view path) {
     const std::string narrow = ToNarrow(path, CP_UTF8);
     if (narrow.empty()) return MimeError(kErrorCreateFile);

@@ -77,18 +77,6 @@ std::int64_t HTMLTable::GetLines(std::size_t columns) const {
     return std::int64_t{HtmlPixelsToUnits(m_Border)} * (count + 1) + std::int64_t{HtmlPixelsToUnits(m_Spacing)} * count;
 }
 
-void HTMLTable::PadCells() {
-    for (const auto& child : m_Children) {
-        auto* row = CheckedCastOrNull<HTMLTableRow>(child.get(), __LINE__, L"HTMLTable");
-        if (!row) continue;
-        for (std::size_t i = 0; i < row->GetChildCount(); ++i) {
-            auto* cell = CheckedCastOrNull<HTMLTableCell>(row->GetChild(static_cast<unsigned>(i)).get(), __LINE__,
-                                                          L"HTMLTable");
-            if (cell) cell->SetPadding(HtmlPixelsToUnits(m_Padding));
-        }
-    }
-}
-
 template <class Visit>
 void HTMLTable::ForEachCell(Visit visit) {
     std::vector<TableRowSpan> spans;
@@ -111,6 +99,11 @@ void HTMLTable::ForEachCell(Visit visit) {
         }
         EndRow(spans, started);
     }
+}
+
+void HTMLTable::PadCells() {
+    const int padding = HtmlPixelsToUnits(m_Padding);
+    ForEachCell([padding](HTMLTableCell& cell, const CellColumns&) { cell.SetPadding(padding); });
 }
 
 Rect HTMLTable::Layout(Document* document, const Rect* area, int pageHeight, int pageWidth) {

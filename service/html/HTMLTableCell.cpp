@@ -80,12 +80,7 @@ void HTMLTableCell::InheritBackground(const std::optional<std::wstring>& row,
 }
 
 void HTMLTableCell::SetRect(const Rect& rect) {
-    Rect content = m_Content.GetRect();
-    content.left += rect.left - m_Rect.left;
-    content.right += rect.left - m_Rect.left;
-    content.top += rect.top - m_Rect.top;
-    content.bottom += rect.top - m_Rect.top;
-    m_Content.SetRect(content);
+    m_Content.SetRect(platform::graphics::Offset(m_Content.GetRect(), rect.left - m_Rect.left, rect.top - m_Rect.top));
     m_Rect = rect;
 }
 

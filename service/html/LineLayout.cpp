@@ -89,6 +89,12 @@ Rect LineLayout::Layout(Document* document, const std::vector<std::shared_ptr<IH
     return Rect{area.left, area.top, area.right, y};
 }
 
+std::int32_t LineLayout::PieceOf(const Line& line, std::size_t i) {
+    if (i == line.first && line.head >= 0) return line.head;
+    if (i + 1 == line.end && line.tail >= 0) return line.tail;
+    return -1;
+}
+
 LineLayout::Line LineLayout::BreakWord(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items,
                                        std::size_t index, int avail, Line line, std::int64_t& runHeight) {
     HTMLText& text = *CheckedCast<HTMLText>(items[index].get(), TV_HERE);
@@ -152,12 +158,8 @@ void LineLayout::Place(Document* document, const std::vector<std::shared_ptr<IHT
     bool joining = false;
     for (std::size_t i = line.first; i < line.end; ++i) {
         IHTMLInlineNode& item = *items[i];
-        Piece* piece = nullptr;
-        if (i == line.first && line.head >= 0) {
-            piece = &m_Pieces[static_cast<std::size_t>(line.head)];
-        } else if (i + 1 == line.end && line.tail >= 0) {
-            piece = &m_Pieces[static_cast<std::size_t>(line.tail)];
-        }
+        const std::int32_t at = PieceOf(line, i);
+        Piece* piece = at >= 0 ? &m_Pieces[static_cast<std::size_t>(at)] : nullptr;
         const int w = piece ? piece->part.width : item.GetWidth(document);
         const int s = piece && !piece->last ? 0 : item.GetSpaceWidth(document);
         joining = insideJoin(i, joining);
@@ -197,10 +199,8 @@ void LineLayout::Draw(Document* document, const std::vector<std::shared_ptr<IHTM
         // A run split over pages: the next page, with the font and colour current at this point.
         while (document->GetCurrentPage() < start + (line.page - m_FirstPage)) document->NewPage();
         for (std::size_t i = line.first; i < line.end && i < items.size(); ++i) {
-            if (i == line.first && line.head >= 0) {
-                drawPiece(i, m_Pieces[static_cast<std::size_t>(line.head)]);
-            } else if (i + 1 == line.end && line.tail >= 0) {
-                drawPiece(i, m_Pieces[static_cast<std::size_t>(line.tail)]);
+            if (const std::int32_t at = PieceOf(line, i); at >= 0) {
+                drawPiece(i, m_Pieces[static_cast<std::size_t>(at)]);
             } else {
                 items[i]->Draw(document);
             }
@@ -209,10 +209,5 @@ void LineLayout::Draw(Document* document, const std::vector<std::shared_ptr<IHTM
 }
 
 void LineLayout::Move(int dx, int dy) {
-    for (Piece& piece : m_Pieces) {
-        piece.rect.left += dx;
-        piece.rect.right += dx;
-        piece.rect.top += dy;
-        piece.rect.bottom += dy;
-    }
+    for (Piece& piece : m_Pieces) piece.rect = platform::graphics::Offset(piece.rect, dx, dy);
 }

@@ -52,6 +52,8 @@ private:
         bool last = false;  // the word's last piece, followed by its space
         platform::graphics::Rect rect;
     };
+    // The piece (an index into m_Pieces) that stands for item `i` of `line`, or -1: the item is whole.
+    static std::int32_t PieceOf(const Line& line, std::size_t i);
     // Breaks the word at `index` into lines: its first piece ends `line`, which is pushed, and its
     // last piece begins the line returned.
     Line BreakWord(Document* document, const std::vector<std::shared_ptr<IHTMLInlineNode>>& items, std::size_t index,

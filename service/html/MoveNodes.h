@@ -11,12 +11,5 @@ void MoveNodes(const std::vector<std::shared_ptr<Node>>& nodes, const platform::
                const platform::graphics::Rect& to) {
     const int dx = to.left - from.left;
     const int dy = to.top - from.top;
-    for (const auto& node : nodes) {
-        platform::graphics::Rect rect = node->GetRect();
-        rect.left += dx;
-        rect.right += dx;
-        rect.top += dy;
-        rect.bottom += dy;
-        node->SetRect(rect);
-    }
+    for (const auto& node : nodes) node->SetRect(platform::graphics::Offset(node->GetRect(), dx, dy));
 }
