@@ -71,7 +71,7 @@ int PrintPdfFile(const std::wstring& printerName, const std::wstring& fileName) 
     EnterStage(Stage::Print);
     const int pages = library->PageCount(id);
     // Titled after the file: the service's copy carries the attachment's name.
-    const std::wstring title = utf8::ToWide(platform::print::FileJobTitle(utf8::FromWide(fileName)));
+    const std::wstring title = utf8::ToWide(platform::print::FileJobTitle(file));
     const int options = library->PrintOptions(id, 2, 1, title.c_str());
     const int printed = library->PrintDocument(id, printerName.c_str(), 1, pages, options);
     if (printed != 1) {
