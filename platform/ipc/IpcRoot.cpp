@@ -5,7 +5,11 @@
 #include "platform/paths/Root.h"
 #include "platform/users/SystemGroup.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +62,13 @@ void ShareWithGroup(const std::filesystem::path& path, std::uint32_t mode) {
     if (::chmod(path.c_str(), mode) != 0) TV_THROW_ERRNO();
 }
 
+std::filesystem::path NewNameBeside(const std::filesystem::path& path) {
+    static std::atomic<unsigned> made{0};
+    static const unsigned salt = std::random_device{}();
+    return path.parent_path() / ("." + path.filename().string() + ".new-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(salt) + "-" + std::to_string(made++));
+}
+
 namespace {
 
 bool HasModeAndGroup(const std::filesystem::path& path, mode_t mode, std::optional<std::uint32_t> group) {
@@ -69,7 +80,10 @@ bool HasModeAndGroup(const std::filesystem::path& path, mode_t mode, std::option
 // installed folder keeps the rights that installation gave it. Inside a set-group-ID folder of the
 // group the new one is the group's from the start and inherits the bit, so it is made with the
 // group's rights at once: the service's unit refuses any setting of a set-ID bit, and the service
-// makes the shared folders in the run folder that systemd made for it.
+// makes the shared folders in the run folder that systemd made for it. The folder is made under a
+// name of its own and moved into place with its rights set: under its final name, a folder that
+// root or the service had made but not yet given to the group refused the other, making the same
+// object at the same moment, its files.
 void EnsureFolder(const std::filesystem::path& folder, mode_t mode) {
     // Every named object passes here: one look at the disk, and the group database only when a
     // folder is made.
@@ -77,12 +91,20 @@ void EnsureFolder(const std::filesystem::path& folder, mode_t mode) {
     if (::lstat(folder.c_str(), &existing) == 0) return;
     const auto group = TavrelGroup();
     const bool inherits = group && HasModeAndGroup(folder.parent_path(), 02770, group);
-    if (::mkdir(folder.c_str(), inherits ? mode & 0777 : 0700) == 0) {
+    const auto made = NewNameBeside(folder);
+    if (::mkdir(made.c_str(), inherits ? mode & 0777 : 0700) != 0) TV_THROW_ERRNO();
+    try {
         // A umask that takes the group's rights leaves them to be set here.
-        if (!HasModeAndGroup(folder, mode, group)) ShareWithGroup(folder, mode);
-        return;
+        if (!HasModeAndGroup(made, mode, group)) ShareWithGroup(made, mode);
+    } catch (...) {
+        ::rmdir(made.c_str());
+        throw;
     }
-    if (errno != EEXIST) TV_THROW_ERRNO();
+    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return;
+    const int error = errno;
+    ::rmdir(made.c_str());
+    // Another process made it first.
+    if (error != EEXIST) throw Exception(error, TV_HERE);
 }
 
 bool IsPlainNameCharacter(char c) {

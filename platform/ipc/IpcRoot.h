@@ -23,6 +23,10 @@ bool PeerIsTrusted(int fd);
 void ShareWithGroup(int fd, std::uint32_t permissions);
 void ShareWithGroup(const std::filesystem::path& path, std::uint32_t permissions);
 
+// A name in the folder of `path` that no other process or call uses, for a file or folder made
+// there and moved to `path` once it is ready.
+std::filesystem::path NewNameBeside(const std::filesystem::path& path);
+
 // The folder under which the named objects live ("/run/tavrel" under the platform root),
 // created when missing.
 std::filesystem::path IpcRoot();

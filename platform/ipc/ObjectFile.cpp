@@ -6,23 +6,36 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::ipc {
 
 namespace {
 
-// Opens (or makes, readable and writable for the group) a file of an object's folder.
+// Opens a file of an object's folder, making it readable and writable for the group when missing.
+// A new file is made under a name of its own and linked into place once the group may open it:
+// under its final name, a file that root or the service had made but not yet given to the group
+// refused the other, opening the same object at the same moment.
 UniqueFd OpenShared(const std::filesystem::path& path) {
     for (;;) {
-        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.Valid()) {
-            ShareWithGroup(fd.Get(), 0660);
-            return fd;
-        }
-        if (errno != EEXIST) TV_THROW_ERRNO();
-        fd.Reset(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (fd.Valid()) return fd;
         if (errno != ENOENT) TV_THROW_ERRNO();
+        const auto made = NewNameBeside(path);
+        fd.Reset(::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid()) TV_THROW_ERRNO();
+        int error = 0;
+        try {
+            ShareWithGroup(fd.Get(), 0660);
+            if (::link(made.c_str(), path.c_str()) != 0) error = errno;
+        } catch (...) {
+            ::unlink(made.c_str());
+            throw;
+        }
+        ::unlink(made.c_str());
+        if (error == 0) return fd;
+        // Another process made it first: open theirs.
+        if (error != EEXIST) throw Exception(error, TV_HERE);
     }
 }
 

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -223,6 +226,64 @@ TEST_F(EventTest, AHeldLockFailsTheOpeningAfterABoundedWait) {
         ::close(held);
         Event after(L"Global\\com.tavrel.test-held", true);
     }
+}
+
+// After a reboot root (a test, or the service run by a drop-in) and a member of the group (the
+// service's user, a manager's user) may make the same object at the same moment: neither may find a
+// folder or file of it that is not yet the group's. Each round starts from an empty run folder, as
+// systemd leaves it.
+TEST_F(EventTest, RootAndAMemberOfTheGroupMakingOneObjectAtOnceBothOpenIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start the other user's process";
+    ASSERT_EQ(::chmod(root_.Path().c_str(), 0755), 0);
+    const gid_t group = platform::ipc::TavrelGroup().value_or(0);
+    const auto run = platform::ipc::IpcRoot();
+    ASSERT_EQ(::chown(run.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(run.c_str(), 02770), 0);
+    const wchar_t* const name = L"Global\\com.tavrel.test-race";
+    int go[2], told[2];
+    ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    const pid_t member = ::fork();
+    ASSERT_GE(member, 0);
+    if (member == 0) {
+        ::close(go[1]);
+        ::close(told[0]);
+        if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        char round = 0;
+        while (::read(go[0], &round, 1) == 1) {
+            char result = 'o';
+            try {
+                Event event(name, true);
+            } catch (...) {
+                result = 'x';
+            }
+            if (::write(told[1], &result, 1) != 1) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(told[1]);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (const auto& entry : std::filesystem::directory_iterator(run)) std::filesystem::remove_all(entry);
+        const char start = 'g';
+        ASSERT_EQ(::write(go[1], &start, 1), 1);
+        {
+            Event event(name, true);
+        }
+        char result = 0;
+        ASSERT_EQ(::read(told[0], &result, 1), 1) << "round " << round;
+        refused += result == 'x' ? 1 : 0;
+    }
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(member, &status, 0), member);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(told[0]);
+    EXPECT_EQ(refused, 0) << "of 300 rounds";
+    // Nothing made under a passing name stays behind.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
 }
 
 TEST_F(EventTest, OpeningKeepsTheResetModeOfTheExistingObject) {
