@@ -45,17 +45,10 @@ using servicetest::Child;
 using servicetest::CountIn;
 using servicetest::LogPath;
 using servicetest::WaitForText;
+using tvtest::MakeQueue;
 using tvtest::ServedMessageWithSubject;
 
 const std::string kKept = "stays on the server and is handled again at the next check: ";
-
-template <class Queue>
-std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
-    auto queue = std::make_shared<Queue>();
-    queue->Name() = name;
-    queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
-    return queue;
-}
 
 std::vector<std::string> Subjects(const std::string& prefix, std::size_t count) {
     std::vector<std::string> subjects;
@@ -97,19 +90,8 @@ private:
     std::filesystem::path folder_;
 };
 
-class EnvironmentFailureTest : public ::testing::Test {
+class EnvironmentFailureTest : public tvtest::ServiceProgramTest {
 protected:
-    void SetUp() override {
-        servicetest::AllowOwnFaultHandlers();
-        std::filesystem::create_directories(root_.Path() / "var/lib");
-    }
-
-    std::unique_ptr<Child> StartService(const std::filesystem::path& program, std::vector<std::string> arguments = {}) {
-        auto child = std::make_unique<Child>(program, arguments, output_.Path());
-        EXPECT_TRUE(WaitForText(LogPath(), "Running Tavrel in the foreground.", 20s, ++starts_)) << child->Errors();
-        return child;
-    }
-
     std::optional<int> NewCheck(const std::filesystem::path& program = tvtest::BinaryPath("tavrel-service"),
                                 std::vector<std::string> arguments = {}) {
         arguments.push_back("newcheck");
@@ -119,9 +101,6 @@ protected:
         return code;
     }
 
-    tvtest::TempRoot root_;
-    tvtest::TempDir output_;
-    std::size_t starts_ = 0;
     std::string lastOutput_;
 };
 
@@ -135,18 +114,7 @@ TEST_F(EnvironmentFailureTest, PrintServerKilledMidCheckLosesNoMessage) {
     const auto account = mailtest::NewAccount();
     const auto subjects = Subjects("m", kMessages);
     SeedSubjects(account, subjects);
-    std::filesystem::create_directories(PathFromWide(GetDataFolder()));
-    // Plain text: each job is the subject's bytes alone.
-    std::ofstream(PathFromWide(GetTemplatePath())) << "<!--cont-->{Subject}";
-    Config config;
-    auto queue = MakeQueue<Pop3Queue>(account, L"Printing");
-    queue->Interval() = 60;
-    PrintBody::Settings print;
-    print.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE"));
-    queue->Actions().Add(std::make_shared<PrintBody>(print));
-    queue->Actions().Add(std::make_shared<DeleteMessage>());
-    config.GetQueues().Add(queue);
-    SaveConfig(config);
+    tvtest::SavePrintThenDeleteAccount<Pop3Queue>(account);
 
     // A minute of the service takes 0.7 s: the kept message's next tick comes at once, the
     // account's own interval only after 42 s.

@@ -46,34 +46,10 @@ using servicetest::CountIn;
 using servicetest::LogPath;
 using servicetest::WaitForText;
 
+using tvtest::MakeQueue;
 using tvtest::ServedMessageWithSubject;
 
-template <class Queue>
-std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
-    auto queue = std::make_shared<Queue>();
-    queue->Name() = name;
-    queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
-    return queue;
-}
-
-class ServiceEndToEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        servicetest::AllowOwnFaultHandlers();
-        std::filesystem::create_directories(root_.Path() / "var/lib");
-    }
-
-    // Starts the real program and waits until its loop has taken the saved configuration.
-    std::unique_ptr<Child> StartService(const std::filesystem::path& program, std::vector<std::string> arguments = {}) {
-        auto child = std::make_unique<Child>(program, arguments, output_.Path());
-        EXPECT_TRUE(WaitForText(LogPath(), "Running Tavrel in the foreground.", 20s, ++starts_)) << child->Errors();
-        return child;
-    }
-
-    tvtest::TempRoot root_;
-    tvtest::TempDir output_;
-    std::size_t starts_ = 0;
-};
+class ServiceEndToEndTest : public tvtest::ServiceProgramTest {};
 
 TEST_F(ServiceEndToEndTest, CheckNowHandlesEveryAccountOnceAcrossRestarts) {
     auto popAccount = mailtest::NewAccount();
@@ -543,19 +519,7 @@ TEST_F(ServiceEndToEndTest, PrintServerOutageLeavesTheMessagesForTheNextTick) {
     const std::string tag = root_.Path().filename().string();
     const std::vector<std::string> subjects{"first " + tag, "second " + tag, "third " + tag};
     for (const auto& subject : subjects) mailtest::Seed(account, "INBOX", ServedMessageWithSubject(subject));
-    // Plain text: each job is the subject's bytes alone.
-    std::filesystem::create_directories(PathFromWide(GetDataFolder()));
-    std::ofstream(PathFromWide(GetTemplatePath())) << "<!--cont-->{Subject}";
-
-    Config config;
-    auto queue = MakeQueue<IMAPQueue>(account, L"Printing");
-    queue->Interval() = 60;
-    PrintBody::Settings print;
-    print.printername = ToWide(tvtest::PeerSetting("TAVREL_CUPS_RAW_QUEUE"));
-    queue->Actions().Add(std::make_shared<PrintBody>(print));
-    queue->Actions().Add(std::make_shared<DeleteMessage>());
-    config.GetQueues().Add(queue);
-    SaveConfig(config);
+    tvtest::SavePrintThenDeleteAccount<IMAPQueue>(account);
     const std::string unreachable = "The print server is not reachable: ";
 
     cups.Stop();
