@@ -190,17 +190,20 @@ TEST_F(ServiceControlTest, TerminationSignalStopsTheServiceInOrder) {
     EXPECT_EQ(Query().currentState, svc::kStopped);
 }
 
-// A manager waiting on the notification event hears of the pause and of the stop.
+// A manager waiting on the notification event hears of the start and of the pause. The pulse
+// reaches only a thread waiting at that moment, so each waiter waits before its change is asked for.
 TEST_F(ServiceControlTest, StateChangesAreAnnouncedToOtherProcesses) {
-    ASSERT_EQ(Svc("start"), 0);
-    ASSERT_TRUE(WaitForText(LogPath(), "Starting", 30s));
     EventServiceStatusNotification notification;
-    auto waiter = std::async(std::launch::async, [&] { return notification.Wait(20'000); });
-    // The pulse reaches only a waiting thread.
+    auto started = std::async(std::launch::async, [&] { return notification.Wait(60'000); });
+    ASSERT_TRUE(WaitForWaiters(notification, 1));
+    ASSERT_EQ(Svc("start"), 0);
+    // Once the start is announced, the next pulse is the pause's.
+    EXPECT_EQ(started.get(), kWaitObject0);
+    auto paused = std::async(std::launch::async, [&] { return notification.Wait(60'000); });
     ASSERT_TRUE(WaitForWaiters(notification, 1));
     svc::Status status;
     ASSERT_EQ(Code(svc::ControlService(svc::kControlPause), status), 0u);
-    EXPECT_EQ(waiter.get(), kWaitObject0);
+    EXPECT_EQ(paused.get(), kWaitObject0);
 }
 
 // A configuration save in another process reaches the running service.
