@@ -125,6 +125,14 @@ service pop3-login {
     ssl = yes
   }
 }
+# Many tests log in with a wrong password on purpose, all from 127.0.0.1: anvil's penalty for an
+# address with failed logins (up to 15 s on each later login) would slow the other tests' logins
+# past their time-outs.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 service stats {
   unix_listener stats-reader {
     user = root

@@ -62,9 +62,8 @@ protected:
 
 // A greeting that never ends (the service once grew to gigabytes on it), and servers that answer
 // one byte a second (each byte in time for the wait before it, so the service waited for ever). The
-// service here gives each request 10 seconds instead of 30 or 60: short enough for the drips to show,
-// long enough for the good account's TLS login on a machine busy with other tests (2 seconds were
-// not, nor were 6 with twelve tests at once on eight cores).
+// service here gives each request 6 seconds instead of 30 or 60: short enough for the drips to show,
+// long enough for the good account's TLS login on a machine busy with other tests (2 seconds were not).
 TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccountIsChecked) {
     mailtest::ScriptedServer endless("imap-endless-line", "127.0.0.31");
     mailtest::ScriptedServer imapDrip("imap-drip", "127.0.0.32");
@@ -79,8 +78,8 @@ TEST_F(HostileServerTest, EndlessAndDrippingAnswersEndTheirChecksAndTheNextAccou
     config.GetQueues().Add(QueueOn<IMAPQueue>(L"Good", L"localhost", true, good));
     SaveConfig(config);
 
-    // Requests of 10 seconds, and the rest; a check that hangs never ends.
-    ASSERT_TRUE(NewCheck(tvtest::TestProgram("tavrel-service-shortwait"), {"10"}, 90s))
+    // Requests of 6 seconds, and the rest; a check that hangs never ends.
+    ASSERT_TRUE(NewCheck(tvtest::TestProgram("tavrel-service-shortwait"), {"6"}, 90s))
         << servicetest::ReadFile(LogPath());
     const std::string log = servicetest::ReadFile(LogPath());
     EXPECT_EQ(CountIn(LogPath(), "a response line from the server is longer than 1048576 bytes"), 1u) << log;
@@ -212,8 +211,7 @@ TEST_F(HostileServerTest, HeldLocksEndTheCheckWithALine) {
         const std::string kept = "Message 1 of " + std::to_string(kMessages) +
                                  " stays on the server and is handled again at the next check: Error: " + lockLine;
         EXPECT_EQ(CountIn(LogPath(), kept), 1u) << log;
-        // A wait per message would take 100 s at least; the bound leaves room for a busy machine.
-        EXPECT_LT(seconds, 50.0);
+        EXPECT_LT(seconds, 15.0);
         EXPECT_EQ(mailtest::CountOnServer(deleting, "INBOX"), kMessages);
         EXPECT_EQ(CountIn(LogPath(), "Processing message next-account"), 1u) << log;
         EXPECT_EQ(*exitCode, 1);
