@@ -52,13 +52,20 @@ protected:
     std::size_t starts_ = 0;
 };
 
-// An account of the kind `Queue` on the test's mail server, with no actions yet.
+// An account of the kind `Queue` on the server, with no actions yet.
 template <class Queue>
-std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
+std::shared_ptr<Queue> QueueOn(const std::wstring& name, const std::wstring& server, bool secure,
+                                 const mailtest::Account& account = {"user", "secret"}) {
     auto queue = std::make_shared<Queue>();
     queue->Name() = name;
-    queue->Details() = {L"localhost", ToWide(account.user), ToWide(account.password), true};
+    queue->Details() = {server, ToWide(account.user), ToWide(account.password), secure};
     return queue;
+}
+
+// The same on the test's mail server, over TLS.
+template <class Queue>
+std::shared_ptr<Queue> MakeQueue(const mailtest::Account& account, const std::wstring& name) {
+    return QueueOn<Queue>(name, L"localhost", true, account);
 }
 
 // Saves a configuration of one account "Printing", checked every minute, that prints each message

@@ -32,22 +32,10 @@ using servicetest::Child;
 using servicetest::CountIn;
 using servicetest::LogPath;
 
-template <class Queue>
-std::shared_ptr<Queue> QueueOn(const std::wstring& name, const std::wstring& server, bool secure,
-                                 const mailtest::Account& account = {"user", "secret"}) {
-    auto queue = std::make_shared<Queue>();
-    queue->Name() = name;
-    queue->Details() = {server, ToWide(account.user), ToWide(account.password), secure};
-    return queue;
-}
+using tvtest::QueueOn;
 
-class HostileServerTest : public ::testing::Test {
+class HostileServerTest : public tvtest::ServiceProgramTest {
 protected:
-    void SetUp() override {
-        servicetest::AllowOwnFaultHandlers();
-        std::filesystem::create_directories(root_.Path() / "var/lib");
-    }
-
     // Runs "newcheck" with the program and waits for its end; false when it did not end in time.
     bool NewCheck(const std::filesystem::path& program, std::vector<std::string> arguments,
                   std::chrono::seconds limit) {
@@ -55,9 +43,6 @@ protected:
         Child child(program, arguments, output_.Path());
         return child.WaitForExit(limit).has_value();
     }
-
-    tvtest::TempRoot root_;
-    tvtest::TempDir output_;
 };
 
 // A greeting that never ends (the service once grew to gigabytes on it), and servers that answer
