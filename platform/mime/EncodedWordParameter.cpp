@@ -5,8 +5,6 @@
 namespace platform::mime::detail {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -35,11 +33,7 @@ std::string ReadValue(std::string_view text, std::size_t& p) {
 }  // namespace
 
 std::optional<std::string> EncodedWordParameter(std::string_view raw, std::string_view name) {
-    std::string text;
-    text.reserve(raw.size());
-    for (const char c : raw) {
-        if (c != '\r' && c != '\n') text += c;
-    }
+    const std::string text = Unfolded(raw);
     // Past the value itself ("attachment", "application/pdf") to the first parameter.
     std::size_t p = 0;
     for (bool quoted = false; p < text.size() && (quoted || text[p] != ';'); ++p) {

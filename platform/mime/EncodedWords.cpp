@@ -8,17 +8,7 @@
 namespace platform::mime::detail {
 namespace {
 
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -37,12 +27,18 @@ std::string DecodeQ(std::string_view text) {
         const char c = text[i];
         if (c == '_') {
             bytes += ' ';
-        } else if (c == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += c;
+            continue;
         }
+        if (c == '=' && i + 2 < text.size()) {
+            const auto high = ReadHexDigit(text[i + 1]);
+            const auto low = ReadHexDigit(text[i + 2]);
+            if (high && low) {
+                bytes += static_cast<char>(*high * 16 + *low);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += c;
     }
     return bytes;
 }
@@ -241,12 +237,7 @@ std::string DecodeHeaderText(std::string_view text, bool addresses) {
 std::string DecodeHeaderValue(std::string_view raw, bool addresses) {
     while (!raw.empty() && IsLineSpace(raw.front())) raw.remove_prefix(1);
     while (!raw.empty() && IsLineSpace(raw.back())) raw.remove_suffix(1);
-    std::string unfolded;
-    unfolded.reserve(raw.size());
-    for (const char c : raw) {
-        if (c != '\r' && c != '\n') unfolded += c;
-    }
-    return DecodeHeaderText(unfolded, addresses);
+    return DecodeHeaderText(Unfolded(raw), addresses);
 }
 
 }  // namespace platform::mime::detail

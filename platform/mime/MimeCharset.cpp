@@ -16,8 +16,6 @@ struct IconvClose {
 };
 using IconvPtr = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvClose>;
 
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
 std::string CanonicalName(const char* charset) {
     return ToLowerNarrow(charset ? std::string_view(charset) : std::string_view());
 }

@@ -12,6 +12,21 @@
 
 namespace platform::mime::detail {
 
+// U+FFFD in UTF-8: stands for what cannot be read.
+inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A header's raw value without its line ends: the folds undone.
+inline std::string Unfolded(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    for (const char c : raw) {
+        if (c != '\r' && c != '\n') text += c;
+    }
+    return text;
+}
+
 // Parser options of the whole process: lenient with the forms real mail takes, and raw 8-bit
 // header text read as UTF-8 when valid, else as windows-1252. Valid after Initialise().
 GMimeParserOptions* ParserOptions();
@@ -27,7 +42,7 @@ struct PartLimit {
 PartLimit PartLimitCut(std::string_view raw, std::size_t maxDelimiters);
 
 // The headers of a header block (up to and including its empty line) in their order, each name as
-// written with the value GMime gives it, read without making GMime objects; nullopt unless every
+// written with its value decoded as DecodeHeaderValue decodes it, read without making GMime objects; nullopt unless every
 // line is plainly a header (a name of letters, digits, "-" and "_" right before its colon) or its
 // continuation, so that nothing GMime's parser would read differently is read here.
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadPlainHeaderBlock(std::string_view block);

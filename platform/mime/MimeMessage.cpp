@@ -4,6 +4,7 @@
 #include "platform/mime/MimeInternal.h"
 
 #include "base/Strings.h"
+#include "platform/fs/DescriptorIo.h"
 #include "platform/fs/FileAccess.h"
 
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -550,8 +550,7 @@ Result<void> MimeMessage::ExportTo(int fd) const {
     errno = 0;
     if (!WriteMessage(message, holder_->fullBody, file.get()) || g_mime_stream_flush(file.get()) != 0) {
         // The system's reason when a write failed (a full disk), else the library's.
-        const int code = errno;
-        if (code != 0) return Error{static_cast<std::uint32_t>(code), std::strerror(code), FileFailureKind(code)};
+        if (errno != 0) return fs::LastSystemError();
         return MimeError(kErrorWriteFile);
     }
     return {};

@@ -7,8 +7,6 @@ bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The line at `at` without its line end; false when it does not end with LF or CRLF, or holds a
 // byte that the parser may treat apart (NUL, a lone CR).
 bool NextLine(std::string_view block, std::size_t at, std::string_view& line, std::size_t& next) {
@@ -35,15 +33,7 @@ std::optional<std::string> PlainUnfolded(std::string_view raw) {
         if (byte == '\r' || byte == '\n') folded = true;
         else if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return std::nullopt;
     }
-    std::string text;
-    if (folded) {
-        text.reserve(raw.size());
-        for (const char c : raw) {
-            if (c != '\r' && c != '\n') text.push_back(c);
-        }
-    } else {
-        text.assign(raw);
-    }
+    std::string text = folded ? Unfolded(raw) : std::string(raw);
     if (text.find("=?") != std::string::npos) return std::nullopt;
     return text;
 }
