@@ -27,13 +27,4 @@ constexpr FailureKind FileFailureKind(int code) {
                                                                                 : FailureKind::Work;
 }
 
-// The kind of a failed start of a program that the user named: only a system out of processes,
-// memory or descriptors is the environment's. A program that is missing or may not be run is a
-// setting to mend, and keeping the message would run its earlier actions again every minute
-// until then (a page printed each time).
-constexpr FailureKind UserProgramFailureKind(int code) {
-    return code == EAGAIN || code == ENOMEM || code == ENFILE || code == EMFILE ? FailureKind::Environment
-                                                                                : FailureKind::Work;
-}
-
 }  // namespace platform

@@ -82,4 +82,11 @@ Error SystemError(std::uint32_t code) {
     return Error{code, text ? ToNarrow(*text, CP_UTF8) : std::string()};
 }
 
+std::wstring ReasonText(const Error& error) {
+    std::wstring reason = ToWide(error.text, CP_UTF8);
+    if (reason.empty()) reason = errors::SystemErrorText(error.code).value_or(L"");
+    if (reason.empty()) reason = L"error " + std::to_wstring(error.code);
+    return reason;
+}
+
 }  // namespace platform

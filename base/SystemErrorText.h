@@ -56,4 +56,8 @@ namespace platform {
 // code has none).
 Error SystemError(std::uint32_t code);
 
+// Why it failed, in words: the failure's own text, else the system's text for its code, else
+// "error N".
+std::wstring ReasonText(const Error& error);
+
 }  // namespace platform

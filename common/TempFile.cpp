@@ -74,7 +74,7 @@ TempFile::TempFile(std::wstring_view folder, std::wstring_view fileName) {
     const auto created = platform::fs::CreateExclusive(PathFromWide(path));
     if (!created) {
         [[maybe_unused]] const auto removed = platform::fs::RemoveEmptyFolder(own);
-        throw Exception(created.GetError().code, TV_HERE).SetKind(created.GetError().kind);
+        throw Exception(created.GetError(), TV_HERE);
     }
     path_ = path;
     folder_ = WideFromPath(own);

@@ -4,9 +4,7 @@
 #include "base/SystemErrorText.h"
 
 platform::Error DescribeFailure(const std::wstring& what, const platform::Error& error) {
-    std::wstring reason = ToWide(error.text, CP_UTF8);
-    if (reason.empty()) reason = platform::errors::SystemErrorText(error.code).value_or(L"");
-    if (reason.empty()) reason = L"error " + std::to_wstring(error.code);
+    std::wstring reason = platform::ReasonText(error);
     // A sentence of its own would end in the middle of the new one.
     while (!reason.empty() && (reason.back() == L'.' || reason.back() == L' ')) reason.pop_back();
     return platform::Error{error.code, ToNarrow(what + L": " + reason, CP_UTF8)};

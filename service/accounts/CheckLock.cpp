@@ -13,12 +13,10 @@ namespace fs = platform::fs;
 CheckLock::CheckLock(std::chrono::seconds wait) {
     const auto path = PathFromWide(GetDatabasePath() + L".check");
     auto fd = fs::OpenLockFile(path, 0660);
-    if (!fd) throw Exception(fd.GetError().code, TV_HERE).SetKind(fd.GetError().kind);
-    const auto locked = wait.count() > 0 ? fs::LockWithin(fd->Get(), fs::LockMode::Exclusive, wait, path)
-                                         : fs::Lock(fd->Get(), fs::LockMode::ExclusiveNow);
-    if (!locked) {
-        const std::uint32_t code = locked.GetError().code;
-        if (code != ETIMEDOUT && code != EWOULDBLOCK) throw Exception(code, TV_HERE).SetKind(locked.GetError().kind);
+    if (!fd) throw Exception(fd.GetError(), TV_HERE);
+    // A wait of none is one try.
+    if (const auto locked = fs::LockWithin(fd->Get(), fs::LockMode::Exclusive, wait, path); !locked) {
+        if (locked.GetError().code != ETIMEDOUT) throw Exception(locked.GetError(), TV_HERE);
         std::wstring text = L"Another process is checking the accounts of " + GetDataFolder();
         if (wait.count() > 0) text += L" and did not finish within " + std::to_wstring(wait.count()) + L" seconds";
         throw Exception(text + L"; nothing was checked").SetKind(platform::FailureKind::Environment);

@@ -101,11 +101,9 @@ void SaveConfig(const Config& config) {
     XMLStream stream(text);
     config.Write(stream);
     if (const auto written = WriteXmlFile(PathFromWide(GetConfigPath()), text.str()); !written) {
-        const auto& error = written.GetError();
-        const std::wstring reason = error.text.empty()
-                                        ? platform::errors::SystemErrorText(error.code).value_or(L"error " + std::to_wstring(error.code))
-                                        : ToWide(error.text, CP_UTF8);
-        throw Exception(L"Unable to write the configuration file " + GetConfigPath() + L": " + reason, TV_HERE);
+        throw Exception(L"Unable to write the configuration file " + GetConfigPath() + L": " +
+                            platform::ReasonText(written.GetError()),
+                        TV_HERE);
     }
     EventLoadConfig().Set();
 }

@@ -25,13 +25,13 @@ constexpr std::size_t kMaxFileSize = 16u * 1024u * 1024u;
 fs::UniqueFd LockList(const std::filesystem::path& file) {
     const auto path = std::filesystem::path(file) += ".lock";
     auto fd = fs::OpenLockFile(path, 0660);
-    if (!fd) throw Exception(fd.GetError().code, TV_HERE).SetKind(fd.GetError().kind);
+    if (!fd) throw Exception(fd.GetError(), TV_HERE);
     // A holder in another process must not stall the check: it ends with the text instead, and as
     // the environment's failure it ends the account's check there, after this one wait.
     if (auto locked = fs::LockWithin(fd->Get(), fs::LockMode::Exclusive, fs::kLongestLockWait, path); !locked) {
         const platform::Error& error = locked.GetError();
         if (error.code == ETIMEDOUT) throw Exception(ToWide(error.text, CP_UTF8), TV_HERE).SetKind(error.kind);
-        throw Exception(error.code, TV_HERE).SetKind(error.kind);
+        throw Exception(error, TV_HERE);
     }
     return std::move(*fd);
 }
@@ -99,7 +99,7 @@ void PendingDeletions::Add(const std::wstring& accountKey, const std::wstring& u
     const auto lock = LockList(file_);
     const std::string line = ToNarrow(accountKey, CP_UTF8) + ' ' + ToNarrow(uid, CP_UTF8);
     if (auto appended = fs::AppendLine(file_, line, 0660); !appended) {
-        throw Exception(appended.GetError().code, TV_HERE).SetKind(appended.GetError().kind);
+        throw Exception(appended.GetError(), TV_HERE);
     }
 }
 

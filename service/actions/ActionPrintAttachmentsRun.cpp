@@ -66,7 +66,7 @@ void PrintTiff(Message& message, const std::string& name, const std::wstring& pr
     const TempFile settingsFile;
     const std::string hex = ToNarrow(settings.WriteHex(), CP_UTF8);
     if (auto written = platform::fs::AppendToFile(PathFromWide(settingsFile.GetPath()), hex, 0600); !written) {
-        throw Exception(written.GetError().code, TV_HERE).SetKind(written.GetError().kind);
+        throw Exception(written.GetError(), TV_HERE);
     }
     Log::Instance().SendMsg(L"Printing tiff attachment " + ToWide(name));
     const std::wstring program = HelperProgram(L"pagespool");
