@@ -15,6 +15,7 @@
 #include <QWizard>
 #include <QWizardPage>
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -110,8 +111,11 @@ void ValidationMessageHandler::RecheckOnChange(QWidget* window) {
             if (failed_) ValidateAll();
         });
     };
+    // Several validators may watch one field: one recheck per change of it.
+    std::set<QWidget*> watched;
     for (const auto& validator : validators_) {
         QWidget* control = FindControl(window, validator->GetControlId());
+        if (!watched.insert(control).second) continue;
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             QObject::connect(edit, &QLineEdit::textChanged, window, recheck);
         } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
