@@ -129,7 +129,7 @@ elif [ -d /run/systemd/system ]; then
   systemctl enable --now tavrel.service
   if [ "$was_active" = yes ]; then systemctl restart tavrel.service; fi
   say "the service runs under systemd; see: systemctl status tavrel"
-elif status=0 && { /usr/sbin/tavrel-svc status >/dev/null 2>&1 || status=$?; } && [ "$status" -eq 3 ]; then
+elif /usr/sbin/tavrel-svc status >/dev/null 2>&1; [ "$?" -eq 3 ]; then
   say "systemd is not running here; start the service with: tavrel-svc start"
 else
   say "systemd is not running here; restart the service with: tavrel-svc stop && tavrel-svc start"

@@ -51,17 +51,21 @@ int Fail(const platform::Error& error, int exitCode = 1) {
     return exitCode;
 }
 
-int WaitWhilePending(Status status) {
+// Asks for the state, every 50 ms while a change is pending, for at most kPendingLimit, and
+// prints the last; `pending` makes the first question wait too. 1 when the change did not end.
+int WaitWhilePending(bool pending) {
     const auto deadline = std::chrono::steady_clock::now() + kPendingLimit;
     std::uint32_t processId = 0;
+    Status status;
     do {
-        if (IsPending(status.currentState)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (pending) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto now = QueryServiceStatus(&processId);
         if (!now) return Fail(now.GetError());
         status = *now;
-    } while (IsPending(status.currentState) && std::chrono::steady_clock::now() < deadline);
+        pending = IsPending(status.currentState);
+    } while (pending && std::chrono::steady_clock::now() < deadline);
     PrintStatus(status, processId);
-    return IsPending(status.currentState) ? 1 : 0;
+    return pending ? 1 : 0;
 }
 
 constexpr const char* kUsage = "usage: tavrel-svc start|stop|pause|continue|status\n";
@@ -90,9 +94,7 @@ int main(int argc, char** argv) {
     }
     if (command == "start") {
         if (const auto started = StartService(); !started) return Fail(started.GetError());
-        const auto status = QueryServiceStatus();
-        if (!status) return Fail(status.GetError());
-        return WaitWhilePending(*status);
+        return WaitWhilePending(false);
     }
     std::uint32_t control = 0;
     if (command == "stop") control = kControlStop;
@@ -101,5 +103,5 @@ int main(int argc, char** argv) {
     else return Usage(("unknown command \"" + command + "\"").c_str());
     const auto status = ControlService(control);
     if (!status) return Fail(status.GetError());
-    return WaitWhilePending(*status);
+    return WaitWhilePending(IsPending(status->currentState));
 }
