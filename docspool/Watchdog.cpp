@@ -15,7 +15,7 @@ namespace docspool {
 
 namespace {
 
-// Lock-free atomics: read by the alarm handler and by the watchdog thread.
+// Lock-free atomics: read by the alarm handler.
 std::atomic<int> currentStage{static_cast<int>(Stage::LoadLibrary)};
 static_assert(std::atomic<int>::is_always_lock_free);
 

@@ -89,10 +89,10 @@ void PageJob::Print(const std::string& title) {
         job.Cancel();
         throw Failure(PrintingFailed, what + ": " + reason);
     };
-    if (!job.Create(title.c_str(), count, options.get())) {
+    if (!job.Create()) {
         fail(job.Connected() ? "the printer refused the job" : "cannot reach the printing system");
     }
-    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF) || !job.WriteFile(output_.Get())) {
+    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF, count, options.get()) || !job.WriteFile(output_.Get())) {
         fail("cannot send the document");
     }
     if (!job.Finish()) fail("the printer did not accept the document");

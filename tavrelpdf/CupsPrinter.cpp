@@ -86,10 +86,10 @@ int CupsPrinter::PrintPdf(const std::string& title, int fd) {
     }
     const std::unique_ptr<cups_option_t, OptionsDeleter> owner(options, OptionsDeleter{count});
     platform::print::CupsJob job(dest_);
-    if (!job.Create(title.c_str(), count, options)) {
+    if (!job.Create()) {
         return TavrelPdfErrorPrinter;
     }
-    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF) || !job.WriteFile(fd) || !job.Finish()) {
+    if (!job.StartDocument(title.c_str(), CUPS_FORMAT_PDF, count, options) || !job.WriteFile(fd) || !job.Finish()) {
         job.Cancel();
         return TavrelPdfErrorPrinter;
     }

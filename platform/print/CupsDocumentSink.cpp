@@ -3,13 +3,10 @@
 #include "base/Strings.h"
 #include "base/Utf8.h"
 #include "base/SystemErrorText.h"
+#include "platform/print/FileJobTitle.h"
 
 namespace platform::print {
 namespace {
-
-// IPP names (job-name) are at most 255 bytes; the server drops a longer one and the job goes
-// untitled.
-constexpr std::size_t kMaxTitleBytes = 255;
 
 Error JobError(const CupsJob& job, const std::string& what) {
     const ipp_status_t status = job.Status();
@@ -30,10 +27,11 @@ Error JobError(const CupsJob& job, const std::string& what) {
     }
 }
 
-// The title cut to an IPP name without splitting a UTF-8 sequence.
+// The title cut to an IPP name's length without splitting a UTF-8 sequence: the server drops a
+// longer name and the job goes untitled.
 std::string JobTitle(std::wstring_view title) {
     std::string text = ToNarrow(title, CP_UTF8);
-    text.resize(utf8::FittingLength(text, kMaxTitleBytes));
+    text.resize(utf8::FittingLength(text, kMaxJobNameBytes));
     return text;
 }
 
@@ -60,11 +58,11 @@ Result<void> CupsDocumentSink::Open(std::wstring_view title) {
     const std::unique_ptr<cups_option_t, OptionsFree> options(raw, OptionsFree{count});
     const std::string name = JobTitle(title);
     const char* printer = destination_->Dest()->name;
-    if (!job_.Create(name.c_str(), count, options.get())) {
+    if (!job_.Create()) {
         if (!job_.Connected()) return CupsError(errors::kPrinterUnreachable, cupsServer());
         return JobError(job_, std::string("creating a job on ") + printer);
     }
-    if (!job_.StartDocument(name.c_str(), format_.c_str())) {
+    if (!job_.StartDocument(name.c_str(), format_.c_str(), count, options.get())) {
         return JobError(job_, std::string("starting the document on ") + printer);
     }
     return {};

@@ -54,7 +54,7 @@ void CupsJob::KeepFailure() {
     }
 }
 
-bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options) {
+bool CupsJob::Create() {
     Cancel();
     id_ = 0;
     http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
@@ -65,12 +65,6 @@ bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options)
     }
     // Without a callback, a wait this long fails the read or write it holds up.
     httpSetTimeout(http_.get(), std::chrono::duration<double>(waitLimit).count(), nullptr, nullptr);
-    title_ = title;
-    cups_option_t* copy = nullptr;
-    int count = 0;
-    for (int i = 0; i < optionCount; ++i) count = cupsAddOption(options[i].name, options[i].value, count, &copy);
-    options_ = std::unique_ptr<cups_option_t, OptionsFree>(copy, OptionsFree{count});
-
     // The server refuses a job of a printer that does not take jobs only once the whole document
     // has come: asked now, nothing is sent (or laid out) for nothing.
     IppPtr request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
@@ -92,17 +86,16 @@ bool CupsJob::Create(const char* title, int optionCount, cups_option_t* options)
     return true;
 }
 
-bool CupsJob::StartDocument(const char* title, const char* format) {
+bool CupsJob::StartDocument(const char* title, const char* format, int optionCount, cups_option_t* options) {
     if (!http_ || sending_ || id_ > 0) return false;
     IppPtr request(ippNewRequest(IPP_OP_PRINT_JOB));
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri_.c_str());
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title_.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
-    const int count = options_.get_deleter().count;
     for (const ipp_tag_t group : {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION})
-        cupsEncodeOptions2(request.get(), count, options_.get(), group);
+        cupsEncodeOptions2(request.get(), optionCount, options, group);
     if (cupsSendRequest(http_.get(), request.get(), resource_.c_str(), CUPS_LENGTH_VARIABLE) != HTTP_STATUS_CONTINUE) {
         KeepFailure();
         return false;

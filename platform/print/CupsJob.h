@@ -25,11 +25,12 @@ public:
     CupsJob(const CupsJob&) = delete;
     CupsJob& operator=(const CupsJob&) = delete;
 
-    // Connects and keeps the title and options for the job. False when the server cannot be
-    // reached (Connected() false) or the printer does not take jobs now.
-    bool Create(const char* title, int optionCount, cups_option_t* options);
-    // Starts the request with the job's one document, of `format` (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW).
-    bool StartDocument(const char* title, const char* format);
+    // Connects. False when the server cannot be reached (Connected() false) or the printer does
+    // not take jobs now.
+    bool Create();
+    // Starts the request of the job titled `title`, with its options and its one document, of
+    // `format` (CUPS_FORMAT_PDF, CUPS_FORMAT_RAW).
+    bool StartDocument(const char* title, const char* format, int optionCount, cups_option_t* options);
     // Sends the next bytes of the document.
     bool Write(const char* data, std::size_t length);
     // Sends the whole file that `fd` reads, from its start.
@@ -52,18 +53,12 @@ private:
     struct HttpClose {
         void operator()(http_t* http) const { httpClose(http); }
     };
-    struct OptionsFree {
-        int count;
-        void operator()(cups_option_t* options) const { cupsFreeOptions(count, options); }
-    };
     // Keeps the status and words of the CUPS call that just failed.
     void KeepFailure();
 
     cups_dest_t* dest_;
     std::string uri_;       // the printer's address in the job's request
     std::string resource_;  // where on the server the request goes
-    std::string title_;
-    std::unique_ptr<cups_option_t, OptionsFree> options_{nullptr, OptionsFree{0}};
     std::unique_ptr<http_t, HttpClose> http_;
     bool sending_ = false;
     int id_ = 0;
