@@ -17,13 +17,9 @@ std::shared_ptr<DesktopServices>& Installed() {
 }  // namespace
 
 void DesktopServices::PlaySound(const std::wstring& file) {
-    const auto path = PathFromWide(file);
-    const auto played = platform::sound::ProcessPlayer().Play(path);
+    const auto played = platform::sound::ProcessPlayer().Play(PathFromWide(file));
     if (played) return;
-    platform::Error reason = played.GetError();
-    // The sound library's reasons begin with the file, which the description names already.
-    if (const std::string prefix = path.string() + ": "; reason.text.starts_with(prefix)) reason.text.erase(0, prefix.size());
-    throw Exception(DescribeFailure(L"The sound " + file + L" cannot be played", reason), 569, L"actions");
+    throw Exception(DescribeFailure(L"The sound " + file + L" cannot be played", played.GetError()), 569, L"actions");
 }
 
 DesktopServices& Desktop() {

@@ -54,11 +54,11 @@ Result<SoundFile> SoundFile::Open(const std::filesystem::path& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd->Get(), SFM_READ, &info, SF_FALSE);
     if (!file) {
-        return Error{errors::kSoundFormatNotSupported, path.string() + ": " + sf_strerror(nullptr)};
+        return Error{errors::kSoundFormatNotSupported, sf_strerror(nullptr)};
     }
     if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1) {
         sf_close(file);
-        return Error{errors::kSoundFormatNotSupported, path.string() + ": unusable channel count or sample rate"};
+        return Error{errors::kSoundFormatNotSupported, "unusable channel count or sample rate"};
     }
     return SoundFile(std::move(*fd), file, info.channels, info.samplerate);
 }

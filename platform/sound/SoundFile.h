@@ -17,7 +17,7 @@ namespace platform::sound {
 class SoundFile {
 public:
     // Fails with the errno of opening the file (EISDIR, EINVAL for no regular file) or with
-    // kSoundFormatNotSupported.
+    // kSoundFormatNotSupported and the decoder's reason, which leaves the file to the caller to name.
     static Result<SoundFile> Open(const std::filesystem::path& path);
     // The file name extensions of every format the decoder reads, lower case, each once.
     static std::vector<std::string> ReadableExtensions();
